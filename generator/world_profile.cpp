@@ -1,27 +1,139 @@
 #include "generator.h"
+#include "world_tables.h"
 
-// Placeholder until the world-profile rules are written.
+#include <algorithm>
+
 namespace kelvoran {
-int LifeZoneBoundary(int, OrbitSet) {
+
+using namespace world_tables;
+
+int LifeZoneBoundary(int n, OrbitSet lifeZone) {
+    // Counting members from the top: the third boundary is the highest member,
+    // the second the next lower one, the first the one below that.
+    int counter = 4;
+    for (int k = 20; k >= 0; --k) {
+        if (lifeZone.Contains(k))
+            --counter;
+        if (counter == n)
+            return k;
+    }
     return 0;
 }
-int OutpostGrade(std::string_view, int) {
+
+int OutpostGrade(std::string_view settlement, int roll) {
+    const int r = std::clamp(roll, 1, 10);
+    for (const GradeLine& line : OutpostGradeTable) {
+        if (line.settlement != settlement)
+            continue;
+        for (std::size_t g = 0; g < line.upTo.size(); ++g)
+            if (line.upTo[g] != Never && r <= line.upTo[g])
+                return static_cast<int>(g) + 1;
+    }
+    // Only the four outpost types are ever passed; anything else is the
+    // smallest outpost rather than no grade at all.
     return 1;
 }
-int StationModifier(int) {
-    return 0;
+
+int StationModifier(int populationGrade) {
+    return LookUp(StationModifierTable, populationGrade);
 }
-std::string_view Generator::RollAtmosphere(int, int, OrbitSet) {
-    return "keine";
+
+std::string_view Generator::RollAtmosphere(int size, int orbit, OrbitSet lifeZone) {
+    if (size == 0)
+        return AtmosphereNone;
+    const int r = dice_.RollD10() + size + 1;
+    return LookUp(lifeZone.Contains(orbit) ? AtmosphereInLifeZone : AtmosphereOutsideLifeZone, r);
 }
-int Generator::RollHydrography(int, int, OrbitSet) {
-    return 0;
+
+int Generator::RollHydrography(int size, int orbit, OrbitSet lifeZone) {
+    if (size <= 1)
+        return 0;
+    int h = 0;
+    if (lifeZone.Contains(orbit))
+        h = (dice_.RollD10() + size - 4) * 10;
+    else
+        h = HydrographyOutsideLifeZone[static_cast<std::size_t>(dice_.RollD6() - 1)];
+    return std::clamp(h, HydrographyMin, HydrographyMax);
 }
-int Generator::RollClimate(int, OrbitSet) {
-    return 9;
+
+int Generator::RollClimate(int orbit, OrbitSet lifeZone) {
+    const int b1 = LifeZoneBoundary(1, lifeZone);
+    const int b2 = LifeZoneBoundary(2, lifeZone);
+    const int b3 = LifeZoneBoundary(3, lifeZone);
+
+    // A boundary takes precedence over the tests below and above the zone,
+    // and of several boundaries the highest wins. Several can only coincide
+    // where the zone has fewer than three members and the missing ones read
+    // as orbit 0; rolling just the winning row keeps it to one die.
+    int row = -1;
+    if (orbit == b3)
+        row = 2;
+    else if (orbit == b2)
+        row = 1;
+    else if (orbit == b1)
+        row = 0;
+    if (row >= 0)
+        return ClimateOnBoundary[static_cast<std::size_t>(row)]
+                                [static_cast<std::size_t>(dice_.RollD6() - 1)];
+    if (orbit > b3)
+        return ClimateAboveZone;
+    // Below the first boundary; and also any orbit that no test covers, which
+    // only a zone the generator never builds leaves: an orbit in a gap between
+    // two members, or one below a zone of one or two members above orbit 1.
+    return ClimateBelowZone;
 }
-int Generator::RollPopulation(bool, int, int, OrbitSet) {
-    return 0;
+
+int Generator::RollPopulation(bool moon, int row, int orbit, OrbitSet lifeZone) {
+    int m = dice_.RollD20();
+    if (sheet_.CellText(colAtmosphere, row) == AtmosphereStandard) {
+        sheet_.SetCellText(SettlementHom, colSettlement, row);
+    } else {
+        sheet_.SetCellText(SettlementBio, colSettlement, row);
+        m -= PopulationPenaltyNotStandard;
+    }
+    if (!lifeZone.Contains(orbit))
+        m -= PopulationPenaltyOutsideZone;
+    const int hydrography = sheet_.CellInt(colHydrography, row);
+    if (hydrography == HydrographyMin || hydrography == HydrographyMax)
+        m -= PopulationPenaltyDryOrFlooded;
+    if (moon)
+        m -= PopulationPenaltyMoon;
+
+    const int grade = LookUp(PopulationTable, m);
+    if (grade == 0) {
+        sheet_.SetCellText("", colSettlement, row);
+        return 0;
+    }
+    if (grade != OutpostLine)
+        return grade;
+
+    const std::string_view kind = LookUp(OutpostKind, dice_.RollD10());
+    sheet_.SetCellText(kind, colSettlement, row);
+    return OutpostGrade(kind, dice_.RollD10() + 1);
 }
-void Generator::RollWorldProfile(bool, int, int, OrbitSet, int) {}
+
+void Generator::RollWorldProfile(bool moon, int size, int orbit, OrbitSet lifeZone, int row) {
+    sheet_.SetCellText(RollAtmosphere(size, orbit, lifeZone), colAtmosphere, row);
+    sheet_.SetCellInt(RollHydrography(size, orbit, lifeZone), colHydrography, row);
+    if (sheet_.CellText(colAtmosphere, row) == AtmosphereStandard)
+        sheet_.SetCellInt(RollClimate(orbit, lifeZone), colClimate, row);
+    sheet_.SetCellInt(RollPopulation(moon, row, orbit, lifeZone), colPopulation, row);
+    if (sheet_.CellInt(colPopulation, row) == 0)
+        sheet_.SetCellText("", colPopulation, row);
+
+    // Each rating is rolled only for a populated world; the cell is read back
+    // before every call, as the row is the record.
+    const auto populated = [&] { return sheet_.CellInt(colPopulation, row) > 0; };
+    if (populated())
+        sheet_.SetCellInt(RollJustice(), colJustice, row);
+    if (populated())
+        sheet_.SetCellInt(RollCrime(), colCrime, row);
+    if (populated())
+        sheet_.SetCellInt(RollService(row), colService, row);
+    if (populated())
+        sheet_.SetCellInt(RollAvailability(row), colAvailability, row);
+    if (populated())
+        sheet_.SetCellText(RollDataGrid(row), colDataGrid, row);
+}
+
 } // namespace kelvoran
