@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ui/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace kelvoran {
+
+// Answers the windows' dialogs from a script and records every question, so
+// a test fails when a window asks what it should not or asks too little.
+class ScriptedDialogs final : public Dialogs {
+public:
+    struct Message {
+        MessageKind kind;
+        QString text;
+        MessageButtons buttons;
+    };
+
+    std::deque<Answer> answers;
+    // Nothing in an entry stands for a cancelled dialog.
+    std::deque<std::optional<QString>> openPaths;
+    std::deque<std::optional<QString>> savePaths;
+
+    std::vector<Message> messages;
+    int openDialogs = 0;
+    int saveDialogs = 0;
+
+    Answer ShowMessage(MessageKind kind, const QString& text, MessageButtons buttons) override {
+        messages.push_back({kind, text, buttons});
+        if (answers.empty()) {
+            ADD_FAILURE() << "unscripted message: " << text.toStdString();
+            return Answer::Cancel;
+        }
+        const Answer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::optional<QString> AskOpenPath() override { return Next(openPaths, openDialogs, "open"); }
+    std::optional<QString> AskSavePath() override { return Next(savePaths, saveDialogs, "save"); }
+
+    bool AllUsed() const { return answers.empty() && openPaths.empty() && savePaths.empty(); }
+
+    QStringList Texts() const {
+        QStringList texts;
+        for (const Message& message : messages)
+            texts.append(message.text);
+        return texts;
+    }
+
+private:
+    static std::optional<QString> Next(std::deque<std::optional<QString>>& script, int& count,
+                                       const char* which) {
+        ++count;
+        if (script.empty()) {
+            ADD_FAILURE() << "unscripted " << which << " dialog";
+            return std::nullopt;
+        }
+        auto path = script.front();
+        script.pop_front();
+        return path;
+    }
+};
+
+} // namespace kelvoran

@@ -1,0 +1,422 @@
+// The main window and the system windows, driven through their actions.
+#include "ui_fixture.h"
+
+#include "storage/system_file.h"
+#include "ui/cell_text.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace kelvoran {
+namespace {
+
+using Windows = HostTest;
+
+const QString InvalidFormat = QStringLiteral("Dateiformat ungültig!");
+
+TEST_F(Windows, StartsWithoutSystemWindowsAndWithSaveAndAutoDisabled) {
+    EXPECT_EQ(host->TableCount(), 0);
+    EXPECT_EQ(host->SystemNumber(), 0);
+    EXPECT_EQ(host->ActiveTable(), nullptr);
+    EXPECT_TRUE(host->ButtonNew->isEnabled());
+    EXPECT_TRUE(host->ButtonOpen->isEnabled());
+    EXPECT_FALSE(host->ButtonSave->isEnabled());
+    EXPECT_FALSE(host->ButtonAuto->isEnabled());
+    EXPECT_TRUE(host->Status->text().isEmpty());
+}
+
+TEST_F(Windows, NumbersAreNotReusedAfterClosing) {
+    host->New->trigger();
+    host->ButtonNew->click();
+    EXPECT_EQ(Captions(), (QStringList{QStringLiteral("System 1"), QStringLiteral("System 2")}));
+    EXPECT_EQ(host->TableCount(), 2);
+    for (TTable* table : host->Tables())
+        EXPECT_TRUE(table->close());
+    FlushDeferredDeletes();
+    EXPECT_EQ(host->TableCount(), 0);
+    host->New->trigger();
+    EXPECT_EQ(Captions(), QStringList{QStringLiteral("System 3")});
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Windows, NewWindowIsActiveMaximizedAndEmpty) {
+    TTable* first = NewWindow();
+    TTable* second = NewWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(host->ActiveTable(), second);
+    EXPECT_TRUE(second->isMaximized());
+    EXPECT_EQ(second->Sheet().RowCount(), 2);
+    EXPECT_FALSE(second->Modified());
+    EXPECT_TRUE(second->FileName().isEmpty());
+    EXPECT_EQ(second->Model().headerData(colSize, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Größe"));
+    // Activating another window makes it the one the commands act on.
+    host->MdiArea->setActiveSubWindow(first);
+    EXPECT_EQ(host->ActiveTable(), first);
+}
+
+TEST_F(Windows, OpenWithoutNewCaptionsSystemZeroThenTheFileName) {
+    const QString path =
+        WriteFile(QStringLiteral("ALPHA.KVX"), HeaderLine() + "1;L;;Planet-1;Planet;5\r\n");
+    // Every caption the new window carries, from its activation on.
+    QStringList titles;
+    QObject::connect(host->MdiArea, &QMdiArea::subWindowActivated, host.get(),
+                     [&titles](QMdiSubWindow* window) {
+                         if (window)
+                             QObject::connect(window, &QWidget::windowTitleChanged, window,
+                                              [&titles](const QString& t) { titles.append(t); });
+                     });
+    dialogs.openPaths = {path};
+    host->Open->trigger();
+
+    EXPECT_EQ(dialogs.openDialogs, 1);
+    ASSERT_EQ(host->TableCount(), 1);
+    EXPECT_EQ(titles, (QStringList{u"System 0"_qs, u"ALPHA.KVX"_qs}));
+    EXPECT_EQ(Captions(), QStringList{QStringLiteral("ALPHA.KVX")});
+    TTable* table = host->ActiveTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->FileName(), path);
+    EXPECT_FALSE(table->Modified());
+    EXPECT_EQ(table->Sheet().RowCount(), 3);
+    EXPECT_EQ(table->Model().data(table->Model().index(0, colName), Qt::DisplayRole).toString(),
+              QStringLiteral("Planet-1"));
+    EXPECT_TRUE(host->ButtonSave->isEnabled());
+    EXPECT_TRUE(host->ButtonAuto->isEnabled());
+    // A loaded window closes without a question.
+    EXPECT_TRUE(table->close());
+}
+
+TEST_F(Windows, OpenCancelledCreatesNoWindow) {
+    dialogs.openPaths = {std::nullopt};
+    host->ButtonOpen->click();
+    EXPECT_EQ(dialogs.openDialogs, 1);
+    EXPECT_EQ(host->TableCount(), 0);
+    EXPECT_TRUE(host->MdiArea->subWindowList().isEmpty());
+}
+
+TEST_F(Windows, SaveAndAutoFollowTheOpenWindows) {
+    EXPECT_FALSE(host->ButtonSave->isEnabled());
+    TTable* table = NewWindow();
+    EXPECT_TRUE(host->ButtonSave->isEnabled());
+    EXPECT_TRUE(host->ButtonAuto->isEnabled());
+    TTable* second = NewWindow();
+    EXPECT_TRUE(table->close());
+    EXPECT_TRUE(host->ButtonSave->isEnabled()) << "one window is still open";
+    EXPECT_TRUE(second->close());
+    FlushDeferredDeletes();
+    EXPECT_FALSE(host->ButtonSave->isEnabled());
+    EXPECT_FALSE(host->ButtonAuto->isEnabled());
+    // Menu entries stay enabled throughout.
+    EXPECT_TRUE(host->Save->isEnabled());
+    EXPECT_TRUE(host->Speichernunter1->isEnabled());
+
+    dialogs.openPaths = {WriteFile(QStringLiteral("A.KVX"), HeaderLine())};
+    host->Open->trigger();
+    EXPECT_TRUE(host->ButtonSave->isEnabled());
+    EXPECT_TRUE(host->ButtonAuto->isEnabled());
+}
+
+TEST_F(Windows, AutoRollsASystemIntoTheActiveWindowAndAsksBeforeDiscarding) {
+    TTable* table = NewWindow();
+    host->ButtonAuto->click();
+    EXPECT_TRUE(dialogs.messages.empty()) << "an empty sheet is discarded without a question";
+    EXPECT_TRUE(table->Modified());
+    const int rows = table->Sheet().RowCount();
+    EXPECT_GT(rows, 2);
+    EXPECT_EQ(table->Sheet().CellText(colType, 1), "Sonne");
+
+    // Cancel keeps the old system as it was.
+    const std::string firstName = table->Sheet().CellText(colName, 1);
+    dialogs.answers = {Answer::Cancel};
+    host->ButtonAuto->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Confirmation);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Aktuelle Daten verwerfen?"));
+    EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(table->Sheet().RowCount(), rows);
+    EXPECT_EQ(table->Sheet().CellText(colName, 1), firstName);
+
+    dialogs.answers = {Answer::Ok};
+    host->ButtonAuto->click();
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(table->Sheet().CellText(colName, 1), "Sonne-1");
+}
+
+struct CloseCase {
+    const char* name;
+    Answer answer;
+    std::optional<QString> savePath; // only asked after Yes
+    bool closes;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CloseQuestion : public HostTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseQuestion, AsksAboutAnUnsavedSystem) {
+    const CloseCase& c = GetParam();
+    NewWindow();
+    TTable* table = NewWindow();
+    host->ButtonAuto->click();
+    ASSERT_TRUE(table->Modified());
+
+    dialogs.answers = {c.answer};
+    const bool yes = c.answer == Answer::Yes;
+    QString path;
+    if (yes) {
+        path = c.savePath ? PathOf(*c.savePath) : QString();
+        dialogs.savePaths = {c.savePath ? std::optional<QString>(path) : std::nullopt};
+    }
+    EXPECT_EQ(table->close(), c.closes);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Confirmation);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Änderungen in System 2 speichern?"));
+    EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(dialogs.saveDialogs, yes ? 1 : 0);
+    FlushDeferredDeletes();
+    EXPECT_EQ(host->TableCount(), c.closes ? 1 : 2);
+    if (!c.closes) {
+        EXPECT_TRUE(table->isVisible());
+        EXPECT_TRUE(table->Modified());
+        EXPECT_EQ(table->windowTitle(), QStringLiteral("System 2"));
+    }
+    if (yes && c.savePath) {
+        EXPECT_TRUE(ReadFile(path).startsWith(HeaderLine() + "Z;"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CloseQuestion,
+    ::testing::Values(CloseCase{"Cancel", Answer::Cancel, std::nullopt, false},
+                      CloseCase{"No", Answer::No, std::nullopt, true},
+                      CloseCase{"YesThenSaveDialogCancelled", Answer::Yes, std::nullopt, false},
+                      CloseCase{"YesThenSaved", Answer::Yes, QStringLiteral("BETA.KVX"), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Windows, NoQuestionAfterASuccessfulSave) {
+    TTable* table = NewWindow();
+    host->ButtonAuto->click();
+    const QString path = PathOf(QStringLiteral("GAMMA.KVX"));
+    dialogs.savePaths = {path};
+    host->ButtonSave->click();
+    EXPECT_EQ(table->windowTitle(), QStringLiteral("GAMMA.KVX"));
+    EXPECT_FALSE(table->Modified());
+    // Save again goes to the same file without a dialog.
+    host->Save->trigger();
+    EXPECT_EQ(dialogs.saveDialogs, 1);
+    EXPECT_TRUE(table->close());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Windows, SaveAsAsksForANewName) {
+    TTable* table = NewWindow();
+    host->ButtonAuto->click();
+    dialogs.savePaths = {PathOf(QStringLiteral("ONE.KVX")), PathOf(QStringLiteral("TWO.KVX"))};
+    host->Save->trigger();
+    host->Speichernunter1->trigger();
+    EXPECT_EQ(dialogs.saveDialogs, 2);
+    EXPECT_EQ(table->windowTitle(), QStringLiteral("TWO.KVX"));
+    EXPECT_EQ(ReadFile(PathOf(QStringLiteral("ONE.KVX"))),
+              ReadFile(PathOf(QStringLiteral("TWO.KVX"))));
+}
+
+TEST_F(Windows, QuitStopsAtTheFirstRefusalAndClosesNothing) {
+    NewWindow();
+    host->ButtonAuto->click();
+    NewWindow();
+    host->ButtonAuto->click();
+    dialogs.answers = {Answer::No, Answer::Cancel};
+    host->Quit->trigger();
+    EXPECT_EQ(dialogs.Texts(), (QStringList{QStringLiteral("Änderungen in System 1 speichern?"),
+                                            QStringLiteral("Änderungen in System 2 speichern?")}));
+    FlushDeferredDeletes();
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_EQ(host->TableCount(), 2);
+    for (TTable* table : host->Tables())
+        EXPECT_TRUE(table->Modified()) << "the first window said No but was not closed";
+}
+
+TEST_F(Windows, QuitClosesEveryWindowWhenAllAgree) {
+    NewWindow();
+    host->ButtonAuto->click();
+    NewWindow();
+    NewWindow();
+    host->ButtonAuto->click();
+    dialogs.answers = {Answer::No, Answer::No}; // the untouched window asks nothing
+    host->Quit->trigger();
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_FALSE(host->isVisible());
+    EXPECT_EQ(host->TableCount(), 0);
+}
+
+TEST_F(Windows, RejectedFileClosesItsWindowWithoutAQuestion) {
+    NewWindow();
+    TTable* kept = host->ActiveTable();
+    dialogs.openPaths = {WriteFile(QStringLiteral("BAD.KVX"), "bahn;Lebenszone\r\n")};
+    dialogs.answers = {Answer::Ok};
+    host->Open->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(dialogs.messages[0].text, InvalidFormat);
+    EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::Ok);
+    FlushDeferredDeletes();
+    EXPECT_EQ(host->TableCount(), 1);
+    EXPECT_EQ(Captions(), QStringList{QStringLiteral("System 1")});
+    EXPECT_TRUE(host->ButtonSave->isEnabled());
+    EXPECT_EQ(host->ActiveTable(), kept);
+}
+
+// Mend: a file that cannot be read leaves no window carrying its name, which
+// a later Save would overwrite with the part that was read.
+TEST_F(Windows, UnreadableFileIsReportedAndItsWindowCloses) {
+    const QString missing = PathOf(QStringLiteral("FEHLT.KVX"));
+    dialogs.openPaths = {missing};
+    dialogs.answers = {Answer::Ok};
+    host->Open->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_NE(dialogs.messages[0].text, InvalidFormat);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("FEHLT.KVX")))
+        << ToStd(dialogs.messages[0].text);
+    FlushDeferredDeletes();
+    EXPECT_EQ(host->TableCount(), 0);
+    EXPECT_TRUE(host->MdiArea->subWindowList().isEmpty());
+    EXPECT_FALSE(host->ButtonSave->isEnabled());
+    EXPECT_EQ(host->ActiveTable(), nullptr);
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(Windows, FailedSaveIsReportedAndKeepsTheWindowUnsaved) {
+    TTable* table = NewWindow();
+    host->ButtonAuto->click();
+    // A folder cannot be written as a file.
+    dialogs.savePaths = {folder.path()};
+    dialogs.answers = {Answer::Ok};
+    host->ButtonSave->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+    EXPECT_FALSE(dialogs.messages[0].text.isEmpty());
+    EXPECT_TRUE(table->Modified());
+
+    // The close question's save fails the same way: the window stays open.
+    dialogs.answers = {Answer::Yes, Answer::Ok};
+    EXPECT_FALSE(table->close());
+    EXPECT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[2].kind, MessageKind::Error);
+    EXPECT_EQ(host->TableCount(), 1);
+    EXPECT_TRUE(table->Modified());
+
+    // And it stops a quit.
+    dialogs.answers = {Answer::Yes, Answer::Ok};
+    host->Quit->trigger();
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_EQ(host->TableCount(), 1);
+}
+
+// Mend: Save and Save as act on no window when none is open.
+TEST_F(Windows, SaveWithoutAWindowDoesNothing) {
+    host->Save->trigger();
+    host->Speichernunter1->trigger();
+    TTable* table = NewWindow();
+    EXPECT_TRUE(table->close());
+    FlushDeferredDeletes();
+    EXPECT_EQ(host->ActiveTable(), nullptr);
+    host->Save->trigger();
+    host->Speichernunter1->trigger();
+    host->ButtonAutoClick();
+    EXPECT_EQ(dialogs.saveDialogs, 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Windows, ClosingTheActiveWindowActivatesAnother) {
+    TTable* first = NewWindow();
+    TTable* second = NewWindow();
+    EXPECT_TRUE(second->close());
+    FlushDeferredDeletes();
+    EXPECT_EQ(host->ActiveTable(), first);
+}
+
+TEST_F(Windows, TileHorizontallyStacksFullWidthWindows) {
+    NewWindow();
+    NewWindow();
+    NewWindow();
+    host->Nebeneinander1->trigger();
+    const QRect area = host->MdiArea->viewport()->rect();
+    const QList<TTable*> tables = host->Tables();
+    ASSERT_EQ(tables.size(), 3);
+    int top = 0;
+    for (TTable* table : tables) {
+        const QRect bounds = table->geometry();
+        EXPECT_FALSE(table->isMaximized());
+        EXPECT_EQ(bounds.left(), 0);
+        EXPECT_EQ(bounds.width(), area.width());
+        EXPECT_EQ(bounds.top(), top) << "one directly above the next";
+        EXPECT_GT(bounds.height(), 0);
+        top = bounds.bottom() + 1;
+    }
+    EXPECT_EQ(top, area.height());
+}
+
+TEST_F(Windows, CascadeAndArrangeIcons) {
+    TTable* first = NewWindow();
+    TTable* second = NewWindow();
+    host->berlappend1->trigger();
+    EXPECT_LT(first->geometry().top(), second->geometry().top());
+    EXPECT_LT(first->geometry().left(), second->geometry().left());
+
+    first->showMinimized();
+    second->showMinimized();
+    host->SymboleAnordnen1->trigger();
+    const int areaBottom = host->MdiArea->viewport()->rect().bottom();
+    EXPECT_EQ(first->geometry().bottom(), areaBottom);
+    EXPECT_EQ(second->geometry().bottom(), areaBottom);
+    EXPECT_EQ(first->geometry().left(), 0);
+    EXPECT_EQ(second->geometry().left(), first->geometry().right() + 1);
+}
+
+TEST_F(Windows, MenuCaptionsAndSpeedBar) {
+    QStringList captions;
+    for (const QAction* action : host->Projekt->actions())
+        captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(captions, (QStringList{u"&Neu..."_qs, u"&Öffnen..."_qs, u"&Speichern"_qs,
+                                     u"Speichern &unter..."_qs, u"-"_qs, u"&Über..."_qs, u"-"_qs,
+                                     u"&Beenden"_qs}));
+    EXPECT_EQ(host->Projekt->title(), QStringLiteral("&Projekt"));
+    EXPECT_EQ(host->Fenster1->title(), QStringLiteral("Fenster"));
+    QStringList window;
+    for (const QAction* action : host->Fenster1->actions()) {
+        window.append(action->text());
+        EXPECT_TRUE(action->shortcut().isEmpty());
+    }
+    EXPECT_EQ(window, (QStringList{u"Übereinander"_qs, u"Überlappend"_qs, u"Symbole anordnen"_qs}));
+    for (const QAction* action : host->Projekt->actions())
+        EXPECT_TRUE(action->shortcut().isEmpty()) << ToStd(action->text());
+
+    struct Button {
+        QToolButton* button;
+        int left;
+        const char16_t* hint;
+    };
+    for (const Button& b : {Button{host->ButtonNew, 4, u"Neues Projekt"},
+                            Button{host->ButtonOpen, 26, u"Projekt laden"},
+                            Button{host->ButtonSave, 48, u"Projekt speichern"},
+                            Button{host->ButtonAuto, 75, u"Automatische Erstellung"}}) {
+        EXPECT_EQ(b.button->geometry(), QRect(b.left, 2, 23, 23)) << ToStd(b.button->toolTip());
+        EXPECT_EQ(b.button->toolTip(), QString::fromUtf16(b.hint));
+        EXPECT_EQ(b.button->iconSize(), QSize(19, 19));
+        EXPECT_FALSE(b.button->icon().isNull());
+    }
+    EXPECT_EQ(host->Speedbar->height(), 27);
+    EXPECT_EQ(host->Statusbar->height(), 18);
+}
+
+} // namespace
+} // namespace kelvoran

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace kelvoran {
+
+enum class MessageKind {
+    Confirmation, // titled "Bestätigen"
+    Error,        // titled "Fehler"
+};
+
+// The sets of buttons the program's messages use.
+enum class MessageButtons {
+    Ok,          // "&OK"
+    OkCancel,    // "&OK", "&Abbruch"
+    YesNoCancel, // "&Ja", "&Nein", "&Abbruch"
+};
+
+enum class Answer { Ok, Yes, No, Cancel };
+
+// Every dialog the windows show goes through this: the program uses the Qt
+// one, tests a scripted one, so each answer can be tested without a person.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A modal message. Escape or closing the dialog answers Cancel where there
+    // is a Cancel button, otherwise Ok.
+    virtual Answer ShowMessage(MessageKind kind, const QString& text, MessageButtons buttons) = 0;
+    // The open and save file dialogs: the chosen full path, or nothing when
+    // the user cancelled.
+    virtual std::optional<QString> AskOpenPath() = 0;
+    virtual std::optional<QString> AskSavePath() = 0;
+};
+
+// The program's own messages.
+QString DiscardQuestion();                           // "Aktuelle Daten verwerfen?"
+QString SaveChangesQuestion(const QString& caption); // "Änderungen in <caption> speichern?"
+
+inline void ShowError(Dialogs& dialogs, const QString& text) {
+    dialogs.ShowMessage(MessageKind::Error, text, MessageButtons::Ok);
+}
+
+} // namespace kelvoran

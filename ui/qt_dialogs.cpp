@@ -1,0 +1,129 @@
+#include "qt_dialogs.h"
+
+#include "storage/system_file.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace kelvoran {
+
+namespace {
+
+constexpr auto AnswerProperty = "kelvoranAnswer";
+
+std::optional<QString> RunFileDialog(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, std::string_view fileTypes) {
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    // Qt's own dialog, so that it speaks German with Qt's translations and
+    // looks the same on every desktop.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setNameFilters(NameFiltersFrom(fileTypes));
+    dialog->selectNameFilter(dialog->nameFilters().constFirst());
+    return dialog;
+}
+
+} // namespace
+
+QStringList NameFiltersFrom(std::string_view fileTypes) {
+    const QStringList parts =
+        QString::fromUtf8(fileTypes.data(), static_cast<qsizetype>(fileTypes.size()))
+            .split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts[i + 1];
+        if (pattern == QLatin1String("*.*"))
+            pattern = QStringLiteral("*");
+        filters.append(parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+    }
+    return filters;
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(MessageKind kind, const QString& text,
+                                            MessageButtons buttons, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    const bool error = kind == MessageKind::Error;
+    box->setWindowTitle(error ? QStringLiteral("Fehler") : QStringLiteral("Bestätigen"));
+    box->setIcon(error ? QMessageBox::Critical : QMessageBox::Question);
+    box->setText(text);
+    box->setTextFormat(Qt::PlainText);
+
+    const auto add = [&box](const QString& caption, QMessageBox::ButtonRole role, Answer answer) {
+        QPushButton* button = box->addButton(caption, role);
+        button->setIcon({});
+        button->setProperty(AnswerProperty, static_cast<int>(answer));
+        return button;
+    };
+    QPushButton* first = nullptr;
+    QPushButton* escape = nullptr;
+    switch (buttons) {
+    case MessageButtons::Ok:
+        first = escape = add(QStringLiteral("&OK"), QMessageBox::AcceptRole, Answer::Ok);
+        break;
+    case MessageButtons::OkCancel:
+        first = add(QStringLiteral("&OK"), QMessageBox::AcceptRole, Answer::Ok);
+        escape = add(QStringLiteral("&Abbruch"), QMessageBox::RejectRole, Answer::Cancel);
+        break;
+    case MessageButtons::YesNoCancel:
+        first = add(QStringLiteral("&Ja"), QMessageBox::YesRole, Answer::Yes);
+        add(QStringLiteral("&Nein"), QMessageBox::NoRole, Answer::No);
+        escape = add(QStringLiteral("&Abbruch"), QMessageBox::RejectRole, Answer::Cancel);
+        break;
+    }
+    box->setDefaultButton(first);
+    box->setEscapeButton(escape);
+    return box;
+}
+
+Answer AnswerOf(const QMessageBox& box) {
+    const QAbstractButton* clicked = box.clickedButton();
+    if (!clicked)
+        clicked = box.escapeButton();
+    if (!clicked)
+        return Answer::Cancel;
+    return static_cast<Answer>(clicked->property(AnswerProperty).toInt());
+}
+
+std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent) {
+    auto dialog = MakeFileDialog(parent, OpenDialogFileTypes);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Like the dialog the program was made for, a name that does not exist
+    // is accepted; reading it then reports the error.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent) {
+    auto dialog = MakeFileDialog(parent, SaveDialogFileTypes);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(
+        QString::fromUtf8(SystemFileDefaultExtension.data(),
+                          static_cast<qsizetype>(SystemFileDefaultExtension.size())));
+    // No options set: an existing file is replaced without a question.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    return dialog;
+}
+
+Answer QtDialogs::ShowMessage(MessageKind kind, const QString& text, MessageButtons buttons) {
+    const auto box = MakeMessageBox(kind, text, buttons, parent_);
+    box->exec();
+    return AnswerOf(*box);
+}
+
+std::optional<QString> QtDialogs::AskOpenPath() {
+    const auto dialog = MakeOpenDialog(parent_);
+    return RunFileDialog(*dialog);
+}
+
+std::optional<QString> QtDialogs::AskSavePath() {
+    const auto dialog = MakeSaveDialog(parent_);
+    return RunFileDialog(*dialog);
+}
+
+} // namespace kelvoran

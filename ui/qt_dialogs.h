@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <string_view>
+
+class QFileDialog;
+class QMessageBox;
+class QWidget;
+
+namespace kelvoran {
+
+// The file types of a dialog, given as description and pattern pairs split by
+// "|", as Qt name filters: "Kelvoran Systemdatei (*.KVX)". "*.*" means every
+// file, as it did where the pattern comes from, so it becomes "*". Qt's file
+// dialog ignores case, so "*.KVX" also shows alpha.kvx.
+QStringList NameFiltersFrom(std::string_view fileTypes);
+
+// A message box as the program shows it: title by kind, German button texts
+// without pictures, the first button the default, Escape = Cancel (or OK).
+std::unique_ptr<QMessageBox> MakeMessageBox(MessageKind kind, const QString& text,
+                                            MessageButtons buttons, QWidget* parent);
+// Which answer a button of such a box stands for; Cancel for none.
+Answer AnswerOf(const QMessageBox& box);
+
+std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent);
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent);
+
+// The program's dialogs: Qt's message box and Qt's own (not the desktop's)
+// file dialogs, which speak German with Qt's translations loaded.
+class QtDialogs final : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    Answer ShowMessage(MessageKind kind, const QString& text, MessageButtons buttons) override;
+    std::optional<QString> AskOpenPath() override;
+    std::optional<QString> AskSavePath() override;
+
+private:
+    QWidget* parent_;
+};
+
+} // namespace kelvoran
