@@ -4,8 +4,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 class QIODevice;
@@ -26,11 +29,15 @@ inline constexpr std::string_view InvalidFormatMessage = "Dateiformat ung\u00fcl
 // system's reason, ready to be shown as it is.
 class FileError : public std::runtime_error {
 public:
-    explicit FileError(const QString& message);
+    explicit FileError(const QString& message, const QString& reason = {});
     const QString& Message() const { return message_; }
+    // The system's reason alone ("Keine Berechtigung"), for callers that word
+    // the message themselves.
+    const QString& Reason() const { return reason_; }
 
 private:
     QString message_;
+    QString reason_;
 };
 
 enum class ReadResult {
@@ -42,13 +49,23 @@ enum class ReadResult {
 // trailing empty row left out. Replaces an existing file only once everything
 // was written. Clears Modified. Throws FileError.
 void WriteSystemFile(SystemSheet& sheet, const QString& path);
+// Where the bytes go on their way into the file: given the open temporary file,
+// returns an open device that writes through to it. Tests put a failing device
+// in between; the program never needs this.
+using WriteDeviceWrapper = std::function<std::unique_ptr<QIODevice>(QIODevice& file)>;
+void WriteSystemFile(SystemSheet& sheet, const QString& path, const WriteDeviceWrapper& wrap);
 // Reads a system file into the sheet of a new, empty window, from row 1 on.
 // Sets FileName first; clears Modified when done. Throws FileError.
 ReadResult ReadSystemFile(SystemSheet& sheet, const QString& path);
 
-// The same on an open device, for the roller and for tests.
-void WriteSystemText(const SystemSheet& sheet, QIODevice& device);
-ReadResult ReadSystemText(SystemSheet& sheet, QIODevice& device);
+// The same on an open device, for the roller and for tests. Every write must
+// take all its bytes; a file device is flushed at the end. Errors name the
+// device's file, or `name` when given. Throws FileError.
+void WriteSystemText(const SystemSheet& sheet, QIODevice& device, const QString& name = {});
+ReadResult ReadSystemText(SystemSheet& sheet, QIODevice& device, const QString& name = {});
+// Appends the file's bytes for the sheet to `out`, for callers that gather
+// many systems before writing.
+void AppendSystemText(const SystemSheet& sheet, std::string& out);
 
 // A window's caption for a path: the path without its directories ("/" and
 // "\" both count as separators).

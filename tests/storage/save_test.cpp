@@ -1,0 +1,432 @@
+#include "storage/system_file.h"
+#include "storage_test_support.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <ostream>
+
+namespace kelvoran {
+namespace {
+
+using testing::AddRows;
+using testing::Entries;
+using testing::HeaderLine;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+// The window side of saving, answering the dialog from a script.
+class FakeTarget : public SaveTarget {
+public:
+    std::optional<QString> answer;
+    int asked = 0;
+    std::vector<QString> captions;
+
+    std::optional<QString> AskSavePath() override {
+        ++asked;
+        return answer;
+    }
+    void SetCaption(const QString& caption) override { captions.push_back(caption); }
+};
+
+// A sheet of several hundred kilobytes, so that saving takes several writes.
+void FillLargeSheet(SystemSheet& sheet) {
+    int cursor = 1;
+    for (int r = 0; r < 5000; ++r) {
+        sheet.SetCellInt(r % 20 + 1, colOrbit, cursor);
+        sheet.SetCellText("Planet-" + std::to_string(r), colName, cursor);
+        sheet.SetCellText("lebensfeindlich", colAtmosphere, cursor);
+        sheet.SetCellText("Hom", colSettlement, cursor);
+        sheet.NextRow(cursor);
+    }
+    sheet.Modified = true;
+}
+
+const std::string OldContent = "Bahn;alte Datei\r\n1;L\r\n";
+
+// ---------------------------------------------------------------------------
+// The caption and the save commands
+
+struct CaptionCase {
+    const char* path;
+    const char* caption;
+};
+
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+    *os << c.path;
+}
+
+class CaptionForPathTest : public ::testing::TestWithParam<CaptionCase> {};
+
+TEST_P(CaptionForPathTest, DropsTheDirectories) {
+    EXPECT_EQ(CaptionForPath(QString::fromUtf8(GetParam().path)),
+              QString::fromUtf8(GetParam().caption));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaptionForPathTest,
+                         ::testing::Values(CaptionCase{"C:\\SYSTEME\\ALPHA.KVX", "ALPHA.KVX"},
+                                           CaptionCase{"A:ALPHA.KVX", "A:ALPHA.KVX"},
+                                           CaptionCase{"/home/sl/systeme/Beta.kvx", "Beta.kvx"},
+                                           CaptionCase{"C:\\daten/sl\\gamma.KVX", "gamma.KVX"},
+                                           CaptionCase{"/a\\b/delta.KVX", "delta.KVX"},
+                                           CaptionCase{"ALPHA.KVX", "ALPHA.KVX"},
+                                           CaptionCase{"/tmp/", ""}));
+
+TEST(SaveSystemAs, CancelChangesNothing) {
+    QTemporaryDir dir;
+    SystemSheet sheet;
+    sheet.Modified = true;
+    FakeTarget target;
+    EXPECT_FALSE(SaveSystemAs(sheet, target));
+    EXPECT_FALSE(SaveSystem(sheet, target)); // no name yet: asks as well
+    EXPECT_EQ(target.asked, 2);
+    EXPECT_TRUE(target.captions.empty());
+    EXPECT_TRUE(sheet.FileName.empty());
+    EXPECT_TRUE(sheet.Modified);
+    EXPECT_TRUE(Entries(dir.path()).isEmpty());
+}
+
+TEST(SaveSystemAs, SetsFileNameAndCaptionThenWrites) {
+    QTemporaryDir dir;
+    SystemSheet sheet;
+    AddRows(sheet, {{"Z", "", "", "Sonne-1", "Sonne", "G2 V"}});
+    sheet.Modified = true;
+    FakeTarget target;
+    target.answer = dir.filePath(QStringLiteral("ALPHA.KVX"));
+    EXPECT_TRUE(SaveSystemAs(sheet, target));
+    EXPECT_EQ(FileNameOf(sheet), *target.answer);
+    EXPECT_EQ(target.captions, std::vector<QString>{QStringLiteral("ALPHA.KVX")});
+    EXPECT_FALSE(sheet.Modified);
+    EXPECT_EQ(ReadBytes(*target.answer), HeaderLine + "\r\nZ;;;Sonne-1;Sonne;G2 V;;;;;;;;;;\r\n");
+
+    // Saving again goes to FileName without a question and keeps the caption.
+    sheet.SetCellText("Sonne-2", colName, 1);
+    sheet.Modified = true;
+    target.answer = dir.filePath(QStringLiteral("ANDERS.KVX"));
+    EXPECT_TRUE(SaveSystem(sheet, target));
+    EXPECT_EQ(target.asked, 1);
+    EXPECT_EQ(target.captions.size(), 1u);
+    EXPECT_FALSE(sheet.Modified);
+    EXPECT_EQ(ReadBytes(dir.filePath(QStringLiteral("ALPHA.KVX"))),
+              HeaderLine + "\r\nZ;;;Sonne-2;Sonne;G2 V;;;;;;;;;;\r\n");
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+}
+
+TEST(SaveSystemAs, KeepsPathsLongerThan255Characters) {
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    for (int i = 0; i < 6; ++i)
+        folder += QStringLiteral("/Unterordner-mit-einem-recht-langen-Namen-%1").arg(i);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Gr\u00f6\u00dfe.KVX");
+    ASSERT_GT(QFile::encodeName(path).size(), 255);
+
+    SystemSheet sheet;
+    AddRows(sheet, {{"1", "L"}});
+    FakeTarget target;
+    target.answer = path;
+    EXPECT_TRUE(SaveSystemAs(sheet, target));
+    EXPECT_EQ(FileNameOf(sheet), path);
+    EXPECT_EQ(target.captions.back(), QStringLiteral("Gr\u00f6\u00dfe.KVX"));
+
+    SystemSheet loaded;
+    ASSERT_EQ(ReadSystemFile(loaded, path), ReadResult::Accepted);
+    EXPECT_EQ(FileNameOf(loaded), path);
+    EXPECT_EQ(loaded.CellText(colLifeZone, 1), "L");
+}
+
+// ---------------------------------------------------------------------------
+// Failing saves: the old file stays byte for byte, no temporary file is left,
+// Modified stays true, and the error names the file and the reason.
+
+// Passes writes through to the file until the k-th, which fails: with -1, or
+// with a short count and no error, as a full disk does.
+class FailingDevice : public QIODevice {
+public:
+    enum class Mode { Error, ShortCount };
+
+    // failAt 0: no write fails. `writes` counts the calls.
+    FailingDevice(QIODevice& target, int failAt, Mode mode, int* writes = nullptr)
+        : target_(target), failAt_(failAt), mode_(mode), writes_(writes ? writes : &ownCount_) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (++*writes_ == failAt_) {
+            if (mode_ == Mode::Error)
+                return -1;
+            return target_.write(data, size / 2);
+        }
+        return target_.write(data, size);
+    }
+
+private:
+    QIODevice& target_;
+    int failAt_;
+    Mode mode_;
+    int ownCount_ = 0;
+    int* writes_;
+};
+
+struct Failure {
+    QString message;
+    bool thrown = false;
+};
+
+Failure SaveCatching(const std::function<void()>& save) {
+    Failure failure;
+    try {
+        save();
+    } catch (const FileError& e) {
+        failure.thrown = true;
+        failure.message = e.Message();
+    }
+    return failure;
+}
+
+QString WriteFailure(const QString& path, const char* reason) {
+    return QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
+        .arg(path, QString::fromUtf8(reason));
+}
+
+TEST(WriteSystemFile, EveryFailingWriteKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ALPHA.KVX"));
+    SystemSheet sheet;
+    FillLargeSheet(sheet);
+
+    // How many writes a good save makes.
+    WriteBytes(path, OldContent);
+    int writes = 0;
+    WriteSystemFile(sheet, path, [&](QIODevice& file) {
+        return std::make_unique<FailingDevice>(file, 0, FailingDevice::Mode::Error, &writes);
+    });
+    ASSERT_GE(writes, 3) << "the sheet should need several writes";
+    const std::string good = ReadBytes(path);
+
+    for (const auto mode : {FailingDevice::Mode::Error, FailingDevice::Mode::ShortCount}) {
+        for (int k = 1; k <= writes; ++k) {
+            SCOPED_TRACE("write " + std::to_string(k) +
+                         (mode == FailingDevice::Mode::Error ? " fails" : " is short"));
+            WriteBytes(path, OldContent);
+            sheet.Modified = true;
+            const Failure failure = SaveCatching([&] {
+                WriteSystemFile(sheet, path, [&](QIODevice& file) {
+                    return std::make_unique<FailingDevice>(file, k, mode);
+                });
+            });
+            EXPECT_TRUE(failure.thrown);
+            EXPECT_EQ(failure.message,
+                      WriteFailure(path, mode == FailingDevice::Mode::Error
+                                             ? "Schreibfehler"
+                                             : "Nicht alle Daten konnten geschrieben werden"));
+            EXPECT_EQ(ReadBytes(path), OldContent);
+            EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+            EXPECT_TRUE(sheet.Modified);
+        }
+    }
+    // And with no failure the save goes through.
+    WriteSystemFile(sheet, path);
+    EXPECT_EQ(ReadBytes(path), good);
+    EXPECT_FALSE(sheet.Modified);
+}
+
+TEST(WriteSystemFile, FileSizeLimitIsAFailureNotATruncatedFile) {
+    // A real short write: the system takes part of a write that crosses the
+    // limit and reports no error for it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ALPHA.KVX"));
+    WriteBytes(path, OldContent);
+    SystemSheet sheet;
+    FillLargeSheet(sheet);
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 100 * 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const Failure failure = SaveCatching([&] { WriteSystemFile(sheet, path); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(failure.thrown);
+    EXPECT_EQ(failure.message, WriteFailure(path, "Die Datei ist zu gro\u00df"));
+    EXPECT_EQ(ReadBytes(path), OldContent);
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+    EXPECT_TRUE(sheet.Modified);
+}
+
+TEST(WriteSystemFile, PathThatIsAFolder) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ALPHA.KVX"));
+    ASSERT_TRUE(QDir().mkdir(path));
+    WriteBytes(path + QStringLiteral("/inside.txt"), OldContent);
+
+    SystemSheet sheet;
+    AddRows(sheet, {{"1"}});
+    sheet.Modified = true;
+    FakeTarget target;
+    target.answer = path;
+    const Failure failure = SaveCatching([&] { SaveSystemAs(sheet, target); });
+    EXPECT_TRUE(failure.thrown);
+    EXPECT_EQ(failure.message, WriteFailure(path, "Der Pfad ist ein Ordner"));
+    // Name and caption were set before writing and stay.
+    EXPECT_EQ(FileNameOf(sheet), path);
+    EXPECT_EQ(target.captions, std::vector<QString>{QStringLiteral("ALPHA.KVX")});
+    EXPECT_TRUE(sheet.Modified);
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+    EXPECT_EQ(Entries(path), QStringList{QStringLiteral("inside.txt")});
+    EXPECT_EQ(ReadBytes(path + QStringLiteral("/inside.txt")), OldContent);
+}
+
+// Runs `work` without root's right to ignore permissions: as root in a child
+// process that has dropped to "nobody", otherwise right here. Returns what
+// `work` returned.
+std::optional<std::string> RunUnprivileged(const std::function<std::string()>& work) {
+    if (geteuid() != 0)
+        return work();
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody)
+        return std::nullopt;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+            setuid(nobody->pw_uid) != 0)
+            _exit(3);
+        const std::string result = work();
+        const bool sent =
+            write(pipeEnds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
+        _exit(sent ? 0 : 4);
+    }
+    close(pipeEnds[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return result;
+}
+
+TEST(WriteSystemFile, ReadOnlyFolderKeepsTheOldFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(
+        dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                        QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    const QString folder = dir.filePath(QStringLiteral("nurlesen"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/ALPHA.KVX");
+    WriteBytes(path, OldContent);
+    // The file itself may be written; only the folder is read-only. A save
+    // must not fall back to writing into the old file.
+    if (geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        if (!nobody)
+            GTEST_SKIP() << "no user to drop to";
+        ASSERT_EQ(chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther |
+                                                  QFile::ReadGroup | QFile::ExeGroup));
+
+    const auto result = RunUnprivileged([&] {
+        SystemSheet sheet;
+        AddRows(sheet, {{"1"}});
+        sheet.Modified = true;
+        const Failure failure = SaveCatching([&] { WriteSystemFile(sheet, path); });
+        return std::string(failure.thrown ? "thrown" : "silent") +
+               (sheet.Modified ? " modified " : " saved ") + failure.message.toStdString();
+    });
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!result)
+        GTEST_SKIP() << "could not drop privileges";
+    EXPECT_EQ(*result, "thrown modified " + WriteFailure(path, "Keine Berechtigung").toStdString());
+    EXPECT_EQ(ReadBytes(path), OldContent);
+    EXPECT_EQ(Entries(folder), QStringList{QStringLiteral("ALPHA.KVX")});
+}
+
+// ---------------------------------------------------------------------------
+// Failing reads
+
+TEST(ReadSystemFile, MissingFileAndFolder) {
+    QTemporaryDir dir;
+    struct {
+        QString path;
+        const char* reason;
+    } const cases[] = {
+        {dir.filePath(QStringLiteral("FEHLT.KVX")), "Datei oder Ordner nicht gefunden"},
+        {dir.path(), "Der Pfad ist ein Ordner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        SystemSheet sheet;
+        const Failure failure = SaveCatching([&] { ReadSystemFile(sheet, c.path); });
+        EXPECT_TRUE(failure.thrown);
+        EXPECT_EQ(failure.message,
+                  QStringLiteral("Die Datei %1 konnte nicht ge\u00f6ffnet werden: %2")
+                      .arg(c.path, QString::fromUtf8(c.reason)));
+        EXPECT_EQ(FileNameOf(sheet), c.path); // set before opening
+        EXPECT_EQ(sheet.RowCount(), 2);
+    }
+}
+
+// Gives its bytes in small pieces, then fails.
+class BrokenReader : public QIODevice {
+public:
+    explicit BrokenReader(std::string bytes) : bytes_(std::move(bytes)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        if (offset_ >= bytes_.size())
+            return -1;
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size), 4);
+        bytes_.copy(data, n, offset_);
+        offset_ += n;
+        return static_cast<qint64>(n);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::string bytes_;
+    std::size_t offset_ = 0;
+};
+
+TEST(ReadSystemText, FailureKeepsTheRowsReadSoFar) {
+    BrokenReader device("Bahn;\r\n1;L\r\n2\r\n3");
+    SystemSheet sheet;
+    sheet.Modified = true;
+    const Failure failure = SaveCatching([&] { ReadSystemText(sheet, device, "BETA.KVX"); });
+    EXPECT_TRUE(failure.thrown);
+    EXPECT_EQ(failure.message, QStringLiteral("Die Datei BETA.KVX konnte nicht gelesen werden: "
+                                              "Lesefehler"));
+    // Lines are split across reads of four bytes; "3" had no line end yet.
+    EXPECT_EQ(testing::DataRows(sheet), (testing::Rows{{"1", "L"}, {"2"}}));
+    EXPECT_TRUE(sheet.Modified);
+}
+
+} // namespace
+} // namespace kelvoran
