@@ -331,7 +331,12 @@ ReadResult ReadSystemText(SystemSheet& sheet, QIODevice& device, const QString& 
     };
 
     LineReader reader;
-    std::string buffer(ChunkSize, '\0');
+    // A small file needs no large buffer.
+    std::size_t bufferSize = ChunkSize;
+    if (!device.isSequential())
+        bufferSize = static_cast<std::size_t>(
+            std::clamp<qint64>(device.bytesAvailable() + 1, 1, static_cast<qint64>(ChunkSize)));
+    std::string buffer(bufferSize, '\0');
     bool goOn = true;
     while (goOn) {
         errno = 0;
