@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -438,6 +440,77 @@ TEST_F(RollWorldProfileTest, OutpostOnAHostileWorldHasNoClimateButItsRatings) {
     EXPECT_EQ(Cell(colService), "5");
     EXPECT_EQ(Cell(colAvailability), "10");
     EXPECT_EQ(Cell(colDataGrid), "");
+}
+
+// Whatever the dice, a finished profile is consistent in itself: this holds for
+// every seed, sizes 0..10, every orbit and every zone the generator builds.
+TEST(RollWorldProfile, ProfilesAreConsistentForEverySeed) {
+    const OrbitSet zones[] = {OrbitSet{}, OrbitSet{1}, OrbitSet{1, 2}, OrbitSet{4, 5, 6},
+                              OrbitSet{12, 13, 14}};
+    const std::set<std::string> atmospheres = {"keine", "lebensfeindlich", "standard"};
+    const std::set<std::string> outposts = {"Mil", "For", "Han", "Min"};
+    SeededSource source;
+    for (std::uint64_t seed = 0; seed < 300; ++seed) {
+        source.Seed(seed);
+        SystemSheet sheet;
+        Generator gen(sheet, source);
+        int row = 1;
+        for (const OrbitSet& zone : zones) {
+            for (int size = 0; size <= 10; ++size) {
+                const int orbit = 1 + static_cast<int>(seed % 20);
+                const bool moon = size % 2 == 1;
+                sheet.SetCellInt(size, colSize, row);
+                gen.RollWorldProfile(moon, size, orbit, zone, row);
+
+                SCOPED_TRACE("seed " + std::to_string(seed) + " size " + std::to_string(size));
+                const std::string atmosphere = sheet.CellText(colAtmosphere, row);
+                ASSERT_TRUE(atmospheres.count(atmosphere)) << atmosphere;
+                const int hydrography = sheet.CellInt(colHydrography, row);
+                ASSERT_EQ(sheet.CellText(colHydrography, row), std::to_string(hydrography));
+                ASSERT_TRUE(hydrography >= 0 && hydrography <= 100 && hydrography % 10 == 0);
+                if (size <= 1) {
+                    ASSERT_EQ(hydrography, 0);
+                }
+                if (!zone.Contains(orbit)) {
+                    ASSERT_LE(hydrography, 20);
+                }
+                if (atmosphere == "standard") {
+                    const int climate = sheet.CellInt(colClimate, row);
+                    ASSERT_TRUE(climate >= 1 && climate <= 9) << climate;
+                } else {
+                    ASSERT_EQ(sheet.CellText(colClimate, row), "");
+                }
+
+                const std::string population = sheet.CellText(colPopulation, row);
+                const std::string settlement = sheet.CellText(colSettlement, row);
+                const int grade = sheet.CellInt(colPopulation, row);
+                if (population.empty()) {
+                    ASSERT_EQ(settlement, "");
+                } else {
+                    ASSERT_TRUE(grade >= 1 && grade <= 10) << population;
+                    if (outposts.count(settlement)) {
+                        ASSERT_LE(grade, 4);
+                    } else {
+                        ASSERT_EQ(settlement, atmosphere == "standard" ? "Hom" : "Bio");
+                    }
+                }
+                for (int column : {colJustice, colCrime, colService, colAvailability}) {
+                    if (population.empty()) {
+                        ASSERT_EQ(sheet.CellText(column, row), "") << "column " << column;
+                    } else {
+                        const int rating = sheet.CellInt(column, row);
+                        ASSERT_TRUE(rating >= 1 && rating <= 10) << "column " << column;
+                    }
+                }
+                const std::string dataGrid = sheet.CellText(colDataGrid, row);
+                ASSERT_TRUE(dataGrid.empty() || (dataGrid == "Ja" && grade > 0)) << dataGrid;
+                if (grade >= 3) {
+                    ASSERT_EQ(dataGrid, "Ja");
+                }
+                sheet.NextRow(row);
+            }
+        }
+    }
 }
 
 } // namespace
