@@ -132,9 +132,11 @@ QString WriteMessage(const QString& name) {
 
 // Every write must take all its bytes: a short count is a failure even when
 // the device reports no error (a full disk does that).
-void WriteAll(QIODevice& device, const std::string& bytes, const QString& name) {
+} // namespace
+
+void WriteAllBytes(QIODevice& device, std::string_view bytes, const QString& name) {
     errno = 0;
-    const qint64 size = static_cast<qint64>(bytes.size());
+    const auto size = static_cast<qint64>(bytes.size());
     const qint64 written = device.write(bytes.data(), size);
     if (written == size)
         return;
@@ -148,6 +150,8 @@ void WriteAll(QIODevice& device, const std::string& bytes, const QString& name) 
         reason = QStringLiteral("Nicht alle Daten konnten geschrieben werden");
     Fail(WriteMessage(name), reason);
 }
+
+namespace {
 
 // One row's line: its cells each followed by ";", kept to 255 characters,
 // without the last character, then CR LF.
@@ -263,12 +267,12 @@ void WriteSystemText(const SystemSheet& sheet, QIODevice& device, const QString&
     for (int r = 0; r <= sheet.RowCount() - 2; ++r) {
         AppendLine(sheet, r, buffer);
         if (buffer.size() >= ChunkSize) {
-            WriteAll(device, buffer, shownName);
+            WriteAllBytes(device, buffer, shownName);
             buffer.clear();
         }
     }
     if (!buffer.empty())
-        WriteAll(device, buffer, shownName);
+        WriteAllBytes(device, buffer, shownName);
     if (auto* file = qobject_cast<QFileDevice*>(&device)) {
         errno = 0;
         if (!file->flush()) {
@@ -284,7 +288,31 @@ void WriteSystemFile(SystemSheet& sheet, const QString& path) {
     WriteSystemFile(sheet, path, {});
 }
 
+namespace {
+
+// A device or a pipe has no content to keep, and replacing it by a regular
+// file would destroy it: write into it.
+void WriteSpecialFile(SystemSheet& sheet, const QString& path, const WriteDeviceWrapper& wrap) {
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int error = errno;
+        Fail(WriteMessage(path), OpenFailureReason(path, error, file, true));
+    }
+    if (wrap)
+        WriteSystemText(sheet, *wrap(file), path);
+    else
+        WriteSystemText(sheet, file, path);
+    file.close();
+    sheet.Modified = false;
+}
+
+} // namespace
+
 void WriteSystemFile(SystemSheet& sheet, const QString& path, const WriteDeviceWrapper& wrap) {
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir())
+        return WriteSpecialFile(sheet, path, wrap);
     // The old file is replaced only once the new one is complete; never write
     // into it directly, not even where a temporary file cannot be made.
     QSaveFile file(path);

@@ -47,7 +47,8 @@ enum class ReadResult {
 
 // Writes the sheet as a system file: the header row and every data row, the
 // trailing empty row left out. Replaces an existing file only once everything
-// was written. Clears Modified. Throws FileError.
+// was written (a device or a pipe is written into, not replaced). Clears
+// Modified. Throws FileError.
 void WriteSystemFile(SystemSheet& sheet, const QString& path);
 // Where the bytes go on their way into the file: given the open temporary file,
 // returns an open device that writes through to it. Tests put a failing device
@@ -63,6 +64,9 @@ ReadResult ReadSystemFile(SystemSheet& sheet, const QString& path);
 // device's file, or `name` when given. Throws FileError.
 void WriteSystemText(const SystemSheet& sheet, QIODevice& device, const QString& name = {});
 ReadResult ReadSystemText(SystemSheet& sheet, QIODevice& device, const QString& name = {});
+// Writes all of `bytes` or throws FileError naming `name`: a short count is a
+// failure even when the device reports no error.
+void WriteAllBytes(QIODevice& device, std::string_view bytes, const QString& name);
 // Appends the file's bytes for the sheet to `out`, for callers that gather
 // many systems before writing.
 void AppendSystemText(const SystemSheet& sheet, std::string& out);

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -292,6 +294,32 @@ TEST(WriteSystemFile, PathThatIsAFolder) {
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
     EXPECT_EQ(Entries(path), QStringList{QStringLiteral("inside.txt")});
     EXPECT_EQ(ReadBytes(path + QStringLiteral("/inside.txt")), OldContent);
+}
+
+TEST(WriteSystemFile, PipeIsWrittenIntoNotReplaced) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ALPHA.KVX"));
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_EQ(mkfifo(native.constData(), 0600), 0);
+    // Our own reader end, so that opening for writing does not wait.
+    const int reader = open(native.constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+
+    SystemSheet sheet;
+    AddRows(sheet, {{"1", "L"}});
+    sheet.Modified = true;
+    WriteSystemFile(sheet, path);
+    EXPECT_FALSE(sheet.Modified);
+    char buffer[4096];
+    const ssize_t n = read(reader, buffer, sizeof buffer);
+    close(reader);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)),
+              HeaderLine + "\r\n1;L;;;;;;;;;;;;;;\r\n");
+    struct stat info {};
+    ASSERT_EQ(lstat(native.constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
 }
 
 // Runs `work` without root's right to ignore permissions: as root in a child
