@@ -1,0 +1,298 @@
+// kelvoran-roll: rolls star systems without a window and writes them as
+// system files, to standard output, into one file or into a folder.
+#include "generator/dice.h"
+#include "generator/generator.h"
+#include "generator/system_sheet.h"
+#include "storage/system_file.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using kelvoran::FileError;
+using kelvoran::SystemSheet;
+
+constexpr int ExitOk = 0;
+constexpr int ExitWriteFailed = 1;
+constexpr int ExitBadArguments = 2;
+
+constexpr std::string_view HelpText =
+    "Aufruf: kelvoran-roll [--seed N] [--count N] [--output DATEI | --directory ORDNER] "
+    "[--force]\n"
+    "\n"
+    "W\u00fcrfelt Sternsysteme nach den Tabellen von Kelvoran aus und schreibt sie als\n"
+    "Systemdateien (Windows-1252, Zeilenende CR LF).\n"
+    "\n"
+    "Optionen:\n"
+    "  --seed N            Startwert der W\u00fcrfel, 0 bis 18446744073709551615. System k\n"
+    "                      eines Laufs ist genau das System, das --seed N+k-1 allein\n"
+    "                      ergibt. Ohne --seed kommt der Startwert von der Uhr und wird\n"
+    "                      als \u201eStartwert: N\u201c auf die Standardfehlerausgabe "
+    "geschrieben.\n"
+    "  --count N           Anzahl der Systeme, ab 1 (Vorgabe: 1).\n"
+    "  --output DATEI      Schreibt das eine System in DATEI; eine vorhandene Datei wird\n"
+    "                      erst ersetzt, wenn die neue vollst\u00e4ndig geschrieben ist.\n"
+    "  --directory ORDNER  Schreibt System-1.KVX bis System-N.KVX in den vorhandenen\n"
+    "                      ORDNER. Dort vorhandene Dateien dieser Namen bleiben\n"
+    "                      unangetastet, es sei denn, --force ist angegeben.\n"
+    "  --force             Erlaubt --directory, vorhandene Dateien zu ersetzen.\n"
+    "  --help              Zeigt diese Hilfe.\n"
+    "\n"
+    "Ohne --output und --directory gehen die Systeme nacheinander auf die\n"
+    "Standardausgabe, jedes eine vollst\u00e4ndige Systemdatei mit eigener Kopfzeile.\n"
+    "\n"
+    "R\u00fcckgabewert: 0 bei Erfolg, 1 wenn das Schreiben fehlschl\u00e4gt (dann bleibt keine\n"
+    "halb geschriebene Datei zur\u00fcck), 2 bei einem ung\u00fcltigen Aufruf.\n";
+
+void PrintLine(const QString& line) {
+    const QByteArray text = (line + u'\n').toUtf8();
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+}
+
+QString Quoted(const QString& text) {
+    return QStringLiteral("\u201e%1\u201c").arg(text);
+}
+
+// A bad call: the message, then where help is.
+struct UsageError {
+    QString message;
+};
+
+struct Options {
+    std::optional<std::uint64_t> seed;
+    std::uint64_t count = 1;
+    std::optional<QString> output;
+    std::optional<QString> directory;
+    bool force = false;
+    bool help = false;
+};
+
+std::uint64_t ParseNumber(const QString& option, const QString& text, std::uint64_t minimum) {
+    const QByteArray bytes = text.toUtf8();
+    std::uint64_t value = 0;
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    // Digits only: no sign, no blanks, nothing behind.
+    const auto result = std::from_chars(begin, end, value);
+    const bool digitsOnly = !bytes.isEmpty() && bytes.front() >= '0' && bytes.front() <= '9';
+    if (!digitsOnly || result.ec != std::errc{} || result.ptr != end || value < minimum)
+        throw UsageError{QStringLiteral("%1 ist kein g\u00fcltiger Wert f\u00fcr %2: erlaubt sind "
+                                        "ganze Zahlen von %3 bis 18446744073709551615.")
+                             .arg(Quoted(text), option)
+                             .arg(minimum)};
+    return value;
+}
+
+Options ParseArguments(const std::vector<QString>& args) {
+    Options options;
+    std::vector<QString> seen;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        QString name = args[i];
+        std::optional<QString> value;
+        if (const qsizetype eq = name.indexOf(u'='); name.startsWith(u"--") && eq > 0) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+        }
+        const bool takesValue = name == u"--seed" || name == u"--count" || name == u"--output" ||
+                                name == u"--directory";
+        const bool isFlag = name == u"--force" || name == u"--help";
+        if (!takesValue && !isFlag) {
+            if (name.startsWith(u'-'))
+                throw UsageError{QStringLiteral("Unbekannte Option %1.").arg(Quoted(args[i]))};
+            throw UsageError{QStringLiteral("Unerwartetes Argument %1.").arg(Quoted(args[i]))};
+        }
+        if (std::find(seen.begin(), seen.end(), name) != seen.end())
+            throw UsageError{QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(name)};
+        seen.push_back(name);
+        if (isFlag) {
+            if (value)
+                throw UsageError{QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name)};
+            (name == u"--help" ? options.help : options.force) = true;
+            continue;
+        }
+        if (!value) {
+            if (i + 1 >= args.size())
+                throw UsageError{QStringLiteral("Die Option %1 braucht einen Wert.").arg(name)};
+            value = args[++i];
+        }
+        if (name == u"--seed")
+            options.seed = ParseNumber(name, *value, 0);
+        else if (name == u"--count")
+            options.count = ParseNumber(name, *value, 1);
+        else if (value->isEmpty())
+            throw UsageError{QStringLiteral("Die Option %1 braucht einen Namen.").arg(name)};
+        else if (name == u"--output")
+            options.output = *value;
+        else
+            options.directory = *value;
+    }
+    if (options.help)
+        return options;
+    if (options.output && options.directory)
+        throw UsageError{QStringLiteral("--output und --directory schlie\u00dfen einander aus.")};
+    if (options.output && options.count != 1)
+        throw UsageError{QStringLiteral("--output nimmt genau ein System auf; f\u00fcr mehrere "
+                                        "Systeme --directory verwenden.")};
+    if (options.force && !options.directory)
+        throw UsageError{QStringLiteral("--force gilt nur zusammen mit --directory.")};
+    if (options.directory) {
+        const QFileInfo folder(*options.directory);
+        if (!folder.exists())
+            throw UsageError{
+                QStringLiteral("Den Ordner %1 gibt es nicht.").arg(Quoted(*options.directory))};
+        if (!folder.isDir())
+            throw UsageError{QStringLiteral("%1 ist kein Ordner.").arg(Quoted(*options.directory))};
+    }
+    return options;
+}
+
+QString SystemFilePath(const QString& folder, std::uint64_t k) {
+    return QDir(folder).filePath(QStringLiteral("System-%1.KVX").arg(k));
+}
+
+// Rolls the systems one after another on one sheet that no window shows.
+// System k has the seed first + k - 1 (modulo 2^64).
+class Roller {
+public:
+    explicit Roller(std::uint64_t firstSeed) : seed_(firstSeed), generator_(sheet_, source_) {}
+
+    const SystemSheet& Next() {
+        generator_.GenerateSystem(seed_++);
+        return sheet_;
+    }
+
+private:
+    std::uint64_t seed_;
+    SystemSheet sheet_;
+    kelvoran::SeededSource source_;
+    kelvoran::Generator generator_;
+};
+
+void RollToStandardOutput(Roller& roller, std::uint64_t count) {
+    QFile out;
+    // The descriptor, not stdio's FILE: every write must reach the system and
+    // report its own failure.
+    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw FileError(QStringLiteral("Die Standardausgabe lie\u00df sich nicht \u00f6ffnen."));
+    constexpr std::size_t FlushAt = 1 << 20;
+    std::string buffer;
+    buffer.reserve(FlushAt + (1 << 16));
+    const QString name = QStringLiteral("Standardausgabe");
+    auto flush = [&] {
+        try {
+            kelvoran::WriteAllBytes(out, buffer, name);
+        } catch (const FileError& e) {
+            throw FileError(
+                QStringLiteral("Die Standardausgabe konnte nicht geschrieben werden: ") +
+                    e.Reason(),
+                e.Reason());
+        }
+        buffer.clear();
+    };
+    for (std::uint64_t k = 0; k < count; ++k) {
+        kelvoran::AppendSystemText(roller.Next(), buffer);
+        if (buffer.size() >= FlushAt)
+            flush();
+    }
+    if (!buffer.empty())
+        flush();
+}
+
+// Without --force a file that is there stays: create it exclusively, and
+// remove what was begun when writing fails.
+void WriteNewFile(const SystemSheet& sheet, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        const QString reason = QFileInfo::exists(path)
+                                   ? QStringLiteral("Die Datei gibt es schon")
+                                   : QStringLiteral("Sie lie\u00df sich nicht anlegen");
+        throw FileError(
+            QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2").arg(path, reason),
+            reason);
+    }
+    try {
+        kelvoran::WriteSystemText(sheet, file, path);
+    } catch (...) {
+        file.close();
+        file.remove();
+        throw;
+    }
+    file.close();
+}
+
+void RollToDirectory(Roller& roller, const Options& options) {
+    if (!options.force)
+        for (std::uint64_t k = 1; k <= options.count; ++k)
+            if (const QString path = SystemFilePath(*options.directory, k);
+                QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+                throw UsageError{QStringLiteral("Die Datei %1 gibt es schon; --force ersetzt sie.")
+                                     .arg(Quoted(path))};
+    for (std::uint64_t k = 1; k <= options.count; ++k) {
+        const QString path = SystemFilePath(*options.directory, k);
+        // WriteSystemFile clears Modified; the sheet is ours alone.
+        auto& sheet = const_cast<SystemSheet&>(roller.Next());
+        if (options.force)
+            kelvoran::WriteSystemFile(sheet, path);
+        else
+            WriteNewFile(sheet, path);
+    }
+}
+
+int Run(const std::vector<QString>& args) {
+    Options options;
+    try {
+        options = ParseArguments(args);
+        if (options.help) {
+            std::fwrite(HelpText.data(), 1, HelpText.size(), stdout);
+            return std::fflush(stdout) == 0 ? ExitOk : ExitWriteFailed;
+        }
+        std::uint64_t seed = 0;
+        if (options.seed) {
+            seed = *options.seed;
+        } else {
+            seed = kelvoran::ClockSeed();
+            std::fprintf(stderr, "Startwert: %llu\n", static_cast<unsigned long long>(seed));
+        }
+        Roller roller(seed);
+        if (options.directory) {
+            RollToDirectory(roller, options);
+        } else if (options.output) {
+            auto& sheet = const_cast<SystemSheet&>(roller.Next());
+            kelvoran::WriteSystemFile(sheet, *options.output);
+        } else {
+            RollToStandardOutput(roller, options.count);
+        }
+    } catch (const UsageError& e) {
+        PrintLine(QStringLiteral("kelvoran-roll: ") + e.message);
+        PrintLine(QStringLiteral("Hilfe: kelvoran-roll --help"));
+        return ExitBadArguments;
+    } catch (const FileError& e) {
+        PrintLine(QStringLiteral("kelvoran-roll: ") + e.Message());
+        return ExitWriteFailed;
+    }
+    return ExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<QString> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(QFile::decodeName(argv[i]));
+    return Run(args);
+}
