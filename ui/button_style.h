@@ -4,9 +4,10 @@
 
 namespace kelvoran {
 
-// The application's style with one change: dialog buttons carry no pictures.
-// On X11 Qt puts icons on message box and file dialog buttons; the program's
-// dialogs show plain text buttons.
+// The application's style with two changes: dialog buttons carry no pictures
+// (on X11 Qt puts icons on message box and file dialog buttons; the program's
+// dialogs show plain text buttons), and they stand in one order everywhere,
+// the affirmative first.
 class NoButtonPicturesStyle final : public QProxyStyle {
     Q_OBJECT
 public:

@@ -55,6 +55,7 @@ bool SheetTableModel::setData(const QModelIndex& index, const QVariant& value, i
     const auto bytes = EncodeCellText(text);
     if (!bytes || CheckCellText(sheet_, column, row, text) != CellRefusal::None) {
         QApplication::beep();
+        emit TextRefused();
         return false;
     }
     if (*bytes == sheet_.CellText(column, row))

@@ -32,6 +32,11 @@ public:
     // sheet is changed without telling the view, which then starts afresh.
     void ChangeWholesale(const std::function<void()>& change);
 
+signals:
+    // setData refused a text (after the beep).
+    void TextRefused();
+
+public:
     // Called when generation asks to see its finished rows at once.
     std::function<void()> OnRepaintRequested;
 

@@ -63,8 +63,11 @@ private:
             ADD_FAILURE() << "unscripted " << which << " dialog";
             return std::nullopt;
         }
-        auto path = script.front();
+        const bool chosen = script.front().has_value();
+        const QString path = chosen ? *script.front() : QString();
         script.pop_front();
+        if (!chosen)
+            return std::nullopt;
         return path;
     }
 };

@@ -9,14 +9,26 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 #include <string>
+
+// Readable failure messages for Qt's texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace kelvoran {
 
@@ -86,19 +98,37 @@ inline QByteArray HeaderLine() {
                              "Datenraster\r\n");
 }
 
+// A cell edit closed with Return reaches the sheet a moment later. (Qt
+// Test's QTRY macros report to Qt Test, not to GoogleTest.)
+inline void ExpectCellSoon(const SystemSheet& sheet, int column, int row,
+                           const std::string& expected) {
+    (void)QTest::qWaitFor([&] { return sheet.CellText(column, row) == expected; }, 2000);
+    EXPECT_EQ(sheet.CellText(column, row), expected);
+}
+
+// Types text as key presses; QTest::keyClicks knows ASCII keys only.
+inline void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
+
 // Types into a cell of the grid as a user would: the first key opens the
 // editor, the rest go to it. With `finish`, Return closes the editor.
 inline QLineEdit* TypeIntoCell(SheetView& view, int modelRow, int column, const QString& text,
                                bool finish) {
     view.setFocus();
     view.setCurrentIndex(view.model()->index(modelRow, column));
-    QTest::keyClicks(&view, text.left(1));
+    TypeText(&view, text.left(1));
     auto* editor = qobject_cast<QLineEdit*>(view.Delegate()->OpenEditor());
     if (!editor) {
         ADD_FAILURE() << "typing opened no editor";
         return nullptr;
     }
-    QTest::keyClicks(editor, text.mid(1));
+    TypeText(editor, text.mid(1));
     if (finish) {
         QTest::keyClick(editor, Qt::Key_Return);
         return nullptr;

@@ -4,13 +4,6 @@
 #include "storage/system_file.h"
 #include "ui/cell_text.h"
 
-#include <QAction>
-#include <QLabel>
-#include <QMdiArea>
-#include <QMenu>
-#include <QStatusBar>
-#include <QToolButton>
-
 namespace kelvoran {
 namespace {
 

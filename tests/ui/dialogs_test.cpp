@@ -1,0 +1,237 @@
+// The Qt side of the dialogs: real message boxes, the file dialogs' settings,
+// the style without button pictures, German texts.
+#include "ui_fixture.h"
+
+#include "ui/button_style.h"
+#include "ui/qt_dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace kelvoran {
+namespace {
+
+// Runs `look` on the message box once it is shown modally.
+void WhenMessageBoxShows(std::function<void(QMessageBox&)> look) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, look] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            look(*box);
+        }
+    });
+    timer->start();
+}
+
+// The buttons from left to right, as the user sees them.
+QList<QAbstractButton*> ButtonsShown(const QMessageBox& box) {
+    QList<QAbstractButton*> buttons = box.buttons();
+    std::sort(buttons.begin(), buttons.end(),
+              [](const QAbstractButton* a, const QAbstractButton* b) {
+                  return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+              });
+    return buttons;
+}
+
+QStringList ButtonTexts(const QMessageBox& box) {
+    QStringList texts;
+    for (const QAbstractButton* button : ButtonsShown(box))
+        texts.append(button->text());
+    return texts;
+}
+
+struct BoxCase {
+    const char* name;
+    MessageKind kind;
+    MessageButtons buttons;
+    QString title;
+    QStringList texts;
+    // How the user ends it, and the answer that gives.
+    std::function<void(QMessageBox&)> end;
+    Answer answer;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RealMessageBox : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(RealMessageBox, HasGermanTextsAndNoButtonPictures) {
+    const BoxCase& c = GetParam();
+    QtDialogs dialogs;
+    bool looked = false;
+    WhenMessageBoxShows([&](QMessageBox& box) {
+        looked = true;
+        EXPECT_EQ(box.windowTitle(), c.title);
+        EXPECT_EQ(box.text(), QStringLiteral("Änderungen in System 3 speichern?"));
+        EXPECT_EQ(ButtonTexts(box), c.texts);
+        for (const QAbstractButton* button : box.buttons())
+            EXPECT_TRUE(button->icon().isNull()) << ToStd(button->text());
+        // Offscreen never draws button pictures; the style hint is what
+        // switches them off on X11.
+        EXPECT_EQ(
+            box.style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons, nullptr, &box), 0);
+        c.end(box);
+    });
+    const Answer answer =
+        dialogs.ShowMessage(c.kind, SaveChangesQuestion(QStringLiteral("System 3")), c.buttons);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(answer, c.answer);
+}
+
+void PressEscape(QMessageBox& box) {
+    QTest::keyClick(&box, Qt::Key_Escape);
+}
+void CloseBox(QMessageBox& box) {
+    box.close();
+}
+std::function<void(QMessageBox&)> Click(int index) {
+    return [index](QMessageBox& box) { ButtonsShown(box).at(index)->click(); };
+}
+
+const QString Confirm = QStringLiteral("Bestätigen");
+
+INSTANTIATE_TEST_SUITE_P(Boxes, RealMessageBox,
+                         ::testing::Values(BoxCase{"QuestionYes",
+                                                   MessageKind::Confirmation,
+                                                   MessageButtons::YesNoCancel,
+                                                   Confirm,
+                                                   {u"&Ja"_qs, u"&Nein"_qs, u"&Abbruch"_qs},
+                                                   Click(0),
+                                                   Answer::Yes},
+                                           BoxCase{"QuestionNo",
+                                                   MessageKind::Confirmation,
+                                                   MessageButtons::YesNoCancel,
+                                                   Confirm,
+                                                   {u"&Ja"_qs, u"&Nein"_qs, u"&Abbruch"_qs},
+                                                   Click(1),
+                                                   Answer::No},
+                                           BoxCase{"QuestionEscape",
+                                                   MessageKind::Confirmation,
+                                                   MessageButtons::YesNoCancel,
+                                                   Confirm,
+                                                   {u"&Ja"_qs, u"&Nein"_qs, u"&Abbruch"_qs},
+                                                   PressEscape,
+                                                   Answer::Cancel},
+                                           BoxCase{"QuestionClosed",
+                                                   MessageKind::Confirmation,
+                                                   MessageButtons::YesNoCancel,
+                                                   Confirm,
+                                                   {u"&Ja"_qs, u"&Nein"_qs, u"&Abbruch"_qs},
+                                                   CloseBox,
+                                                   Answer::Cancel},
+                                           BoxCase{"DiscardOk",
+                                                   MessageKind::Confirmation,
+                                                   MessageButtons::OkCancel,
+                                                   Confirm,
+                                                   {u"&OK"_qs, u"&Abbruch"_qs},
+                                                   Click(0),
+                                                   Answer::Ok},
+                                           BoxCase{"DiscardEscape",
+                                                   MessageKind::Confirmation,
+                                                   MessageButtons::OkCancel,
+                                                   Confirm,
+                                                   {u"&OK"_qs, u"&Abbruch"_qs},
+                                                   PressEscape,
+                                                   Answer::Cancel},
+                                           BoxCase{"ErrorEscape",
+                                                   MessageKind::Error,
+                                                   MessageButtons::Ok,
+                                                   u"Fehler"_qs,
+                                                   {u"&OK"_qs},
+                                                   PressEscape,
+                                                   Answer::Ok}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ButtonStyle, IsInstalledOnceAndSwitchesPicturesOff) {
+    // The test program is set up as the program is.
+    ASSERT_NE(qobject_cast<NoButtonPicturesStyle*>(QApplication::style()), nullptr);
+    QStyle* style = QApplication::style();
+    SwitchOffButtonPictures();
+    EXPECT_EQ(QApplication::style(), style);
+    EXPECT_EQ(style->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons), 0);
+    // Other hints are the base style's.
+    NoButtonPicturesStyle fresh;
+    EXPECT_EQ(style->styleHint(QStyle::SH_Menu_SloppySubMenus),
+              fresh.baseStyle()->styleHint(QStyle::SH_Menu_SloppySubMenus));
+}
+
+TEST(Setup, GermanLocaleAndQtTranslations) {
+    EXPECT_EQ(QLocale().language(), QLocale::German);
+    EXPECT_EQ(QLocale().toString(1234567), QStringLiteral("1.234.567"));
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                       QStringLiteral("/qtbase_de.qm")))
+        GTEST_SKIP() << "Qt's German translations are not installed";
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"),
+              QStringLiteral("File &name:"));
+}
+
+TEST(FileDialogs, HaveTheFileTypesAndTheDefaultExtension) {
+    const auto save = MakeSaveDialog(nullptr);
+    EXPECT_EQ(save->nameFilters(), (QStringList{u"Kelvoran Systemdatei (*.KVX)"_qs,
+                                                u"Textdatei (*.TXT)"_qs, u"Alle Dateien (*)"_qs}));
+    EXPECT_EQ(save->selectedNameFilter(), u"Kelvoran Systemdatei (*.KVX)"_qs);
+    EXPECT_EQ(save->defaultSuffix(), u"KVX"_qs);
+    EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_TRUE(save->testOption(QFileDialog::DontUseNativeDialog));
+
+    const auto open = MakeOpenDialog(nullptr);
+    EXPECT_EQ(open->nameFilters(),
+              (QStringList{u"Kelvoran Systemdatei (*.KVX)"_qs, u"Textdateien (*.TXT)"_qs,
+                           u"Alle Dateien (*)"_qs}));
+    EXPECT_EQ(open->selectedNameFilter(), u"Kelvoran Systemdatei (*.KVX)"_qs);
+    EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_TRUE(open->defaultSuffix().isEmpty());
+}
+
+QStringList ListedNames(QFileDialog& dialog) {
+    QStringList names;
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (!list || !list->model())
+        return names;
+    const QModelIndex root = list->rootIndex();
+    for (int row = 0; row < list->model()->rowCount(root); ++row)
+        names.append(list->model()->index(row, 0, root).data().toString());
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+TEST(FileDialogs, SystemFilesMatchWhateverTheirCase) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"alpha.kvx", "BETA.KVX", "notiz.txt", "Liesmich"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto dialog = MakeOpenDialog(nullptr);
+    dialog->setDirectory(folder.path());
+    dialog->show();
+    const QStringList expected{u"alpha.kvx"_qs, u"BETA.KVX"_qs};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ListedNames(*dialog) == expected; }, 5000));
+    EXPECT_EQ(ListedNames(*dialog), expected);
+
+    dialog->selectNameFilter(u"Alle Dateien (*)"_qs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ListedNames(*dialog).size() == 4; }, 5000))
+        << ToStd(ListedNames(*dialog).join(u','));
+}
+
+TEST(FileDialogs, NameFiltersFromPairs) {
+    EXPECT_EQ(NameFiltersFrom("A|*.A|Alle|*.*"), (QStringList{u"A (*.A)"_qs, u"Alle (*)"_qs}));
+    EXPECT_EQ(NameFiltersFrom("Ohne Muster"), QStringList{});
+}
+
+} // namespace
+} // namespace kelvoran
