@@ -100,11 +100,12 @@ void Generator::GenerateSatellites(int parentKind, int satelliteCount, int orbit
     // could never be placed (the redraw would not end); callers pass at most 12.
     if (satelliteCount > BandCount)
         satelliteCount = BandCount;
-    if (parentKind < 1 || parentKind > ParentKindCount)
+    if (parentKind < 1 || parentKind > ParentKindCount) // no row of distances
         return;
     const auto& distanceRow = SatelliteDistances[static_cast<std::size_t>(parentKind - 1)];
 
     // Distances: one free band per satellite, redrawn while the band is taken.
+    // The list has room for one per band, so a "gG" keeps all of its up to 12.
     std::array<bool, BandCount> taken{};
     std::array<std::int16_t, BandCount> distances{};
     for (int i = 0; i < satelliteCount; ++i) {

@@ -61,6 +61,14 @@ TEST_F(SatellitesTest, CountBelowOneWritesNothingAndDrawsNoDie) {
         }
 }
 
+TEST_F(SatellitesTest, ParentKindOutsideTheDistanceTableWritesNothing) {
+    for (int kind : {0, -1, 14})
+        gen.GenerateSatellites(kind, 3, 4, OrbitSet{}, cursor);
+    EXPECT_EQ(cursor, 1);
+    EXPECT_EQ(sheet.RowCount(), 2);
+    EXPECT_EQ(source.Drawn(), 0);
+}
+
 TEST_F(SatellitesTest, GreatGasGiantPlacesTwelveSatellitesInDistinctBandsNearestFirst) {
     // Bands drawn: 13, 0, 7, (7 again), (13 again), 3, 12, 1, 9, 5, 11, 2,
     // (1 again), 8, 10; bands 4 and 6 stay free.
