@@ -61,7 +61,7 @@ public:
     // The world profile of a planet or moon whose colSize is written: atmosphere,
     // hydrography (bare digits), climate, population (empty when 0) with its
     // settlement, and the five ratings when populated. The "%" of colHydrography
-    // is left to the caller, which appends it after its own station roll.
+    // is left to the caller: the population rule must see the bare number.
     void RollWorldProfile(bool moon, int size, int orbit, OrbitSet lifeZone, int row);
 
     // --- Society ratings -----------------------------------------------------
