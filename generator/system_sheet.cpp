@@ -31,7 +31,7 @@ const std::string EmptyText;
 }
 
 SystemSheet::SystemSheet() {
-    rows_.resize(2);
+    chunks_.push_back(std::make_unique<Chunk>());
     rowCount_ = 2;
     WriteHeaderTexts();
 }
@@ -50,10 +50,12 @@ void SystemSheet::SetRowCount(int count) {
         observer_->RowCountAboutToChange(old, count);
     if (count < old) {
         for (int r = count; r < old; ++r)
-            for (auto& cell : rows_[static_cast<std::size_t>(r)])
+            for (auto& cell : RowAt(r))
                 cell.clear();
-    } else if (static_cast<std::size_t>(count) > rows_.size()) {
-        rows_.resize(static_cast<std::size_t>(count));
+    } else {
+        const auto needed = static_cast<std::size_t>((count + ChunkRows - 1) >> ChunkShift);
+        while (chunks_.size() < needed)
+            chunks_.push_back(std::make_unique<Chunk>());
     }
     rowCount_ = count;
     if (observer_)
@@ -63,8 +65,7 @@ void SystemSheet::SetRowCount(int count) {
 void SystemSheet::SetCellText(std::string_view text, int column, int row) {
     if (column < 0 || column >= ColumnCount || row < 0 || row >= rowCount_)
         return;
-    rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].assign(
-        text.substr(0, MaxCellLength));
+    RowAt(row)[static_cast<std::size_t>(column)].assign(text.substr(0, MaxCellLength));
     if (observer_)
         observer_->CellChanged(column, row);
 }
@@ -72,7 +73,7 @@ void SystemSheet::SetCellText(std::string_view text, int column, int row) {
 const std::string& SystemSheet::CellText(int column, int row) const {
     if (column < 0 || column >= ColumnCount || row < 0 || row >= rowCount_)
         return EmptyText;
-    return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    return RowAt(row)[static_cast<std::size_t>(column)];
 }
 
 void SystemSheet::SetCellInt(int value, int column, int row) {
@@ -115,7 +116,7 @@ bool SystemSheet::DiscardSystem() {
         return false;
     for (int r = 1; r < rowCount_; ++r)
         for (int c = 0; c < ColumnCount; ++c)
-            if (!rows_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)].empty())
+            if (!RowAt(r)[static_cast<std::size_t>(c)].empty())
                 SetCellText({}, c, r);
     SetRowCount(2);
     StarCounter = 0;

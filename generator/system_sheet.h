@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,10 +117,24 @@ public:
 
 private:
     using Row = std::array<std::string, ColumnCount>;
+    // Rows live in chunks of fixed size, so growing a large sheet never moves
+    // the rows it already has.
+    static constexpr int ChunkShift = 8;
+    static constexpr int ChunkRows = 1 << ChunkShift;
+    using Chunk = std::array<Row, ChunkRows>;
+
+    Row& RowAt(int row) {
+        return (*chunks_[static_cast<std::size_t>(row >> ChunkShift)])[static_cast<std::size_t>(
+            row & (ChunkRows - 1))];
+    }
+    const Row& RowAt(int row) const {
+        return (*chunks_[static_cast<std::size_t>(row >> ChunkShift)])[static_cast<std::size_t>(
+            row & (ChunkRows - 1))];
+    }
 
     // Rows past rowCount_ are kept, empty, so a sheet reused for many systems
     // does not allocate again.
-    std::vector<Row> rows_;
+    std::vector<std::unique_ptr<Chunk>> chunks_;
     int rowCount_ = 0;
     SheetObserver* observer_ = nullptr;
 };
