@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORAN_BUILD_UI=ON -DKELVORAN_SANITIZE=OFF
 cmake --build build -j "$(nproc)" --target kelvoran-creator
 exec build/bin/kelvoran-creator "$@"
