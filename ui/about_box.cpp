@@ -64,6 +64,10 @@ TAboutBox::TAboutBox(QWidget* parent)
                                        "Sonnen, Planeten, Monde und Raumstationen nach den "
                                        "Tabellen des Spiels."));
     Comments->setWordWrap(true);
+    // The one-line labels size themselves to their text, so that a wider
+    // face than the one they were laid out for cuts nothing off.
+    for (QLabel* label : {ProductName, Version, Copyright})
+        label->adjustSize();
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setGeometry(104, 180, 81, 25);

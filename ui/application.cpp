@@ -10,9 +10,27 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <clocale>
+
 namespace kelvoran {
 
+void UseGermanSystemLocale() {
+    // LC_ALL would override the categories set here; its value goes on for
+    // the others.
+    const QByteArray all = qgetenv("LC_ALL");
+    if (!all.isEmpty()) {
+        qputenv("LANG", all);
+        qunsetenv("LC_ALL");
+    }
+    qputenv("LC_NUMERIC", "de_DE.UTF-8");
+    qputenv("LC_TIME", "de_DE.UTF-8");
+}
+
 void SetUpApplication(QApplication& application) {
+    // Qt sets the C library's locale from the environment; number parsing and
+    // printing in C and C++ code must not turn to decimal commas.
+    std::setlocale(LC_NUMERIC, "C");
+
     QApplication::setApplicationName(QStringLiteral("Kelvoran Creator"));
 
     const QLocale german(QLocale::German, QLocale::Germany);

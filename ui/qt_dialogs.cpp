@@ -25,6 +25,8 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, std::string_view fi
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setNameFilters(NameFiltersFrom(fileTypes));
     dialog->selectNameFilter(dialog->nameFilters().constFirst());
+    // Wide enough for the type and date columns.
+    dialog->resize(760, 460);
     return dialog;
 }
 

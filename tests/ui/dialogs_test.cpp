@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace kelvoran {
@@ -172,6 +173,11 @@ TEST(ButtonStyle, IsInstalledOnceAndSwitchesPicturesOff) {
 TEST(Setup, GermanLocaleAndQtTranslations) {
     EXPECT_EQ(QLocale().language(), QLocale::German);
     EXPECT_EQ(QLocale().toString(1234567), QStringLiteral("1.234.567"));
+    // Qt's file dialog formats sizes and dates by the system locale.
+    EXPECT_EQ(QLocale::system().toString(1.5), QStringLiteral("1,5"));
+    EXPECT_EQ(QLocale::system().monthName(3), QStringLiteral("März"));
+    // The C library still reads and writes numbers with a point.
+    EXPECT_EQ(std::strtod("1.5", nullptr), 1.5);
     if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
                        QStringLiteral("/qtbase_de.qm")))
         GTEST_SKIP() << "Qt's German translations are not installed";

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     // Listing the tests (at build time, without a display) needs no windows.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
+    kelvoran::UseGermanSystemLocale();
     QApplication application(argc, argv);
     kelvoran::SetUpApplication(application);
     return RUN_ALL_TESTS();

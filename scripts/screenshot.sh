@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Starts the program under Xvfb with a small window manager, rolls a system
+# with the Auto button, and saves screenshots of what a user sees on the way:
+# the main window, a rolled system, the discard question, the save and open
+# dialogs, the about box and the close question.
+#
+#   scripts/screenshot.sh [OUTPUT_DIR]     (default: screenshots/)
+#
+# SCALE=2 scripts/screenshot.sh shots-200  takes them at 200 % scaling.
+# BUILD_DIR (default build) is where the program is built.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh xvfb twm xdotool imagemagick
+
+build=${BUILD_DIR:-build}
+out=${1:-screenshots}
+scale=${SCALE:-1}
+mkdir -p "$out"
+
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target kelvoran-creator >/dev/null
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A free display number.
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+    display=$((display + 1))
+done
+export DISPLAY=:$display
+width=$((1024 * scale))
+height=$((768 * scale))
+Xvfb "$DISPLAY" -screen 0 "${width}x${height}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+# twm places new windows where the program asks instead of waiting for the
+# mouse, and does not grab the server (the screenshots would hang).
+cat >"$work/twmrc" <<'EOF'
+RandomPlacement
+NoGrabServer
+UsePPosition "on"
+DecorateTransients
+NoTitleFocus
+EOF
+twm -f "$work/twmrc" >"$work/twm.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+export QT_SCALE_FACTOR=$scale
+# Start in a folder of our own, so the file dialogs show a known place.
+mkdir "$work/Systeme"
+(cd "$work/Systeme" && exec "$OLDPWD/$build/bin/kelvoran-creator") >"$work/program.log" 2>&1 &
+program=$!
+pids+=("$program")
+
+main=$(xdotool search --sync --onlyvisible --name '^Kelvoran Creator$' | head -1)
+# twm does not maximise; do what a maximise would.
+xdotool windowmove "$main" 0 0 windowsize "$main" "$width" "$height"
+sleep 1
+
+shot() {
+    sleep 0.8
+    import -window root "$out/$1.png"
+    echo "$out/$1.png"
+}
+
+# The speed buttons: 23 pixels square, 2 below the top of the speed bar, which
+# sits under the menu bar. Measured from the window's client area.
+menu_height=$(( 24 * scale ))
+click_button() { # left edge of the button
+    local x=$(( ($1 + 11) * scale )) y=$(( menu_height + (2 + 11) * scale ))
+    xdotool mousemove --window "$main" "$x" "$y" click 1
+}
+
+shot 01-start
+click_button 4 # Neues Projekt
+sleep 0.5
+click_button 75 # Automatische Erstellung
+xdotool mousemove --window "$main" $((86 * scale)) $((menu_height + 13 * scale))
+sleep 1.5 # the tooltip
+shot 02-system
+click_button 75 # again: "Aktuelle Daten verwerfen?"
+shot 03-discard-question
+xdotool key Escape
+sleep 0.3
+click_button 48 # Projekt speichern: the save dialog, since it has no name yet
+shot 04-save-dialog
+xdotool type ALPHA # saved as ALPHA.KVX, the default extension
+xdotool key Return
+sleep 0.5
+click_button 75 # roll anew after saving, so that closing will ask
+sleep 0.3
+xdotool key Return # "Aktuelle Daten verwerfen?" OK
+sleep 0.3
+click_button 26 # Projekt laden: shows ALPHA.KVX with German size and date
+shot 05-open-dialog
+xdotool key Escape
+sleep 0.3
+focus_main() { xdotool windowfocus --sync "$main" 2>/dev/null || true; sleep 0.2; }
+focus_main
+xdotool key alt+p
+shot 06-menu
+xdotool key Escape Escape
+sleep 0.3
+focus_main
+xdotool key alt+p udiaeresis # Über...
+shot 07-about
+xdotool key Escape
+sleep 0.3
+click_button 4 # a second window, then Fenster / Übereinander
+sleep 0.5
+focus_main
+xdotool key alt+p Right # "Fenster" has no access letter
+sleep 0.3
+xdotool key Return # Übereinander
+shot 08-tiled
+focus_main
+xdotool key alt+p b # Beenden: asks about the rolled system
+shot 09-close-question
+xdotool key alt+n # Nein
+for _ in $(seq 30); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$program" 2>/dev/null; then
+    echo "the program did not end after Quit" >&2
+    cat "$work/program.log" >&2
+    exit 1
+fi
+wait "$program" && echo "the program ended with exit code 0"
