@@ -1,4 +1,5 @@
 #include "generator/generator.h"
+#include "tests/support/generator_scripts.h"
 #include "tests/support/scripted_source.h"
 
 #include <gtest/gtest.h>
@@ -10,44 +11,17 @@
 namespace kelvoran {
 namespace {
 
+using testing::BandFirst;
 using testing::D10;
 using testing::D100;
 using testing::D20;
 using testing::D6;
+using testing::Head;
+using testing::ScriptBareRing;
+using testing::ScriptBarrenProfile;
 using testing::ScriptedDie;
 using testing::ScriptedSource;
-
-constexpr int BandFirst[14] = {1, 9, 17, 24, 31, 38, 45, 52, 59, 66, 73, 80, 87, 94};
-
-// The dice of a world profile that leaves a world of this size barren outside
-// the life zone (see satellites_test.cpp).
-void ScriptBarrenProfile(ScriptedSource& source, int size) {
-    if (size > 0)
-        source.Add(D10(0));
-    if (size > 1)
-        source.Add(D6(1));
-    source.Add(D20(1));
-}
-
-void ScriptStation(ScriptedSource& source, int settlementD10 = 4) {
-    source.Add({D10(settlementD10), D10(0), D20(1), D20(1), D6(1), D6(1)});
-}
-
-void ScriptBareRing(ScriptedSource& source) {
-    source.Add({D6(5), D100(1)});
-}
-
-// Columns 0..5 of a row, joined by "|": orbit, life zone, distance, name,
-// type, size.
-std::string Head(const SystemSheet& sheet, int row) {
-    std::string text;
-    for (int col = colOrbit; col <= colSize; ++col) {
-        if (col > colOrbit)
-            text += '|';
-        text += sheet.CellText(col, row);
-    }
-    return text;
-}
+using testing::ScriptStation;
 
 class OrbitBodiesTest : public ::testing::Test {
 protected:

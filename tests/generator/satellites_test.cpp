@@ -1,4 +1,5 @@
 #include "generator/generator.h"
+#include "tests/support/generator_scripts.h"
 #include "tests/support/scripted_source.h"
 
 #include <gtest/gtest.h>
@@ -10,35 +11,15 @@
 namespace kelvoran {
 namespace {
 
+using testing::BandFirst;
 using testing::D10;
 using testing::D100;
 using testing::D20;
 using testing::D6;
+using testing::ScriptBareRing;
+using testing::ScriptBarrenProfile;
 using testing::ScriptedSource;
-
-// The first RollD100 value of each of the 14 distance bands.
-constexpr int BandFirst[14] = {1, 9, 17, 24, 31, 38, 45, 52, 59, 66, 73, 80, 87, 94};
-
-// The dice of a world profile that leaves a world of this size barren outside
-// the life zone: the lowest atmosphere roll (never "standard" there), the
-// driest hydrography, and a population roll far below every outpost.
-void ScriptBarrenProfile(ScriptedSource& source, int size) {
-    if (size > 0)
-        source.Add(D10(0)); // atmosphere
-    if (size > 1)
-        source.Add(D6(1)); // hydrography 0
-    source.Add(D20(1));    // population grade 0
-}
-
-// A station's six dice: settlement, grade, justice, crime, service, availability.
-void ScriptStation(ScriptedSource& source, int settlementD10 = 4) {
-    source.Add({D10(settlementD10), D10(0), D20(1), D20(1), D6(1), D6(1)});
-}
-
-// A ring without a station.
-void ScriptBareRing(ScriptedSource& source) {
-    source.Add({D6(5), D100(1)});
-}
+using testing::ScriptStation;
 
 class SatellitesTest : public ::testing::Test {
 protected:

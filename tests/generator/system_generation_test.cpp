@@ -1,5 +1,6 @@
 #include "generator/generator.h"
 #include "generator/star_types.h"
+#include "tests/support/generator_scripts.h"
 #include "tests/support/scripted_source.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ namespace {
 using testing::D10;
 using testing::D100;
 using testing::D6;
+using testing::Head;
 using testing::ScriptedSource;
 
 // Six D10 digits, in rolling order, that make the given StarRoll.
@@ -38,18 +40,8 @@ constexpr int RollGiF = 990901;
 constexpr int RollGiG = 995401;
 constexpr int RollSuG = 999981;
 
-// Columns 0..5 of a row joined by "|"; the rows after the stars in these
-// tests are cleared and empty orbits, which fill nothing further.
-std::string Head(const SystemSheet& sheet, int row) {
-    std::string text;
-    for (int col = colOrbit; col <= colSize; ++col) {
-        if (col > colOrbit)
-            text += '|';
-        text += sheet.CellText(col, row);
-    }
-    return text;
-}
-
+// The heads of all data rows; the rows after the stars in these tests are
+// cleared and empty orbits, which fill nothing further.
 std::vector<std::string> Heads(const SystemSheet& sheet) {
     std::vector<std::string> rows;
     for (int row = 1; row < sheet.RowCount() - 1; ++row)
