@@ -108,10 +108,9 @@ shot 05-open-dialog
 xdotool key Escape
 sleep 0.3
 focus_main() { xdotool windowfocus --sync "$main" 2>/dev/null || true; sleep 0.2; }
-focus_main
-xdotool key alt+p
+xdotool mousemove --window "$main" $((45 * scale)) $((menu_height / 2)) click 1 # Projekt
 shot 06-menu
-xdotool key Escape Escape
+xdotool key Escape
 sleep 0.3
 focus_main
 xdotool key alt+p udiaeresis # Über...

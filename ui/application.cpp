@@ -15,6 +15,10 @@
 namespace kelvoran {
 
 void UseGermanSystemLocale() {
+    // The C library takes the user's locale now: when Qt sets it again from
+    // the environment changed below and de_DE is not installed, that call
+    // fails and leaves this one (X11 titles depend on its character set).
+    std::setlocale(LC_ALL, "");
     // LC_ALL would override the categories set here; its value goes on for
     // the others.
     const QByteArray all = qgetenv("LC_ALL");

@@ -3,8 +3,10 @@
 #include "storage/system_file.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace kelvoran {
 
@@ -25,8 +27,17 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, std::string_view fi
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setNameFilters(NameFiltersFrom(fileTypes));
     dialog->selectNameFilter(dialog->nameFilters().constFirst());
-    // Wide enough for the type and date columns.
+    // Wide enough for the size, type and date columns in German.
     dialog->resize(760, 460);
+    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const QFontMetrics metrics(details->font());
+        const auto fit = [&](int column, const QString& sample) {
+            details->header()->resizeSection(column, metrics.horizontalAdvance(sample) + 24);
+        };
+        fit(1, QStringLiteral("999,99 KiB"));
+        fit(2, QStringLiteral("Einfaches Textdokument"));
+        fit(3, QStringLiteral("31.12.99 23:59"));
+    }
     return dialog;
 }
 
