@@ -87,7 +87,7 @@ shot 01-start
 click_button 4 # Neues Projekt
 sleep 0.5
 click_button 75 # Automatische Erstellung
-xdotool mousemove --window "$main" $((86 * scale)) $((menu_height + 13 * scale))
+xdotool mousemove --window "$main" $((87 * scale)) $((menu_height + 14 * scale))
 sleep 1.5 # the tooltip
 shot 02-system
 click_button 75 # again: "Aktuelle Daten verwerfen?"

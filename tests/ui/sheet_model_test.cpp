@@ -3,6 +3,7 @@
 
 #include "ui/cell_text.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
 
 namespace kelvoran {
@@ -98,6 +99,25 @@ TEST(SheetTableModel, ALineBreakFromAFileDoesNotBlockEditingItsCell) {
     sheet.SetCellText("a\nb", colName, 1);
     EXPECT_TRUE(model.setData(model.index(0, colName), QStringLiteral("a\nbc"), Qt::EditRole));
     EXPECT_FALSE(model.setData(model.index(0, colName), QStringLiteral("a\nb\nc"), Qt::EditRole));
+}
+
+TEST_F(Grid, LooksLikeTheStringGridItReplaces) {
+    TTable* table = NewWindow();
+    SheetView& grid = *table->StringGrid1;
+    EXPECT_EQ(table->widget(), &grid);
+    EXPECT_FALSE(grid.verticalHeader()->isVisible()) << "no row numbers";
+    EXPECT_EQ(grid.verticalHeader()->defaultSectionSize(), 15);
+    EXPECT_EQ(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    EXPECT_FALSE(grid.horizontalHeader()->sectionsMovable());
+    EXPECT_EQ(grid.selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectItems);
+    EXPECT_TRUE(grid.editTriggers() & QAbstractItemView::AnyKeyPressed);
+    EXPECT_TRUE(grid.showGrid());
+    EXPECT_TRUE(grid.font().bold());
+    EXPECT_EQ(grid.model()->columnCount(), ColumnCount);
+    EXPECT_FALSE(table->windowIcon().isNull());
+    EXPECT_NE(table->windowIcon().cacheKey(), host->windowIcon().cacheKey());
 }
 
 TEST_F(Grid, ModelFollowsGenerationAndDiscarding) {
