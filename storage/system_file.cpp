@@ -12,14 +12,6 @@
 
 namespace kelvoran {
 
-namespace {
-
-// A line is built in, and read into, a string of at most this many characters.
-constexpr std::size_t MaxLineLength = 255;
-// Bytes gathered before one write to the device, and read at once.
-constexpr std::size_t ChunkSize = 64 * 1024;
-constexpr char CtrlZ = 26;
-
 // Qt's own error strings are English; the user reads German.
 QString ReasonForErrno(int error) {
     switch (error) {
@@ -60,6 +52,8 @@ QString ReasonForErrno(int error) {
         return QStringLiteral("Nicht genug Arbeitsspeicher");
     case EPIPE:
         return QStringLiteral("Die Gegenstelle hat die Verbindung geschlossen");
+    case EBADF:
+        return QStringLiteral("Die Ausgabe ist nicht ge\u00f6ffnet");
     case ENXIO:
     case ENODEV:
         return QStringLiteral("Kein solches Ger\u00e4t");
@@ -67,6 +61,14 @@ QString ReasonForErrno(int error) {
         return QStringLiteral("Unbekannter Fehler (Fehlernummer %1)").arg(error);
     }
 }
+
+namespace {
+
+// A line is built in, and read into, a string of at most this many characters.
+constexpr std::size_t MaxLineLength = 255;
+// Bytes gathered before one write to the device, and read at once.
+constexpr std::size_t ChunkSize = 64 * 1024;
+constexpr char CtrlZ = 26;
 
 QString ReasonForDeviceError(const QIODevice& device, const QString& otherwise) {
     const auto* file = qobject_cast<const QFileDevice*>(&device);
@@ -149,6 +151,17 @@ void WriteAllBytes(QIODevice& device, std::string_view bytes, const QString& nam
     else
         reason = QStringLiteral("Nicht alle Daten konnten geschrieben werden");
     Fail(WriteMessage(name), reason);
+}
+
+void CloseWrittenFile(QFileDevice& file, const QString& name) {
+    errno = 0;
+    file.close();
+    const int error = errno;
+    if (file.error() == QFileDevice::NoError)
+        return;
+    Fail(WriteMessage(name), error != 0
+                                 ? ReasonForErrno(error)
+                                 : ReasonForDeviceError(file, QStringLiteral("Schreibfehler")));
 }
 
 namespace {
@@ -303,7 +316,7 @@ void WriteSpecialFile(SystemSheet& sheet, const QString& path, const WriteDevice
         WriteSystemText(sheet, *wrap(file), path);
     else
         WriteSystemText(sheet, file, path);
-    file.close();
+    CloseWrittenFile(file, path);
     sheet.Modified = false;
 }
 

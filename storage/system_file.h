@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+class QFileDevice;
 class QIODevice;
 
 namespace kelvoran {
@@ -67,6 +68,13 @@ ReadResult ReadSystemText(SystemSheet& sheet, QIODevice& device, const QString& 
 // Writes all of `bytes` or throws FileError naming `name`: a short count is a
 // failure even when the device reports no error.
 void WriteAllBytes(QIODevice& device, std::string_view bytes, const QString& name);
+
+// The German reason for a failed system call's errno.
+QString ReasonForErrno(int error);
+
+// Closes a file written directly (not through a temporary file) and raises
+// FileError when the system reports a late write error at the close.
+void CloseWrittenFile(QFileDevice& file, const QString& name);
 // Appends the file's bytes for the sheet to `out`, for callers that gather
 // many systems before writing.
 void AppendSystemText(const SystemSheet& sheet, std::string& out);

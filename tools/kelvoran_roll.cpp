@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -217,22 +218,24 @@ void RollToStandardOutput(Roller& roller, std::uint64_t count) {
 // remove what was begun when writing fails.
 void WriteNewFile(const SystemSheet& sheet, const QString& path) {
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        const QString reason = QFileInfo::exists(path)
-                                   ? QStringLiteral("Die Datei gibt es schon")
-                                   : QStringLiteral("Sie lie\u00df sich nicht anlegen");
+        const int error = errno;
+        const QString reason = QFileInfo::exists(path) ? kelvoran::ReasonForErrno(EEXIST)
+                               : error != 0            ? kelvoran::ReasonForErrno(error)
+                                            : QStringLiteral("Sie lie\u00df sich nicht anlegen");
         throw FileError(
             QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2").arg(path, reason),
             reason);
     }
     try {
         kelvoran::WriteSystemText(sheet, file, path);
+        kelvoran::CloseWrittenFile(file, path);
     } catch (...) {
         file.close();
         file.remove();
         throw;
     }
-    file.close();
 }
 
 void RollToDirectory(Roller& roller, const Options& options) {
@@ -258,8 +261,17 @@ int Run(const std::vector<QString>& args) {
     try {
         options = ParseArguments(args);
         if (options.help) {
-            std::fwrite(HelpText.data(), 1, HelpText.size(), stdout);
-            return std::fflush(stdout) == 0 ? ExitOk : ExitWriteFailed;
+            errno = 0;
+            const bool written =
+                std::fwrite(HelpText.data(), 1, HelpText.size(), stdout) == HelpText.size() &&
+                std::fflush(stdout) == 0;
+            if (written)
+                return ExitOk;
+            const int error = errno;
+            PrintLine(QStringLiteral("kelvoran-roll: Die Standardausgabe konnte nicht "
+                                     "geschrieben werden: ") +
+                      kelvoran::ReasonForErrno(error));
+            return ExitWriteFailed;
         }
         std::uint64_t seed = 0;
         if (options.seed) {

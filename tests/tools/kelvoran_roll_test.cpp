@@ -296,6 +296,13 @@ TEST(Roller, FullStandardOutput) {
         << r.err;
 }
 
+TEST(Roller, HelpOntoAFullStandardOutputSaysSo) {
+    const Result r = Roll({"--help"}, StdoutTo("/dev/full"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Die Standardausgabe konnte nicht geschrieben werden"), std::string::npos)
+        << r.err;
+}
+
 TEST(Roller, OutputOntoAFolder) {
     QTemporaryDir dir;
     const Result r = Roll({"--seed", "1", "--output", dir.path().toStdString()});
@@ -367,7 +374,8 @@ TEST(Roller, ReadOnlyFolder) {
     if (r.exitCode == 126 || r.exitCode == 127 || r.err.find("setpriv") != std::string::npos)
         GTEST_SKIP() << "could not run the roller as another user: " << r.err;
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.err.find("System-1.KVX konnte nicht geschrieben werden"), std::string::npos)
+    EXPECT_NE(r.err.find("System-1.KVX konnte nicht geschrieben werden: Keine Berechtigung"),
+              std::string::npos)
         << r.err;
     EXPECT_TRUE(Entries(folder).isEmpty());
 }
