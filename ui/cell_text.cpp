@@ -17,8 +17,10 @@ int CountOf(const QString& text, bool (*test)(QChar)) {
 bool IsSeparator(QChar c) {
     return c == u';';
 }
+// Ctrl-Z counts with the line ends: the reader takes it for the end of the
+// file, so everything after it would be lost.
 bool IsLineBreak(QChar c) {
-    return c == u'\r' || c == u'\n';
+    return c == u'\r' || c == u'\n' || c == QChar(0x1A);
 }
 bool IsNotEncodable(QChar c) {
     return !UnicodeToWindows1252(c.unicode()).has_value();

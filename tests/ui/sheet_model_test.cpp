@@ -51,6 +51,8 @@ TEST(SheetTableModel, RefusesWhatTheFileCannotHold) {
     for (const Case& c :
          {Case{"separator", QStringLiteral("a;b")}, Case{"line feed", QStringLiteral("a\nb")},
           Case{"carriage return", QStringLiteral("a\rb")},
+          Case{"Ctrl-Z, the file's end", QStringLiteral("a\x1A"
+                                                        "b")},
           Case{"outside Windows-1252", QStringLiteral("Ω")},
           Case{"row over 254", QString(10, u'y')}}) {
         const int before = static_cast<int>(refused.count());
@@ -290,6 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"PastedLineBreak", {}, u"x\ny"_qs, "a", true},
                       RefusalCase{"PastedCarriageReturn", {}, u"x\r\ny"_qs, "a", true},
                       RefusalCase{"PastedSemicolon", {}, u"x;y"_qs, "a", true},
+                      RefusalCase{"PastedCtrlZ", {}, u"x\x1Ay"_qs, "a", true},
                       RefusalCase{"OutsideWindows1252", u"Ωb"_qs, {}, "ab", true},
                       RefusalCase{"RowUpTo254", u"bcdefghi"_qs, {}, "abcdefghi", false},
                       RefusalCase{"RowOver254", u"bcdefghijk"_qs, {}, "abcdefghi", true}),
