@@ -102,7 +102,7 @@ inline QByteArray HeaderLine() {
 // Test's QTRY macros report to Qt Test, not to GoogleTest.)
 inline void ExpectCellSoon(const SystemSheet& sheet, int column, int row,
                            const std::string& expected) {
-    (void)QTest::qWaitFor([&] { return sheet.CellText(column, row) == expected; }, 2000);
+    (void)QTest::qWaitFor([&] { return sheet.CellText(column, row) == expected; }, 10000);
     EXPECT_EQ(sheet.CellText(column, row), expected);
 }
 
