@@ -59,6 +59,19 @@ int OrbitFor(bool inZone) {
     return inZone ? 5 : 9;
 }
 
+// Runs a rule of size, orbit and life zone on the case's dice, checks that it
+// drew exactly those, and returns its result.
+template <typename Rule> auto RollComputed(const ComputedCase& c, Rule rule) {
+    SystemSheet sheet;
+    ScriptedSource source;
+    for (const ScriptedDie& d : c.dice)
+        source.Add(d);
+    Generator gen(sheet, source);
+    const auto result = rule(gen, c.size, OrbitFor(c.inZone), ZoneOf456);
+    EXPECT_TRUE(source.AllUsed());
+    return result;
+}
+
 struct AtmosphereCase {
     ComputedCase input;
     const char* atmosphere;
@@ -90,14 +103,11 @@ TEST(RollAtmosphere, ByLifeZoneSizeAndDie) {
     };
     for (const AtmosphereCase& c : cases) {
         SCOPED_TRACE(c.input.name);
-        SystemSheet sheet;
-        ScriptedSource source;
-        for (const ScriptedDie& d : c.input.dice)
-            source.Add(d);
-        Generator gen(sheet, source);
-        EXPECT_EQ(gen.RollAtmosphere(c.input.size, OrbitFor(c.input.inZone), ZoneOf456),
+        EXPECT_EQ(RollComputed(c.input,
+                               [](Generator& gen, int size, int orbit, OrbitSet zone) {
+                                   return gen.RollAtmosphere(size, orbit, zone);
+                               }),
                   c.atmosphere);
-        EXPECT_TRUE(source.AllUsed());
     }
 }
 
@@ -131,14 +141,11 @@ TEST(RollHydrography, ByLifeZoneSizeAndDieClamped) {
     };
     for (const HydrographyCase& c : cases) {
         SCOPED_TRACE(c.input.name);
-        SystemSheet sheet;
-        ScriptedSource source;
-        for (const ScriptedDie& d : c.input.dice)
-            source.Add(d);
-        Generator gen(sheet, source);
-        EXPECT_EQ(gen.RollHydrography(c.input.size, OrbitFor(c.input.inZone), ZoneOf456),
+        EXPECT_EQ(RollComputed(c.input,
+                               [](Generator& gen, int size, int orbit, OrbitSet zone) {
+                                   return gen.RollHydrography(size, orbit, zone);
+                               }),
                   c.hydrography);
-        EXPECT_TRUE(source.AllUsed());
     }
 }
 
