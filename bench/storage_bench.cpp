@@ -1,13 +1,21 @@
-// Reading and writing a system file of 100,000 rows.
+// Reading and writing a system file of 100,000 rows, and what the sheet
+// costs in memory.
+//
+//   build-release/bin/storage_bench
 #include "generator/system_sheet.h"
 #include "storage/system_file.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -98,62 +106,119 @@ void BM_WriteSystemFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteSystemFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Reading into a new sheet, as loading into a new window does.
-void BM_ReadFromMemory(benchmark::State& state) {
+// Reading into a new sheet, again and again in one process: the heap is warm.
+void BM_ReadFromMemoryWarm(benchmark::State& state) {
     const QByteArray bytes = FileBytes();
     for (auto _ : state) {
-        SystemSheet sheet;
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        if (kelvoran::ReadSystemText(sheet, buffer) != kelvoran::ReadResult::Accepted ||
-            sheet.RowCount() != Rows + 2)
+        const SystemSheet sheet = kelvoran::ReadSystemText(buffer);
+        if (sheet.RowCount() != Rows + 2)
             state.SkipWithError("file not read whole");
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_ReadFromMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFromMemoryWarm)->Unit(benchmark::kMillisecond);
 
-void BM_ReadSystemFile(benchmark::State& state) {
+QString WriteBenchFile(const QTemporaryDir& dir, const QByteArray& bytes) {
+    const QString path = dir.filePath(QStringLiteral("ALPHA.KVX"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+// What the user meets when opening a file: a fresh process reads it once,
+// with no memory of an earlier read to reuse. Each iteration starts this
+// program anew (--cold-read), which times its one read and reports it.
+void BM_ReadSystemFileCold(benchmark::State& state) {
     const QByteArray bytes = FileBytes();
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("ALPHA.KVX"));
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-    }
+    const QString path = WriteBenchFile(dir, bytes);
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    double sheetBytes = 0;
     for (auto _ : state) {
-        SystemSheet sheet;
-        if (kelvoran::ReadSystemFile(sheet, path) != kelvoran::ReadResult::Accepted ||
-            sheet.RowCount() != Rows + 2)
+        QProcess child;
+        child.start(self, {QStringLiteral("--cold-read"), path});
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            state.SkipWithError("the reading process failed");
+            break;
+        }
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 2) {
+            state.SkipWithError("the reading process gave no figures");
+            break;
+        }
+        state.SetIterationTime(figures[0].toDouble() / 1e9);
+        sheetBytes = figures[1].toDouble();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.counters["sheet_MB"] = sheetBytes / 1e6;
+    state.counters["sheet_bytes/file_byte"] = sheetBytes / static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_ReadSystemFileCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// The same in this process, again and again: the file and the heap are warm.
+void BM_ReadSystemFileWarm(benchmark::State& state) {
+    const QByteArray bytes = FileBytes();
+    QTemporaryDir dir;
+    const QString path = WriteBenchFile(dir, bytes);
+    for (auto _ : state) {
+        const SystemSheet sheet = kelvoran::ReadSystemFile(path);
+        if (sheet.RowCount() != Rows + 2)
             state.SkipWithError("file not read whole");
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_ReadSystemFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadSystemFileWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The reader alone: the sheet's own growth to 100,000 rows (allocating and
-// clearing its cells) is done before the clock runs.
-void BM_ReadIntoGrownSheet(benchmark::State& state) {
-    const QByteArray bytes = FileBytes();
+// Memory of a sheet read from files of the shapes that cost most per byte:
+// 8 MB of bare line ends (one empty row each) and of CR LF line ends.
+void BM_SheetMemoryOfLineEnds(benchmark::State& state) {
+    const std::size_t size = 8u << 20;
+    QByteArray bytes("Bahn;\r\n");
+    bytes.append(QByteArray(static_cast<qsizetype>(size), state.range(0) == 1 ? '\n' : '\r'));
+    if (state.range(0) == 2)
+        for (qsizetype i = 8; i + 1 < bytes.size(); i += 2)
+            bytes[i + 1] = '\n';
+    std::size_t memory = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto sheet = std::make_unique<SystemSheet>();
-        sheet->SetRowCount(Rows + 2);
-        sheet->SetRowCount(2); // the rows stay allocated
-        state.ResumeTiming();
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        if (kelvoran::ReadSystemText(*sheet, buffer) != kelvoran::ReadResult::Accepted)
-            state.SkipWithError("file not read whole");
-        state.PauseTiming();
-        sheet.reset();
-        state.ResumeTiming();
+        const SystemSheet sheet = kelvoran::ReadSystemText(buffer);
+        memory = sheet.MemoryUsed();
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.counters["sheet_MB"] = static_cast<double>(memory) / 1e6;
+    state.counters["sheet_bytes/file_byte"] =
+        static_cast<double>(memory) / static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_ReadIntoGrownSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetMemoryOfLineEnds)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One read, timed from inside: the child of BM_ReadSystemFileCold. Prints the
+// nanoseconds of the read and the sheet's bytes.
+int ColdRead(const char* path) {
+    const auto start = std::chrono::steady_clock::now();
+    const SystemSheet sheet = kelvoran::ReadSystemFile(QString::fromLocal8Bit(path));
+    const auto end = std::chrono::steady_clock::now();
+    if (sheet.RowCount() != Rows + 2)
+        return 1;
+    std::printf("%lld %zu\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()),
+                sheet.MemoryUsed());
+    return 0;
+}
 
 } // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--cold-read") == 0)
+        return ColdRead(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,9 +7,11 @@
 #include <QBuffer>
 #include <QByteArray>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -27,11 +29,18 @@ void Check(bool condition, const char* what, int column = -1, int row = -1) {
         Fail(what, column, row);
 }
 
-kelvoran::ReadResult Read(SystemSheet& sheet, const QByteArray& bytes) {
+// The sheet read, or nothing when the file was rejected.
+std::optional<SystemSheet> Read(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return kelvoran::ReadSystemText(sheet, buffer);
+    try {
+        return kelvoran::ReadSystemText(buffer);
+    } catch (const kelvoran::FileError& error) {
+        Check(error.FailureKind() == kelvoran::FileError::Kind::InvalidFormat,
+              "a buffer failed otherwise than by its format");
+        return std::nullopt;
+    }
 }
 
 std::string Write(const SystemSheet& sheet) {
@@ -46,30 +55,35 @@ std::string Write(const SystemSheet& sheet) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    SystemSheet sheet;
-    if (Read(sheet, input) != kelvoran::ReadResult::Accepted) {
-        Check(sheet.RowCount() == 2, "a rejected file changed the sheet");
+    const std::optional<SystemSheet> read = Read(input);
+    if (!read)
         return 0;
-    }
-    Check(!sheet.Modified, "Modified still set after reading");
+    const SystemSheet& sheet = *read;
+    // Whole rows at a time: the checks must not cost more than the reading.
+    std::array<std::string_view, ColumnCount> cells;
     for (int r = 0; r < sheet.RowCount(); ++r) {
-        for (int c = 0; c < ColumnCount; ++c)
-            Check(sheet.CellText(c, r).size() <= kelvoran::MaxCellLength, "cell over 255", c, r);
+        const int used = sheet.RowTexts(r, cells);
+        for (std::size_t c = 0; c < static_cast<std::size_t>(used); ++c)
+            Check(cells[c].size() <= kelvoran::MaxCellLength, "cell over 255", static_cast<int>(c),
+                  r);
         Check(sheet.CellText(ColumnCount, r).empty(), "a 17th column", ColumnCount, r);
     }
-    for (int c = 0; c < ColumnCount; ++c)
-        Check(sheet.CellText(c, sheet.RowCount() - 1).empty(), "last row not empty", c,
-              sheet.RowCount() - 1);
+    Check(sheet.RowTexts(sheet.RowCount() - 1, cells) == 0, "last row not empty", -1,
+          sheet.RowCount() - 1);
 
     const std::string written = Write(sheet);
-    SystemSheet back;
-    Check(Read(back, QByteArray::fromStdString(written)) == kelvoran::ReadResult::Accepted,
-          "the written file is rejected");
+    const std::optional<SystemSheet> reread = Read(QByteArray::fromStdString(written));
+    Check(reread.has_value(), "the written file is rejected");
+    const SystemSheet& back = *reread;
     Check(back.RowCount() == sheet.RowCount(), "row count differs after the round trip");
-    for (int r = 0; r < sheet.RowCount(); ++r)
-        for (int c = 0; c < ColumnCount; ++c)
-            Check(back.CellText(c, r) == sheet.CellText(c, r), "cell differs after the round trip",
-                  c, r);
+    std::array<std::string_view, ColumnCount> backCells;
+    for (int r = 0; r < sheet.RowCount(); ++r) {
+        const int used = sheet.RowTexts(r, cells);
+        Check(back.RowTexts(r, backCells) == used, "a row differs after the round trip", -1, r);
+        for (std::size_t c = 0; c < static_cast<std::size_t>(used); ++c)
+            Check(cells[c] == backCells[c], "a cell differs after the round trip",
+                  static_cast<int>(c), r);
+    }
     Check(Write(back) == written, "writing again gives other bytes");
     return 0;
 }

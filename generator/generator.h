@@ -31,16 +31,39 @@ int OutpostGrade(std::string_view settlement, int roll);
 // Added to the station roll of a planet or moon by its population grade.
 int StationModifier(int populationGrade);
 
+// The last numbers used in the numbered names of one generation run.
+struct NameCounters {
+    int StarCounter = 0;
+    int GasGiantCounter = 0;
+    int BeltCounter = 0;
+    int PlanetCounter = 0;
+    int CompanionCounter = 0;
+    int StationCounter = 0;
+};
+
+// Told at the points of a run where the finished rows would be shown at once
+// (after the central stars, and after each orbit of a system with an orbiting
+// star). A run without one does not look for it.
+class GenerationProgress {
+public:
+    virtual void RowsFinished(int rowCount) = 0;
+
+protected:
+    ~GenerationProgress() = default;
+};
+
 // The rules of the game. Every routine writes into the sheet the moment it
 // rolls a value and reads earlier results back from the sheet: the row is the
 // record, there is no other model of the system. Routines that write rows take
 // the row cursor by reference, fill row rowCursor and call NextRow.
 class Generator {
 public:
-    Generator(SystemSheet& sheet, RandomSource& source) : sheet_(sheet), dice_(source) {}
+    Generator(SystemSheet& sheet, RandomSource& source, GenerationProgress* progress = nullptr)
+        : sheet_(sheet), dice_(source), progress_(progress) {}
 
     SystemSheet& Sheet() { return sheet_; }
     Dice& Roller() { return dice_; }
+    NameCounters& Counters() { return counters_; }
 
     // --- Stars ---------------------------------------------------------------
     int RollStarConfiguration();
@@ -87,15 +110,22 @@ public:
     void GeneratePlanet(int orbit, OrbitSet lifeZone, int bodyNumber, int& rowCursor);
 
     // --- The whole system ----------------------------------------------------
-    // Seeds the source (from the clock unless a seed is given), discards the
-    // sheet after asking, and rolls a complete system into it. False when the
-    // user kept the old data; then nothing but the seed has changed.
-    bool GenerateSystem(std::optional<std::uint64_t> seed = std::nullopt);
+    // Seeds the source (from the clock unless a seed is given), empties the
+    // sheet and the counters, and rolls a complete system into it. Whether the
+    // old system may go is for the caller to ask first.
+    void GenerateSystem(std::optional<std::uint64_t> seed = std::nullopt);
     void MarkClearedOrbit(int orbit, int& rowCursor);
 
 private:
+    void RowsFinished() {
+        if (progress_)
+            progress_->RowsFinished(sheet_.RowCount());
+    }
+
     SystemSheet& sheet_;
     Dice dice_;
+    GenerationProgress* progress_;
+    NameCounters counters_;
 };
 
 } // namespace kelvoran

@@ -40,7 +40,7 @@ void Generator::GenerateOrbitBody(int orbit, int bodyNumber, OrbitSet lifeZone, 
 void Generator::GenerateGasGiant(int orbit, OrbitSet lifeZone, int& rowCursor) {
     const int row = rowCursor;
     WriteOrbitCells(sheet_, orbit, lifeZone, row);
-    sheet_.SetCellText(NumberedName("Gasriese-", sheet_.GasGiantCounter), colName, row);
+    sheet_.SetCellText(NumberedName("Gasriese-", counters_.GasGiantCounter), colName, row);
     sheet_.SetCellText("Gasriese", colType, row);
     const int sizeRoll = dice_.RollD6();
     sheet_.SetCellText(sizeRoll <= 2 ? "kG" : sizeRoll <= 4 ? "mG" : "gG", colSize, row);
@@ -50,7 +50,7 @@ void Generator::GenerateGasGiant(int orbit, OrbitSet lifeZone, int& rowCursor) {
         GenerateStation(false, rowCursor);
 
     // The size kind is read back from the giant's own row, above its station.
-    const std::string& sizeKind = sheet_.CellText(colSize, row);
+    const std::string_view sizeKind = sheet_.CellText(colSize, row);
     int parentKind = 0;
     int satelliteCount = 0;
     if (sizeKind == "kG") {
@@ -74,7 +74,7 @@ void Generator::GenerateEmptyOrbit(int orbit, OrbitSet lifeZone, int& rowCursor)
 void Generator::GenerateAsteroidBelt(int orbit, OrbitSet lifeZone, int& rowCursor) {
     const int row = rowCursor;
     WriteOrbitCells(sheet_, orbit, lifeZone, row);
-    sheet_.SetCellText(NumberedName("Asteroiden-", sheet_.BeltCounter), colName, row);
+    sheet_.SetCellText(NumberedName("Asteroiden-", counters_.BeltCounter), colName, row);
     sheet_.SetCellText("Asteroiden", colType, row);
     sheet_.NextRow(rowCursor);
     if (dice_.RollD100() > 30)
@@ -84,7 +84,7 @@ void Generator::GenerateAsteroidBelt(int orbit, OrbitSet lifeZone, int& rowCurso
 void Generator::GeneratePlanet(int orbit, OrbitSet lifeZone, int bodyNumber, int& rowCursor) {
     const int row = rowCursor;
     WriteOrbitCells(sheet_, orbit, lifeZone, row);
-    sheet_.SetCellText(NumberedName("Planet-", sheet_.PlanetCounter), colName, row);
+    sheet_.SetCellText(NumberedName("Planet-", counters_.PlanetCounter), colName, row);
     sheet_.SetCellText("Planet", colType, row);
 
     // The innermost bodies are smaller.
@@ -100,7 +100,7 @@ void Generator::GeneratePlanet(int orbit, OrbitSet lifeZone, int bodyNumber, int
     RollWorldProfile(false, sheet_.CellInt(colSize, row), orbit, lifeZone, row);
 
     // RollPopulation has seen the bare number; now the row shows it as a share.
-    std::string hydrography = sheet_.CellText(colHydrography, row);
+    std::string hydrography(sheet_.CellText(colHydrography, row));
     hydrography += '%';
     sheet_.SetCellText(hydrography, colHydrography, row);
     sheet_.NextRow(rowCursor);

@@ -129,14 +129,14 @@ void Generator::GenerateSatellites(int parentKind, int satelliteCount, int orbit
     for (int i = 0; i < satelliteCount; ++i) {
         const int row = rowCursor;
         sheet_.SetCellInt(distances[static_cast<std::size_t>(i)], colCompanion, row);
-        sheet_.SetCellText(NumberedName("Begleiter-", sheet_.CompanionCounter), colName, row);
+        sheet_.SetCellText(NumberedName("Begleiter-", counters_.CompanionCounter), colName, row);
         if (dice_.RollD6() <= 4) {
             sheet_.SetCellText("Mond", colType, row);
             sheet_.SetCellInt(RollMoonSize(dice_, parentKind), colSize, row);
             RollWorldProfile(true, sheet_.CellInt(colSize, row), orbit, lifeZone, row);
             const int stationRoll =
                 dice_.RollD100() + StationModifier(sheet_.CellInt(colPopulation, row));
-            std::string hydrography = sheet_.CellText(colHydrography, row);
+            std::string hydrography(sheet_.CellText(colHydrography, row));
             hydrography += '%';
             sheet_.SetCellText(hydrography, colHydrography, row);
             sheet_.NextRow(rowCursor);

@@ -40,7 +40,7 @@ namespace {
 int ServiceOrAvailability(Dice& dice, const SystemSheet& sheet, int row,
                           const std::array<int, 10>& crimeModifier) {
     int s = dice.RollD6();
-    const std::string& settlement = sheet.CellText(colSettlement, row);
+    const std::string_view settlement = sheet.CellText(colSettlement, row);
     s += SettlementModifierOf(settlement);
     // Outposts and stations are never adjusted by their population grade.
     if (settlement == SettlementBio || settlement == SettlementHom)

@@ -7,7 +7,7 @@ using namespace world_tables;
 
 void Generator::GenerateStation(bool inBeltOrRing, int& rowCursor) {
     const int row = rowCursor;
-    sheet_.SetCellText(NumberedName("Raumstation-", sheet_.StationCounter), colName, row);
+    sheet_.SetCellText(NumberedName("Raumstation-", counters_.StationCounter), colName, row);
     sheet_.SetCellText("RS", colType, row);
 
     int v = dice_.RollD10() + 1;

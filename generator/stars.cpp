@@ -46,7 +46,7 @@ void Generator::GenerateStar(int role, int& rowCursor, int primaryStarType) {
     } while (!AcceptedForRole(role, code, primaryStarType));
 
     sheet_.SetCellText(role == RoleOrbitingStar ? "Orbit" : "Z", colOrbit, rowCursor);
-    sheet_.SetCellText(NumberedName("Sonne-", sheet_.StarCounter), colName, rowCursor);
+    sheet_.SetCellText(NumberedName("Sonne-", counters_.StarCounter), colName, rowCursor);
     sheet_.SetCellText("Sonne", colType, rowCursor);
     sheet_.SetCellInt(code, colSize, rowCursor);
     sheet_.NextRow(rowCursor);

@@ -24,11 +24,10 @@ OrbitSet ClosePairLifeZone(int firstCode, int secondCode) {
 
 } // namespace
 
-bool Generator::GenerateSystem(std::optional<std::uint64_t> seed) {
+void Generator::GenerateSystem(std::optional<std::uint64_t> seed) {
     dice_.Source().Seed(seed ? *seed : ClockSeed());
-    if (!sheet_.DiscardSystem())
-        return false;
-    sheet_.Modified = true;
+    sheet_.Clear();
+    counters_ = {};
     int rowCursor = 1;
 
     const int configuration = RollStarConfiguration();
@@ -69,7 +68,7 @@ bool Generator::GenerateSystem(std::optional<std::uint64_t> seed) {
     WriteStarTypeName(1);
     if (closePair)
         WriteStarTypeName(2);
-    sheet_.RequestRepaint();
+    RowsFinished();
 
     int bodyNumber = 0;
     for (int orbit = 1; orbit <= HighestOrbit; ++orbit) {
@@ -82,18 +81,17 @@ bool Generator::GenerateSystem(std::optional<std::uint64_t> seed) {
                 GenerateStar(RoleOrbitingStar, rowCursor, primary);
                 WriteStarTypeName(rowCursor - 1);
                 sheet_.SetCellInt(orbit, colOrbit, rowCursor - 1);
-                sheet_.RequestRepaint();
+                RowsFinished();
             } else {
                 ++bodyNumber;
                 GenerateOrbitBody(orbit, bodyNumber, lifeZone, rowCursor);
-                sheet_.RequestRepaint();
+                RowsFinished();
             }
         } else {
             ++bodyNumber;
             GenerateOrbitBody(orbit, bodyNumber, lifeZone, rowCursor);
         }
     }
-    return true;
 }
 
 void Generator::MarkClearedOrbit(int orbit, int& rowCursor) {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kelvoran {
@@ -38,111 +42,309 @@ inline constexpr std::size_t MaxCellLength = 255;
 // The header texts of row 0, as Windows-1252 bytes ("Größe" is "Gr\xF6\xDF" "e").
 extern const std::array<std::string_view, ColumnCount> HeaderTexts;
 
-// Told about every change of a sheet, so that a view can follow it. The sheet
-// works the same with no observer at all.
-class SheetObserver {
-public:
-    virtual ~SheetObserver() = default;
-    // Around every change of RowCount (growth by NextRow or SetRowCount,
-    // shrinking by DiscardSystem or SetRowCount).
-    virtual void RowCountAboutToChange(int oldCount, int newCount) = 0;
-    virtual void RowCountChanged(int oldCount, int newCount) = 0;
-    // After a cell's text was written.
-    virtual void CellChanged(int column, int row) = 0;
-    // Generation asks for finished rows to show at once.
-    virtual void RepaintRequested() = 0;
-};
+// Reads a text as a cell read as an integer: the empty text and anything
+// that is not wholly a decimal integer in 16 bits read 0.
+std::int16_t ParseCellInt(std::string_view text);
 
 // One star system: a table of text cells, 16 columns, row 0 the header row,
 // then the data rows, then one trailing empty row where the next record goes.
 // Texts are Windows-1252 byte strings exactly as the system file holds them;
 // conversion to Unicode happens only where text meets the screen.
+//
+// The sheet is plain data: it knows no window, no file and no question. Rows
+// are kept compactly, a few bytes for an empty row and about the file's size
+// for filled ones, so that large files fit in memory.
 class SystemSheet {
 public:
+    // The header row and one empty row.
     SystemSheet();
-
-    SystemSheet(const SystemSheet&) = delete;
-    SystemSheet& operator=(const SystemSheet&) = delete;
+    SystemSheet(const SystemSheet& other);
+    SystemSheet& operator=(const SystemSheet& other);
+    SystemSheet(SystemSheet&& other) noexcept;
+    SystemSheet& operator=(SystemSheet&& other) noexcept;
+    ~SystemSheet();
 
     // Rows, the header row and the trailing empty row included; at least 2.
     int RowCount() const { return rowCount_; }
     // Grows with empty rows or drops rows from the end; never below 2.
-    void SetRowCount(int count);
+    void SetRowCount(int count) {
+        if (count > rowCount_ &&
+            static_cast<std::size_t>((count + ChunkRows - 1) >> ChunkShift) <= chunks_.size()) {
+            rowCount_ = count; // rows past the end are always empty
+            return;
+        }
+        ResizeRows(count);
+    }
 
     // Cells are addressed column first, then row. Writes outside the sheet are
     // ignored, reads outside it give the empty text. Texts longer than
-    // MaxCellLength are cut to it.
+    // MaxCellLength are cut to it. A text may be a view of this sheet's own
+    // cells.
     void SetCellText(std::string_view text, int column, int row);
-    const std::string& CellText(int column, int row) const;
+    // Valid until the sheet is next changed.
+    std::string_view CellText(int column, int row) const {
+        if (IsOpen(row) && static_cast<unsigned>(column) < ColumnCount) {
+            const auto c = static_cast<std::size_t>(column);
+            const OpenRow& open = Slot(row);
+            return {open.text[c].data(), open.length[c]};
+        }
+        return PackedCellText(column, row);
+    }
     // Writes the value as decimal text.
     void SetCellInt(int value, int column, int row);
     // The cell read as a 16-bit signed integer; anything that is not wholly a
-    // decimal integer in that range reads 0.
-    std::int16_t CellInt(int column, int row) const;
+    // decimal integer in that range reads 0. A value SetCellInt wrote is
+    // given back without reading its text.
+    std::int16_t CellInt(int column, int row) const {
+        if (IsOpen(row) && static_cast<unsigned>(column) < ColumnCount) {
+            const auto c = static_cast<std::size_t>(column);
+            const OpenRow& open = Slot(row);
+            if (((static_cast<unsigned>(open.intMask) >> column) & 1U) != 0)
+                return open.value[c];
+            return ParseCellInt({open.text[c].data(), open.length[c]});
+        }
+        return PackedCellInt(column, row);
+    }
+
+    // All 16 cells of a row at once, valid until the sheet is next changed.
+    // Returns how many cells there are up to the last one that is not empty.
+    int RowTexts(int row, std::span<std::string_view, ColumnCount> out) const;
+
+    // Writes the first cells of a row at once, the others of the row empty:
+    // what reading a file needs, without one write per cell.
+    void SetRowTexts(std::span<const std::string_view> texts, int row);
 
     // Advances the cursor and adds an empty row.
-    void NextRow(int& rowCursor);
+    void NextRow(int& rowCursor) {
+        ++rowCursor;
+        // The row count is incremented, not computed from the cursor.
+        SetRowCount(rowCount_ + 1);
+    }
 
-    // Asks (when there are data rows), then empties every row but the header,
-    // sets RowCount to 2 and the six counters to 0. False when the user keeps
-    // the data; then nothing has changed. Modified is neither read nor changed.
-    bool DiscardSystem();
+    // Empties every row but the header and sets RowCount to 2.
+    void Clear();
 
     // Writes the header texts into row 0.
     void WriteHeaderTexts();
 
-    // Asks the window showing the sheet, if any, to repaint at once.
-    void RequestRepaint();
+    // Sets aside room for about this many bytes of rows in one allocation,
+    // for a sheet about to be filled with that much (a file of that size):
+    // one large block, on huge pages where the system offers them, in place
+    // of thousands of small allocations.
+    void ReserveBytes(std::size_t bytes);
 
-    void SetObserver(SheetObserver* observer) { observer_ = observer; }
-    SheetObserver* Observer() const { return observer_; }
+    // Gives back the room kept for growth, once a sheet is complete.
+    void ShrinkToFit() { chunks_.shrink_to_fit(); }
 
-    // The question of DiscardSystem ("Aktuelle Daten verwerfen?", OK or
-    // Cancel); true means discard. Without one, DiscardSystem proceeds.
-    std::function<bool()> ConfirmDiscard;
-
-    // Last numbers used in the numbered names of one generation run.
-    int StarCounter = 0;
-    int GasGiantCounter = 0;
-    int BeltCounter = 0;
-    int PlanetCounter = 0;
-    int CompanionCounter = 0;
-    int StationCounter = 0;
-
-    // The sheet holds data that has not been saved.
-    bool Modified = false;
-    // The system file the sheet was loaded from or saved to, as the operating
-    // system gives the path; empty when it never was.
-    std::string FileName;
+    // Heap bytes the sheet holds, for tests and benchmarks of its size.
+    std::size_t MemoryUsed() const;
 
 private:
-    using Row = std::array<std::string, ColumnCount>;
-    // Rows live in chunks of fixed size, so growing a large sheet never moves
-    // the rows it already has.
-    static constexpr int ChunkShift = 8;
+    // Rows live in chunks of ChunkRows. A chunk keeps its rows' bytes packed
+    // in one buffer, found through 16-bit offsets; each row is a small header
+    // (the cell lengths, which cells SetCellInt wrote, the row's size)
+    // followed by the cells' texts, each int cell's text followed by its
+    // value. An empty row takes no bytes.
+    //
+    // The rows being written are kept unpacked, a slot per cell, in a window
+    // of OpenRows rows: writing cells one after another and reading back the
+    // rows just written cost no packing, and a whole generated system stays
+    // unpacked. A row is packed when the window moves past it.
+    static constexpr int ChunkShift = 4;
     static constexpr int ChunkRows = 1 << ChunkShift;
-    using Chunk = std::array<Row, ChunkRows>;
+    static constexpr std::uint16_t NoRow = 0xFFFF;
 
-    Row& RowAt(int row) {
-        return (*chunks_[static_cast<std::size_t>(row >> ChunkShift)])[static_cast<std::size_t>(
-            row & (ChunkRows - 1))];
-    }
-    const Row& RowAt(int row) const {
-        return (*chunks_[static_cast<std::size_t>(row >> ChunkShift)])[static_cast<std::size_t>(
-            row & (ChunkRows - 1))];
-    }
+    // Owns its buffer unless the buffer was cut from one of the sheet's blocks.
+    struct Chunk {
+        char* data = nullptr;
+        std::uint32_t used = 0;     // bytes in data, gaps of rewritten rows included
+        std::uint32_t capacity = 0; // bytes data can hold
+        std::uint32_t live = 0;     // bytes of the rows that are still there
+        bool owned = false;         // data came from malloc
+        std::array<std::uint16_t, ChunkRows> offset;
 
-    // Rows past rowCount_ are kept, empty, so a sheet reused for many systems
-    // does not allocate again.
-    std::vector<std::unique_ptr<Chunk>> chunks_;
+        Chunk() { offset.fill(NoRow); }
+        Chunk(Chunk&& other) noexcept
+            : data(std::exchange(other.data, nullptr)), used(std::exchange(other.used, 0)),
+              capacity(std::exchange(other.capacity, 0)), live(std::exchange(other.live, 0)),
+              owned(std::exchange(other.owned, false)), offset(other.offset) {
+            other.offset.fill(NoRow);
+        }
+        Chunk& operator=(Chunk&& other) noexcept {
+            std::swap(data, other.data);
+            std::swap(used, other.used);
+            std::swap(capacity, other.capacity);
+            std::swap(live, other.live);
+            std::swap(owned, other.owned);
+            std::swap(offset, other.offset);
+            return *this;
+        }
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
+        ~Chunk() { Release(); }
+        void Release() {
+            if (owned)
+                std::free(data);
+            data = nullptr;
+            owned = false;
+            capacity = 0;
+        }
+    };
+
+    struct FreeBlock {
+        void operator()(char* block) const { std::free(block); }
+    };
+
+    static constexpr int OpenRows = 32;
+
+    struct OpenRow {
+        std::uint16_t intMask = 0;
+        std::array<std::uint8_t, ColumnCount> length{};
+        std::array<std::int16_t, ColumnCount> value{};
+        std::array<std::array<char, MaxCellLength>, ColumnCount> text;
+    };
+    using OpenBlock = std::array<OpenRow, OpenRows>;
+
+    static std::uint32_t SlotBit(int row) { return 1U << (row & (OpenRows - 1)); }
+    bool IsOpen(int row) const {
+        return static_cast<unsigned>(row - openFirst_) < static_cast<unsigned>(OpenRows) &&
+               (openMask_ & SlotBit(row)) != 0;
+    }
+    OpenRow& Slot(int row) { return (*open_)[static_cast<std::size_t>(row & (OpenRows - 1))]; }
+    const OpenRow& Slot(int row) const {
+        return (*open_)[static_cast<std::size_t>(row & (OpenRows - 1))];
+    }
+    // An open row goes without being packed (its row is emptied or replaced).
+    void DropOpenRow(int row) {
+        if (IsOpen(row))
+            openMask_ &= ~SlotBit(row);
+    }
+    void DropOpenRowsFrom(int row);
+    void ResizeRows(int count);
+    std::string_view PackedCellText(int column, int row) const;
+    std::int16_t PackedCellInt(int column, int row) const;
+    // Where a packed row's bytes begin, or nullptr for an empty row.
+    const char* RowData(int row) const;
+    // Opens `row`, packing the rows the window moves past.
+    OpenRow& Open(int row);
+    void PackOpenRow(int row);
+    void SetCell(std::string_view text, int column, int row, bool isInt, std::int16_t value);
+    void SetCellIntSlow(int value, int column, int row);
+    // Puts the packed row in place of the old one (`size` 0 empties it).
+    void StoreRow(int row, const char* bytes, std::size_t size);
+    // Room for a packed row of `size` bytes in place of the old one.
+    char* RowRoom(int row, std::size_t size);
+    // Room for `size` more bytes at the end of the chunk; where they begin.
+    std::size_t AppendRoom(Chunk& chunk, std::size_t size);
+    void ResetChunk(Chunk& chunk);
+    void Compact(Chunk& chunk);
+    void Reserve(Chunk& chunk, std::size_t size);
+
+    std::vector<Chunk> chunks_;
+    // Large blocks that chunks' first buffers are cut from when the sheet's
+    // size is known ahead; they go with the sheet.
+    std::vector<std::unique_ptr<char, FreeBlock>> blocks_;
+    char* blockNext_ = nullptr;
+    std::size_t blockLeft_ = 0;
+    std::unique_ptr<OpenBlock> open_;
+    int openFirst_ = 0;          // the first row of the window
+    std::uint32_t openMask_ = 0; // the open rows, by slot
     int rowCount_ = 0;
-    SheetObserver* observer_ = nullptr;
+};
+
+// Writing a cell of the open row, the generator's every other step, is
+// inlined: a few stores into the row's slot.
+namespace detail {
+// Copies a cell's few bytes without a call: every load comes before every
+// store, so a cell copied onto itself stays as it is.
+[[gnu::always_inline]] inline void CopyCell(char* to, const char* from, std::size_t n) {
+    if (n >= 8) {
+        if (n > 16) {
+            std::memmove(to, from, n);
+            return;
+        }
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n >= 2) {
+        std::uint16_t head, tail;
+        std::memcpy(&head, from, 2);
+        std::memcpy(&tail, from + n - 2, 2);
+        std::memcpy(to, &head, 2);
+        std::memcpy(to + n - 2, &tail, 2);
+    } else if (n == 1) {
+        *to = *from;
+    }
+}
+} // namespace detail
+
+inline void SystemSheet::SetCellText(std::string_view text, int column, int row) {
+    if (IsOpen(row) && static_cast<unsigned>(column) < ColumnCount) {
+        const auto c = static_cast<std::size_t>(column);
+        const std::size_t size = std::min(text.size(), MaxCellLength);
+        OpenRow& open = Slot(row);
+        detail::CopyCell(open.text[c].data(), text.data(), size);
+        open.length[c] = static_cast<std::uint8_t>(size);
+        open.intMask = static_cast<std::uint16_t>(open.intMask & ~(1U << column));
+        return;
+    }
+    if (column < 0 || column >= ColumnCount || row < 0 || row >= rowCount_)
+        return;
+    SetCell(text.substr(0, MaxCellLength), column, row, false, 0);
+}
+
+inline void SystemSheet::SetCellInt(int value, int column, int row) {
+    if (IsOpen(row) && static_cast<unsigned>(column) < ColumnCount &&
+        static_cast<unsigned>(value) < 100000) {
+        // The generator's numbers are all this small: digits without a call.
+        const auto c = static_cast<std::size_t>(column);
+        OpenRow& open = Slot(row);
+        char* text = open.text[c].data();
+        const int digits = value < 10      ? 1
+                           : value < 100   ? 2
+                           : value < 1000  ? 3
+                           : value < 10000 ? 4
+                                           : 5;
+        for (int i = digits - 1, rest = value; i >= 0; --i, rest /= 10)
+            text[i] = static_cast<char>('0' + rest % 10);
+        open.length[c] = static_cast<std::uint8_t>(digits);
+        if (value <= 32767) {
+            open.value[c] = static_cast<std::int16_t>(value);
+            open.intMask = static_cast<std::uint16_t>(open.intMask | (1U << column));
+        } else { // reads back as 0, as its text does
+            open.intMask = static_cast<std::uint16_t>(open.intMask & ~(1U << column));
+        }
+        return;
+    }
+    SetCellIntSlow(value, column, row);
+}
+
+// A short text held in place, as a numbered name is: no allocation.
+class ShortText {
+public:
+    static constexpr std::size_t Capacity = 32;
+
+    ShortText(std::string_view prefix, int number);
+    std::string_view View() const { return {bytes_.data(), size_}; }
+    operator std::string_view() const { return View(); }
+    friend bool operator==(const ShortText& text, std::string_view other) {
+        return text.View() == other;
+    }
+
+private:
+    std::array<char, Capacity> bytes_;
+    std::size_t size_ = 0;
 };
 
 // Increments the counter and returns the prefix followed by it in decimal.
-std::string NumberedName(std::string_view prefix, int& counter);
-
-// Reads a text as CellInt does.
-std::int16_t ParseCellInt(std::string_view text);
+ShortText NumberedName(std::string_view prefix, int& counter);
 
 } // namespace kelvoran

@@ -13,7 +13,7 @@ build=${KELVORAN_FUZZ_BUILD:-build-fuzz}
 scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DKELVORAN_FUZZ=ON -DKELVORAN_SANITIZE=ON \
-    -DKELVORAN_BUILD_UI=OFF -DKELVORAN_BUILD_TESTS=OFF -DKELVORAN_BUILD_BENCH=OFF
+    -DKELVORAN_BUILD_UI=OFF -DBUILD_TESTING=OFF -DKELVORAN_BUILD_BENCH=OFF
 cmake --build "$build" --target system_file_fuzz
 
 # New inputs go to a working corpus in the build folder; fuzz/corpus stays as

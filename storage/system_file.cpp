@@ -7,8 +7,17 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kelvoran {
 
@@ -166,27 +175,75 @@ void CloseWrittenFile(QFileDevice& file, const QString& name) {
 
 namespace {
 
-// One row's line: its cells each followed by ";", kept to 255 characters,
-// without the last character, then CR LF.
-void AppendLine(const SystemSheet& sheet, int row, std::string& out) {
+// A line's bytes with its CR LF: at most 254 characters and the line end.
+constexpr std::size_t MaxLineBytes = MaxLineLength + 1;
+
+// One row's line into `line`: its cells each followed by ";", kept to 255
+// characters, without the last character, then CR LF. Returns its length.
+std::size_t BuildLine(const SystemSheet& sheet, int row, char* line) {
+    static constexpr char Separators[ColumnCount] = {';', ';', ';', ';', ';', ';', ';', ';',
+                                                     ';', ';', ';', ';', ';', ';', ';', ';'};
+    std::array<std::string_view, ColumnCount> cells;
+    const auto used = static_cast<std::size_t>(sheet.RowTexts(row, cells));
     std::size_t length = 0;
-    for (int c = 0; c < ColumnCount; ++c) {
-        const std::string& text = sheet.CellText(c, row);
-        const std::size_t take = std::min(text.size(), MaxLineLength - length);
-        out.append(text.data(), take);
+    for (std::size_t c = 0; c < used; ++c) {
+        const std::size_t take = std::min(cells[c].size(), MaxLineLength - length);
+        detail::CopyCell(line + length, cells[c].data(), take);
         length += take;
-        if (length < MaxLineLength) {
-            out.push_back(';');
-            ++length;
-        }
+        if (length < MaxLineLength)
+            line[length++] = ';';
     }
-    out.pop_back();
-    out += "\r\n";
+    // The empty cells behind the last one are their separators alone.
+    const std::size_t rest = std::min(ColumnCount - used, MaxLineLength - length);
+    std::memcpy(line + length, Separators, rest);
+    length += rest;
+    --length;
+    line[length++] = '\r';
+    line[length++] = '\n';
+    return length;
+}
+
+// The bytes that end a line, or the file: CR, LF and Ctrl-Z.
+constexpr std::array<bool, 256> EndsLine = [] {
+    std::array<bool, 256> ends{};
+    ends['\r'] = ends['\n'] = ends[static_cast<unsigned char>(CtrlZ)] = true;
+    return ends;
+}();
+
+// Reading a large file is a search for few kinds of byte: sixteen bytes are
+// looked at at once where the processor can.
+#if defined(__SSE2__)
+std::uint32_t LineEndMask(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(CtrlZ)));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(ends));
+}
+
+std::uint32_t SeparatorMask(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
+}
+#endif
+
+// The first CR, LF or Ctrl-Z in [p, end), or end.
+const char* FindLineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16)
+        if (const std::uint32_t mask = LineEndMask(p))
+            return p + std::countr_zero(mask);
+#endif
+    while (p < end && !EndsLine[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
 }
 
 // Splits the bytes into lines. A line ends at CR LF, at CR alone or at LF
 // alone; the file ends at its end or at the first Ctrl-Z. Of each line the
-// first 255 characters are kept, the rest is skipped.
+// first 255 characters are kept, the rest is skipped. A line that lies whole
+// in the bytes fed is handed on where it lies; only a line split between two
+// feeds is gathered first.
 class LineReader {
 public:
     // Feeds bytes; calls onLine for every finished line until it returns
@@ -203,21 +260,26 @@ public:
                 }
             }
             const char* run = p;
-            while (p < end && *p != '\r' && *p != '\n' && *p != CtrlZ)
-                ++p;
-            if (p != run) {
-                pending_ = true;
-                const std::size_t room = MaxLineLength - line_.size();
-                line_.append(run, std::min(static_cast<std::size_t>(p - run), room));
-            }
-            if (p == end)
+            p = FindLineEnd(p, end);
+            const auto runLength = static_cast<std::size_t>(p - run);
+            if (p == end) {
+                Gather(run, runLength);
                 break;
+            }
             const char c = *p++;
             if (c == CtrlZ) {
+                Gather(run, runLength);
                 return Finish(onLine);
             }
             afterCr_ = c == '\r';
-            if (!Emit(onLine))
+            bool goOn;
+            if (pending_) {
+                Gather(run, runLength);
+                goOn = Emit(onLine);
+            } else {
+                goOn = onLine(std::string_view(run, std::min(runLength, MaxLineLength)));
+            }
+            if (!goOn)
                 return false;
         }
         return true;
@@ -231,6 +293,14 @@ public:
     }
 
 private:
+    void Gather(const char* run, std::size_t length) {
+        if (length == 0)
+            return;
+        pending_ = true;
+        const std::size_t room = MaxLineLength - line_.size();
+        line_.append(run, std::min(length, room));
+    }
+
     template <typename OnLine> bool Emit(OnLine& onLine) {
         const bool go_on = onLine(std::string_view(line_));
         line_.clear();
@@ -247,45 +317,59 @@ private:
 void StoreLine(SystemSheet& sheet, std::string_view line, int& rowCursor) {
     // The appended ";" counts only if it still fits in the 255 characters.
     const bool closed = line.size() < MaxLineLength;
-    int column = 0;
+    std::array<std::string_view, ColumnCount> fields;
+    std::size_t column = 0;
     std::size_t start = 0;
-    while (column < ColumnCount) {
-        const std::size_t separator = line.find(';', start);
-        if (separator == std::string_view::npos) {
-            if (closed)
-                sheet.SetCellText(line.substr(start), column, rowCursor);
-            break;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= line.size() && column < fields.size(); i += 16) {
+        for (std::uint32_t mask = SeparatorMask(line.data() + i);
+             mask != 0 && column < fields.size(); mask &= mask - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
+            fields[column++] = std::string_view(line.data() + start, at - start);
+            start = at + 1;
         }
-        sheet.SetCellText(line.substr(start, separator - start), column, rowCursor);
-        start = separator + 1;
-        ++column;
     }
+#endif
+    for (; i < line.size() && column < fields.size(); ++i) {
+        if (line[i] == ';') {
+            fields[column++] = std::string_view(line.data() + start, i - start);
+            start = i + 1;
+        }
+    }
+    if (column < fields.size() && closed)
+        fields[column++] = std::string_view(line.data() + start, line.size() - start);
+    sheet.SetRowTexts(std::span(fields.data(), column), rowCursor);
     sheet.NextRow(rowCursor);
 }
 
 } // namespace
 
-FileError::FileError(const QString& message, const QString& reason)
-    : std::runtime_error(message.toStdString()), message_(message), reason_(reason) {}
+FileError::FileError(const QString& message, const QString& reason, Kind kind)
+    : std::runtime_error(message.toStdString()), message_(message), reason_(reason), kind_(kind) {}
 
 void AppendSystemText(const SystemSheet& sheet, std::string& out) {
+    char line[MaxLineBytes];
     for (int r = 0; r <= sheet.RowCount() - 2; ++r)
-        AppendLine(sheet, r, out);
+        out.append(line, BuildLine(sheet, r, line));
 }
 
 void WriteSystemText(const SystemSheet& sheet, QIODevice& device, const QString& name) {
     const QString shownName = DeviceName(device, name);
-    std::string buffer;
-    buffer.reserve(ChunkSize + 2 * MaxLineLength);
+    // A small sheet needs no large buffer.
+    const std::size_t rows = static_cast<std::size_t>(std::max(sheet.RowCount() - 1, 1));
+    const std::size_t bufferSize = std::min(ChunkSize, rows * MaxLineBytes) + MaxLineBytes;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+    std::size_t used = 0;
     for (int r = 0; r <= sheet.RowCount() - 2; ++r) {
-        AppendLine(sheet, r, buffer);
-        if (buffer.size() >= ChunkSize) {
-            WriteAllBytes(device, buffer, shownName);
-            buffer.clear();
+        used += BuildLine(sheet, r, buffer.get() + used);
+        if (used + MaxLineBytes > bufferSize) {
+            WriteAllBytes(device, std::string_view(buffer.get(), used), shownName);
+            used = 0;
         }
     }
-    if (!buffer.empty())
-        WriteAllBytes(device, buffer, shownName);
+    if (used > 0)
+        WriteAllBytes(device, std::string_view(buffer.get(), used), shownName);
     if (auto* file = qobject_cast<QFileDevice*>(&device)) {
         errno = 0;
         if (!file->flush()) {
@@ -297,7 +381,7 @@ void WriteSystemText(const SystemSheet& sheet, QIODevice& device, const QString&
     }
 }
 
-void WriteSystemFile(SystemSheet& sheet, const QString& path) {
+void WriteSystemFile(const SystemSheet& sheet, const QString& path) {
     WriteSystemFile(sheet, path, {});
 }
 
@@ -305,7 +389,8 @@ namespace {
 
 // A device or a pipe has no content to keep, and replacing it by a regular
 // file would destroy it: write into it.
-void WriteSpecialFile(SystemSheet& sheet, const QString& path, const WriteDeviceWrapper& wrap) {
+void WriteSpecialFile(const SystemSheet& sheet, const QString& path,
+                      const WriteDeviceWrapper& wrap) {
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -317,12 +402,12 @@ void WriteSpecialFile(SystemSheet& sheet, const QString& path, const WriteDevice
     else
         WriteSystemText(sheet, file, path);
     CloseWrittenFile(file, path);
-    sheet.Modified = false;
 }
 
 } // namespace
 
-void WriteSystemFile(SystemSheet& sheet, const QString& path, const WriteDeviceWrapper& wrap) {
+void WriteSystemFile(const SystemSheet& sheet, const QString& path,
+                     const WriteDeviceWrapper& wrap) {
     const QFileInfo target(path);
     if (target.exists() && !target.isFile() && !target.isDir())
         return WriteSpecialFile(sheet, path, wrap);
@@ -353,19 +438,40 @@ void WriteSystemFile(SystemSheet& sheet, const QString& path, const WriteDeviceW
                                      ? ReasonForErrno(error)
                                      : ReasonForDeviceError(file, QStringLiteral("Schreibfehler")));
     }
-    sheet.Modified = false;
 }
 
-ReadResult ReadSystemText(SystemSheet& sheet, QIODevice& device, const QString& name) {
+namespace {
+
+// Rows are counted in int: a file of more lines than that is too large.
+constexpr int MaxRows = std::numeric_limits<int>::max() - 1;
+
+QString TooLargeReason() {
+    return QStringLiteral("Die Datei ist zu gro\u00df f\u00fcr den Arbeitsspeicher");
+}
+
+// From this size on, a file's rows get a block of their own.
+constexpr qint64 LargeFile = qint64{1} << 20;
+
+SystemSheet ReadLines(QIODevice& device, const QString& name) {
+    SystemSheet sheet;
+    // Rows take about the file's bytes: cells lose their separators and line
+    // ends and gain a small header.
+    if (!device.isSequential() && device.size() >= LargeFile)
+        sheet.ReserveBytes(static_cast<std::size_t>(device.size() + device.size() / 2));
     int rowCursor = 1;
     bool header = true;
     bool accepted = false;
+    bool tooLarge = false;
     auto onLine = [&](std::string_view line) {
         if (header) {
             header = false;
             // Byte for byte: case matters, and a shorter line fails.
             accepted = line.substr(0, 5) == "Bahn;";
             return accepted;
+        }
+        if (rowCursor >= MaxRows) {
+            tooLarge = true;
+            return false;
         }
         StoreLine(sheet, line, rowCursor);
         return true;
@@ -394,53 +500,38 @@ ReadResult ReadSystemText(SystemSheet& sheet, QIODevice& device, const QString& 
         }
         goOn = reader.Feed(buffer.data(), static_cast<std::size_t>(n), onLine);
     }
+    if (tooLarge)
+        throw std::bad_alloc();
+    sheet.ShrinkToFit();
     // An empty file has no first line at all.
-    if (!accepted)
-        return ReadResult::InvalidFormat;
-    sheet.Modified = false;
-    return ReadResult::Accepted;
+    if (!accepted) {
+        const QString message = QString::fromUtf8(
+            InvalidFormatMessage.data(), static_cast<qsizetype>(InvalidFormatMessage.size()));
+        throw FileError(message, message, FileError::Kind::InvalidFormat);
+    }
+    return sheet;
 }
 
-ReadResult ReadSystemFile(SystemSheet& sheet, const QString& path) {
-    SetFileName(sheet, path);
+} // namespace
+
+SystemSheet ReadSystemText(QIODevice& device, const QString& name) {
+    try {
+        return ReadLines(device, name);
+    } catch (const std::bad_alloc&) {
+        // The sheet read so far is gone again; the program goes on.
+        throw FileError(ReadMessage(DeviceName(device, name)) + TooLargeReason(), TooLargeReason(),
+                        FileError::Kind::TooLarge);
+    }
+}
+
+SystemSheet ReadSystemFile(const QString& path) {
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         const int error = errno;
         Fail(OpenMessage(path), OpenFailureReason(path, error, file, false));
     }
-    return ReadSystemText(sheet, file, path);
-}
-
-QString CaptionForPath(const QString& path) {
-    const qsizetype last = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(last + 1);
-}
-
-bool SaveSystem(SystemSheet& sheet, SaveTarget& target) {
-    if (sheet.FileName.empty())
-        return SaveSystemAs(sheet, target);
-    WriteSystemFile(sheet, FileNameOf(sheet));
-    return true;
-}
-
-bool SaveSystemAs(SystemSheet& sheet, SaveTarget& target) {
-    const std::optional<QString> path = target.AskSavePath();
-    if (!path)
-        return false;
-    // Both stay even when writing fails.
-    SetFileName(sheet, *path);
-    target.SetCaption(CaptionForPath(*path));
-    WriteSystemFile(sheet, *path);
-    return true;
-}
-
-QString FileNameOf(const SystemSheet& sheet) {
-    return QFile::decodeName(QByteArray::fromStdString(sheet.FileName));
-}
-
-void SetFileName(SystemSheet& sheet, const QString& path) {
-    sheet.FileName = QFile::encodeName(path).toStdString();
+    return ReadSystemText(file, path);
 }
 
 } // namespace kelvoran

@@ -247,8 +247,7 @@ void RollToDirectory(Roller& roller, const Options& options) {
                                      .arg(Quoted(path))};
     for (std::uint64_t k = 1; k <= options.count; ++k) {
         const QString path = SystemFilePath(*options.directory, k);
-        // WriteSystemFile clears Modified; the sheet is ours alone.
-        auto& sheet = const_cast<SystemSheet&>(roller.Next());
+        const SystemSheet& sheet = roller.Next();
         if (options.force)
             kelvoran::WriteSystemFile(sheet, path);
         else
@@ -284,8 +283,7 @@ int Run(const std::vector<QString>& args) {
         if (options.directory) {
             RollToDirectory(roller, options);
         } else if (options.output) {
-            auto& sheet = const_cast<SystemSheet&>(roller.Next());
-            kelvoran::WriteSystemFile(sheet, *options.output);
+            kelvoran::WriteSystemFile(roller.Next(), *options.output);
         } else {
             RollToStandardOutput(roller, options.count);
         }

@@ -1,5 +1,9 @@
 #include "dialogs.h"
 
+#include "storage/system_file.h"
+
+#include <exception>
+
 namespace kelvoran {
 
 QString DiscardQuestion() {
@@ -8,6 +12,19 @@ QString DiscardQuestion() {
 
 QString SaveChangesQuestion(const QString& caption) {
     return QStringLiteral("Änderungen in ") + caption + QStringLiteral(" speichern?");
+}
+
+void ShowCurrentFailure(Dialogs& dialogs) {
+    try {
+        throw;
+    } catch (const FileError& error) {
+        ShowError(dialogs, error.Message());
+    } catch (const std::exception& error) {
+        ShowError(dialogs,
+                  QStringLiteral("Unerwarteter Fehler: ") + QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ShowError(dialogs, QStringLiteral("Unerwarteter Fehler."));
+    }
 }
 
 } // namespace kelvoran

@@ -42,4 +42,10 @@ inline void ShowError(Dialogs& dialogs, const QString& text) {
     dialogs.ShowMessage(MessageKind::Error, text, MessageButtons::Ok);
 }
 
+// Shows the exception now being handled in a "Fehler" dialog: a FileError by
+// its own message, anything else as an unexpected error. Only inside a catch
+// block; the commands, the close question and reading a file share it, so
+// that no failure reaches Qt's event loop and every one reads the same.
+void ShowCurrentFailure(Dialogs& dialogs);
+
 } // namespace kelvoran

@@ -2,7 +2,6 @@
 
 #include "about_box.h"
 #include "pictures.h"
-#include "storage/system_file.h"
 #include "table.h"
 
 #include <QAction>
@@ -45,12 +44,21 @@ TMDIHost::TMDIHost(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dia
     setCentralWidget(client);
 
     CreateStatusbar();
+
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMDIHost::UpdateActions);
 }
 
 TMDIHost::~TMDIHost() {
-    // The system windows go while the main window they report to is whole.
-    for (TTable* table : findChildren<TTable*>())
-        delete table;
+    // Qt deletes the area and its windows after this body, when the main
+    // window is no longer whole; the area activates the remaining windows one
+    // by one as the others go. None of that may reach the main window.
+    MdiArea->disconnect(this);
+    for (TTable* table : MdiArea->findChildren<TTable*>())
+        table->disconnect(this);
+}
+
+void TMDIHost::SetAboutBox(TAboutBox* aboutBox) {
+    aboutBox_ = aboutBox;
 }
 
 void TMDIHost::CreateMenu() {
@@ -104,9 +112,9 @@ void TMDIHost::CreateSpeedbar() {
     ButtonSave->setEnabled(false);
     ButtonAuto->setEnabled(false);
 
-    connect(ButtonNew, &QToolButton::clicked, this, &TMDIHost::ButtonNewClick);
-    connect(ButtonOpen, &QToolButton::clicked, this, &TMDIHost::ButtonOpenClick);
-    connect(ButtonSave, &QToolButton::clicked, this, &TMDIHost::ButtonSaveClick);
+    connect(ButtonNew, &QToolButton::clicked, this, &TMDIHost::NewClick);
+    connect(ButtonOpen, &QToolButton::clicked, this, &TMDIHost::OpenClick);
+    connect(ButtonSave, &QToolButton::clicked, this, &TMDIHost::SaveClick);
     connect(ButtonAuto, &QToolButton::clicked, this, &TMDIHost::ButtonAutoClick);
 }
 
@@ -140,57 +148,48 @@ QList<TTable*> TMDIHost::Tables() const {
     return tables;
 }
 
+TTable* TMDIHost::ActiveTable() const {
+    auto* table = qobject_cast<TTable*>(MdiArea->currentSubWindow());
+    return table && !table->IsClosed() ? table : nullptr;
+}
+
+int TMDIHost::TableCount() const {
+    return static_cast<int>(Tables().size());
+}
+
 TTable* TMDIHost::OpenSystemWindow() {
-    ++tableCount_;
-    ButtonAuto->setEnabled(true);
-    ButtonSave->setEnabled(true);
     const QString caption = QStringLiteral("System ") + QString::number(systemNumber_);
-    auto* table = new TTable(*this, dialogs_);
+    auto* table = new TTable(dialogs_);
+    connect(table, &TTable::Activated, this, &TMDIHost::UpdateActions);
+    connect(table, &TTable::Closed, this, &TMDIHost::SystemWindowClosed);
     MdiArea->addSubWindow(table);
     table->showMaximized();
     MdiArea->setActiveSubWindow(table);
     table->setWindowTitle(caption);
     table->raise();
+    UpdateActions();
     return table;
 }
 
-void TMDIHost::SystemWindowClosed(TTable* table) {
-    --tableCount_;
-    if (tableCount_ == 0) {
-        ButtonAuto->setEnabled(false);
-        ButtonSave->setEnabled(false);
-    }
-    // Another window that becomes active takes the place; until then Save
-    // and Save as have nothing to act on.
-    if (activeTable_ == table)
-        activeTable_ = nullptr;
+void TMDIHost::SystemWindowClosed() {
+    UpdateActions();
 }
 
-void TMDIHost::SetActiveTable(TTable* table) {
-    activeTable_ = table;
+void TMDIHost::UpdateActions() {
+    const bool open = TableCount() > 0;
+    ButtonSave->setEnabled(open);
+    ButtonAuto->setEnabled(open);
 }
 
 void TMDIHost::RunCommand(const std::function<void()>& command) {
     try {
         command();
-    } catch (const FileError& error) {
-        ShowError(dialogs_, error.Message());
-    } catch (const std::exception& error) {
-        ShowError(dialogs_,
-                  QStringLiteral("Unerwarteter Fehler: ") + QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        ShowError(dialogs_, QStringLiteral("Unerwarteter Fehler."));
+        ShowCurrentFailure(dialogs_);
     }
 }
 
 void TMDIHost::NewClick() {
-    RunCommand([this] {
-        ++systemNumber_;
-        OpenSystemWindow();
-    });
-}
-
-void TMDIHost::ButtonNewClick() {
     RunCommand([this] {
         ++systemNumber_;
         OpenSystemWindow();
@@ -206,40 +205,24 @@ void TMDIHost::OpenClick() {
     });
 }
 
-void TMDIHost::ButtonOpenClick() {
-    RunCommand([this] {
-        const auto path = dialogs_.AskOpenPath();
-        if (!path)
-            return;
-        OpenSystemWindow()->ReadSystemFile(*path);
-    });
-}
-
 void TMDIHost::SaveClick() {
     RunCommand([this] {
-        if (activeTable_)
-            activeTable_->SaveSystem();
-    });
-}
-
-void TMDIHost::ButtonSaveClick() {
-    RunCommand([this] {
-        if (activeTable_)
-            activeTable_->SaveSystem();
+        if (TTable* table = ActiveTable())
+            table->SaveSystem();
     });
 }
 
 void TMDIHost::Speichernunter1Click() {
     RunCommand([this] {
-        if (activeTable_)
-            activeTable_->SaveSystemAs();
+        if (TTable* table = ActiveTable())
+            table->SaveSystemAs();
     });
 }
 
 void TMDIHost::ButtonAutoClick() {
     RunCommand([this] {
-        if (activeTable_)
-            activeTable_->GenerateSystem();
+        if (TTable* table = ActiveTable())
+            table->GenerateSystem();
     });
 }
 

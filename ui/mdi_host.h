@@ -32,7 +32,7 @@ public:
     ~TMDIHost() override;
 
     // Shown by About; created after the main window, owned by the program.
-    void SetAboutBox(TAboutBox* aboutBox) { aboutBox_ = aboutBox; }
+    void SetAboutBox(TAboutBox* aboutBox);
 
     QMenuBar* MainMenu;
     QMenu* Projekt;
@@ -57,26 +57,28 @@ public:
     QAction* SymboleAnordnen1;
     QMdiArea* MdiArea;
 
-    // The system window activated last; none before the first and after the
-    // one it named has closed.
-    TTable* ActiveTable() const { return activeTable_; }
-    int TableCount() const { return tableCount_; }
+    // The area's current system window, the one the commands act on: the one
+    // activated last (also while the program is not the active application),
+    // none before the first and after the last has closed.
+    TTable* ActiveTable() const;
+    // The open system windows, as the area has them.
+    int TableCount() const;
     int SystemNumber() const { return systemNumber_; }
-    // The open system windows, oldest first.
+    // The open system windows, oldest first; closed ones still waiting to be
+    // deleted are left out.
     QList<TTable*> Tables() const;
 
-    // Creates, counts and shows a new system window captioned "System " and
-    // the current SystemNumber; it becomes ActiveTable.
+    // Creates and shows a new system window captioned "System " and the
+    // current SystemNumber; it becomes ActiveTable.
     TTable* OpenSystemWindow();
-    void SystemWindowClosed(TTable* table);
-    void SetActiveTable(TTable* table);
+    void SystemWindowClosed();
+    // Save and Auto are enabled while a system window is open.
+    void UpdateActions();
 
+    // Menu entries and speed buttons that do the same share their handler.
     void NewClick();
-    void ButtonNewClick();
     void OpenClick();
-    void ButtonOpenClick();
     void SaveClick();
-    void ButtonSaveClick();
     void Speichernunter1Click();
     void ButtonAutoClick();
     void AboutClick();
@@ -100,9 +102,7 @@ private:
     void RunCommand(const std::function<void()>& command);
 
     Dialogs& dialogs_;
-    TAboutBox* aboutBox_ = nullptr;
-    QPointer<TTable> activeTable_;
-    int tableCount_ = 0;
+    QPointer<TAboutBox> aboutBox_;
     int systemNumber_ = 0;
     bool shown_ = false;
 };

@@ -1,7 +1,5 @@
 #include "qt_dialogs.h"
 
-#include "storage/system_file.h"
-
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>

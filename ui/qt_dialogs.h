@@ -13,6 +13,13 @@ class QWidget;
 
 namespace kelvoran {
 
+// Settings of the file dialogs: description and pattern pairs, parts split by "|".
+inline constexpr std::string_view SystemFileDefaultExtension = "KVX";
+inline constexpr std::string_view SaveDialogFileTypes =
+    "Kelvoran Systemdatei|*.KVX|Textdatei|*.TXT|Alle Dateien|*.*";
+inline constexpr std::string_view OpenDialogFileTypes =
+    "Kelvoran Systemdatei|*.KVX|Textdateien|*.TXT|Alle Dateien|*.*";
+
 // The file types of a dialog, given as description and pattern pairs split by
 // "|", as Qt name filters: "Kelvoran Systemdatei (*.KVX)". "*.*" means every
 // file, as it did where the pattern comes from, so it becomes "*". Qt's file

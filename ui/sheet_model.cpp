@@ -4,16 +4,49 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
 namespace kelvoran {
 
-SheetTableModel::SheetTableModel(SystemSheet& sheet, QObject* parent)
-    : QAbstractTableModel(parent), sheet_(sheet) {
-    sheet_.SetObserver(this);
+SheetTableModel::SheetTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+SheetTableModel::SheetTableModel(SystemSheet sheet, QObject* parent)
+    : QAbstractTableModel(parent), sheet_(std::move(sheet)) {}
+
+void SheetTableModel::SetSheet(SystemSheet sheet) {
+    beginResetModel();
+    sheet_ = std::move(sheet);
+    endResetModel();
 }
 
-SheetTableModel::~SheetTableModel() {
-    if (sheet_.Observer() == this)
-        sheet_.SetObserver(nullptr);
+void SheetTableModel::ShowRolledSheet(SystemSheet sheet) {
+    // Sheet rows 1..count-1 are model rows 0..count-2.
+    const int oldRows = rowCount();
+    const int newRows = sheet.RowCount() - 1;
+    // The rows only one of the two sheets has come and go at the end. Until
+    // the change below, the rows both have still hold the old texts, as the
+    // views were told.
+    if (newRows < oldRows) {
+        beginRemoveRows({}, newRows, oldRows - 1);
+        sheet_.SetRowCount(newRows + 1);
+        endRemoveRows();
+    } else if (newRows > oldRows) {
+        beginInsertRows({}, oldRows, newRows - 1);
+        sheet_.SetRowCount(newRows + 1);
+        std::array<std::string_view, ColumnCount> texts;
+        for (int row = oldRows + 1; row <= newRows; ++row) {
+            sheet.RowTexts(row, texts);
+            sheet_.SetRowTexts(texts, row);
+        }
+        endInsertRows();
+    }
+    sheet_ = std::move(sheet);
+    const int common = std::min(oldRows, newRows);
+    emit dataChanged(index(0, 0), index(common - 1, ColumnCount - 1),
+                     {Qt::DisplayRole, Qt::EditRole});
 }
 
 int SheetTableModel::rowCount(const QModelIndex& parent) const {
@@ -61,63 +94,17 @@ bool SheetTableModel::setData(const QModelIndex& index, const QVariant& value, i
     if (*bytes == sheet_.CellText(column, row))
         return true;
     sheet_.SetCellText(*bytes, column, row);
-    sheet_.Modified = true;
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     // What is typed into the trailing empty row would be left out of the file:
     // the row becomes a data row and a new empty row follows.
     if (row == sheet_.RowCount() - 1 && !bytes->empty()) {
-        int cursor = row;
-        sheet_.NextRow(cursor);
-    }
-    return true;
-}
-
-void SheetTableModel::ChangeWholesale(const std::function<void()>& change) {
-    beginResetModel();
-    sheet_.SetObserver(nullptr);
-    struct Restore {
-        SheetTableModel* model;
-        ~Restore() {
-            model->sheet_.SetObserver(model);
-            model->endResetModel();
-        }
-    } restore{this};
-    change();
-}
-
-void SheetTableModel::RowCountAboutToChange(int oldCount, int newCount) {
-    // Sheet rows 1..count-1 are model rows 0..count-2.
-    if (newCount > oldCount) {
-        beginInsertRows({}, oldCount - 1, newCount - 2);
-        inserting_ = true;
-    } else if (newCount < oldCount) {
-        beginRemoveRows({}, newCount - 1, oldCount - 2);
-        removing_ = true;
-    }
-}
-
-void SheetTableModel::RowCountChanged(int, int) {
-    if (inserting_) {
-        inserting_ = false;
+        const int added = rowCount();
+        beginInsertRows({}, added, added);
+        sheet_.SetRowCount(sheet_.RowCount() + 1);
         endInsertRows();
     }
-    if (removing_) {
-        removing_ = false;
-        endRemoveRows();
-    }
-}
-
-void SheetTableModel::CellChanged(int column, int row) {
-    if (row == 0) {
-        emit headerDataChanged(Qt::Horizontal, column, column);
-        return;
-    }
-    const QModelIndex changed = index(row - 1, column);
-    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
-}
-
-void SheetTableModel::RepaintRequested() {
-    if (OnRepaintRequested)
-        OnRepaintRequested();
+    emit TextTyped();
+    return true;
 }
 
 } // namespace kelvoran

@@ -4,19 +4,28 @@
 
 #include <QAbstractTableModel>
 
-#include <functional>
-
 namespace kelvoran {
 
 // Shows a SystemSheet to a QTableView. Row 0 of the sheet, the header row,
 // is the horizontal header; model row r is sheet row r + 1, so the trailing
-// empty row is the model's last row. The model owns nothing but a reference
-// to the sheet and follows it as its observer.
-class SheetTableModel final : public QAbstractTableModel, private SheetObserver {
+// empty row is the model's last row. The model holds its sheet: every change
+// of the sheet goes through the model, which tells the views.
+class SheetTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit SheetTableModel(SystemSheet& sheet, QObject* parent = nullptr);
-    ~SheetTableModel() override;
+    explicit SheetTableModel(QObject* parent = nullptr);
+    explicit SheetTableModel(SystemSheet sheet, QObject* parent = nullptr);
+
+    const SystemSheet& Sheet() const { return sheet_; }
+
+    // Puts another sheet in place of the shown one in one reset: for a sheet
+    // read from a file, which has nothing in common with the shown one.
+    void SetSheet(SystemSheet sheet);
+    // Puts a freshly rolled sheet in place of the shown one, telling the views
+    // only what changed (the rows added or dropped at the end, then one change
+    // over the rows both have), so that they keep their scroll position and
+    // current cell.
+    void ShowRolledSheet(SystemSheet sheet);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -24,31 +33,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Writes typed text into the sheet. Refuses, with a beep, what the system
-    // file could not hold. Typing counts as a change worth saving (Modified),
-    // and typing into the trailing empty row makes it a data row.
+    // file could not hold. Typing into the trailing empty row makes it a data
+    // row, followed by a new empty row.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-
-    // For changes too large to follow cell by cell (reading a big file): the
-    // sheet is changed without telling the view, which then starts afresh.
-    void ChangeWholesale(const std::function<void()>& change);
 
 signals:
     // setData refused a text (after the beep).
     void TextRefused();
-
-public:
-    // Called when generation asks to see its finished rows at once.
-    std::function<void()> OnRepaintRequested;
+    // setData changed a cell.
+    void TextTyped();
 
 private:
-    void RowCountAboutToChange(int oldCount, int newCount) override;
-    void RowCountChanged(int oldCount, int newCount) override;
-    void CellChanged(int column, int row) override;
-    void RepaintRequested() override;
-
-    SystemSheet& sheet_;
-    bool inserting_ = false;
-    bool removing_ = false;
+    SystemSheet sheet_;
 };
 
 } // namespace kelvoran

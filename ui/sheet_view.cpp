@@ -1,10 +1,13 @@
 #include "sheet_view.h"
 
 #include "cell_text.h"
+#include "sheet_model.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPersistentModelIndex>
 #include <QValidator>
 
 namespace kelvoran {
@@ -15,21 +18,33 @@ constexpr int RowHeight = 15;
 
 // Accepts a text while it brings into the cell nothing the system file could
 // not hold; QLineEdit then refuses the keystroke and reports inputRejected.
+// The sheet is asked of the model at every check: the model may have been
+// given another sheet since the editor opened.
 class CellValidator final : public QValidator {
 public:
-    CellValidator(const SystemSheet& sheet, int column, int row, QObject* parent)
-        : QValidator(parent), sheet_(sheet), column_(column), row_(row) {}
+    CellValidator(const QModelIndex& index, QObject* parent) : QValidator(parent), index_(index) {}
 
     State validate(QString& input, int&) const override {
-        return CheckCellText(sheet_, column_, row_, input) == CellRefusal::None ? Acceptable
-                                                                                : Invalid;
+        const auto* model = qobject_cast<const SheetTableModel*>(index_.model());
+        // A cell that is gone takes the editor with it; setData checks again.
+        if (!model || !index_.isValid())
+            return Acceptable;
+        // Row r of the model is row r + 1 of the sheet.
+        return CheckCellText(model->Sheet(), index_.column(), index_.row() + 1, input) ==
+                       CellRefusal::None
+                   ? Acceptable
+                   : Invalid;
     }
 
 private:
-    const SystemSheet& sheet_;
-    int column_;
-    int row_;
+    QPersistentModelIndex index_;
 };
+
+QPalette::ColorGroup ColorGroupOf(const QStyleOptionViewItem& option) {
+    if (!(option.state & QStyle::State_Enabled))
+        return QPalette::Disabled;
+    return option.state & QStyle::State_Active ? QPalette::Normal : QPalette::Inactive;
+}
 
 } // namespace
 
@@ -45,16 +60,88 @@ QFont GridFont() {
     return font;
 }
 
-CellDelegate::CellDelegate(const SystemSheet& sheet, QObject* parent)
-    : QStyledItemDelegate(parent), sheet_(sheet) {}
+CellDelegate::CellDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+const CellDelegate::LaidOutText& CellDelegate::LaidOut(const QString& text,
+                                                       const QFont& font) const {
+    if (font != textsFont_ || texts_.size() >= MaxCachedTexts) {
+        texts_.clear();
+        textsFont_ = font;
+        lineHeight_ = QFontMetricsF(font).height();
+    }
+    auto found = texts_.constFind(text);
+    if (found == texts_.constEnd()) {
+        // A lone LF from a loaded file breaks the line, as in the standard
+        // delegate.
+        QString shown = text;
+        const auto lines = shown.count(u'\n') + 1;
+        shown.replace(u'\n', QChar::LineSeparator);
+        QStaticText laidOut(shown);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), font);
+        // Cut to whole pixels, as Qt's item views do when they centre text.
+        const qreal width = laidOut.size().width();
+        found = texts_.insert(
+            text, {laidOut, static_cast<int>(static_cast<qreal>(lines) * lineHeight_), width});
+    }
+    return *found;
+}
+
+void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const QPalette::ColorGroup group = ColorGroupOf(option);
+    const bool selected = option.state & QStyle::State_Selected;
+    // Unselected cells show the viewport's base, which the view has painted.
+    if (selected)
+        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!text.isEmpty()) {
+        const LaidOutText& laidOut = LaidOut(text, option.font);
+        // The standard delegate's margin: the focus frame's and one pixel.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QPoint at(option.rect.left() + margin,
+                        option.rect.top() + (option.rect.height() - laidOut.height) / 2);
+        // Most texts fit their cell and need no clip; the painter's state is
+        // changed only where it differs, as saving it for every cell of a
+        // page costs more than drawing the text.
+        const bool fits = laidOut.height <= option.rect.height() &&
+                          static_cast<qreal>(margin) + laidOut.width <= option.rect.width();
+        if (!fits) {
+            painter->save();
+            painter->setClipRect(option.rect, Qt::IntersectClip);
+        }
+        if (painter->font() != option.font)
+            painter->setFont(option.font);
+        const QColor& color =
+            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        if (painter->pen().color() != color || painter->pen().style() != Qt::SolidLine)
+            painter->setPen(color);
+        painter->drawStaticText(at, laidOut.text);
+        if (!fits)
+            painter->restore();
+    }
+
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        const QPalette::ColorGroup focusGroup =
+            option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        focus.backgroundColor =
+            option.palette.color(focusGroup, selected ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+}
 
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                     const QModelIndex& index) const {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
     editor->setFont(GridFont());
-    // Row r of the model is row r + 1 of the sheet.
-    editor->setValidator(new CellValidator(sheet_, index.column(), index.row() + 1, editor));
+    editor->setValidator(new CellValidator(index, editor));
     connect(editor, &QLineEdit::inputRejected, editor, [] { QApplication::beep(); });
     openEditor_ = editor;
     return editor;
@@ -66,8 +153,7 @@ void CellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) cons
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
-SheetView::SheetView(const SystemSheet& sheet, QWidget* parent)
-    : QTableView(parent), delegate_(new CellDelegate(sheet, this)) {
+SheetView::SheetView(QWidget* parent) : QTableView(parent), delegate_(new CellDelegate(this)) {
     setItemDelegate(delegate_);
     setFont(GridFont());
     setShowGrid(true);

@@ -2,32 +2,37 @@
 
 #include "button_style.h"
 #include "generator/generator.h"
-#include "mdi_host.h"
 #include "pictures.h"
 #include "sheet_model.h"
 #include "sheet_view.h"
+#include "storage/system_file.h"
 
 #include <QCloseEvent>
 
+#include <algorithm>
+#include <utility>
+
 namespace kelvoran {
 
-TTable::TTable(TMDIHost& host, Dialogs& dialogs)
-    : host_(host), dialogs_(dialogs), model_(new SheetTableModel(sheet_, this)) {
+QString CaptionForPath(const QString& path) {
+    const qsizetype last = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(last + 1);
+}
+
+TTable::TTable(Dialogs& dialogs, QWidget* parent) : QMdiSubWindow(parent), dialogs_(dialogs) {
     setAttribute(Qt::WA_DeleteOnClose); // released once its close event has returned
     setWindowTitle(QStringLiteral("Table"));
     setWindowIcon(TablePicture());
     resize(232, 267);
 
-    StringGrid1 = new SheetView(sheet_, this);
+    // The model is made after the grid, so that it outlives the grid when
+    // the window's children are deleted in the order they were made.
+    StringGrid1 = new SheetView(this);
+    model_ = new SheetTableModel(this);
     StringGrid1->setModel(model_);
     setWidget(StringGrid1);
 
-    model_->OnRepaintRequested = [this] { StringGrid1->viewport()->repaint(); };
-    sheet_.ConfirmDiscard = [this] {
-        return dialogs_.ShowMessage(MessageKind::Confirmation, DiscardQuestion(),
-                                    MessageButtons::OkCancel) == Answer::Ok;
-    };
-
+    connect(model_, &SheetTableModel::TextTyped, this, [this] { modified_ = true; });
     connect(this, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
                 if (!(oldState & Qt::WindowActive) && (newState & Qt::WindowActive))
@@ -35,12 +40,8 @@ TTable::TTable(TMDIHost& host, Dialogs& dialogs)
             });
 }
 
-TTable::~TTable() {
-    // Activation may change while the area takes the window away.
-    disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
-    // Grid and model go before the sheet they show.
-    delete StringGrid1;
-    delete model_;
+const SystemSheet& TTable::Sheet() const {
+    return model_->Sheet();
 }
 
 void TTable::showEvent(QShowEvent* event) {
@@ -51,17 +52,16 @@ void TTable::showEvent(QShowEvent* event) {
     }
 }
 
+// The window may be shown only after it was given a system (a main window
+// that is shown after an Open): nothing here may touch the sheet, its name or
+// Modified, which the constructor set up.
 void TTable::FormShow() {
-    sheet_.WriteHeaderTexts();
-    sheet_.Modified = false;
     SwitchOffButtonPictures();
-    SetFileName(sheet_, QString());
-    sheet_.DiscardSystem();
 }
 
 void TTable::FormActivate() {
     if (!closed_)
-        host_.SetActiveTable(this);
+        emit Activated();
 }
 
 void TTable::closeEvent(QCloseEvent* event) {
@@ -81,17 +81,15 @@ void TTable::closeEvent(QCloseEvent* event) {
 
 bool TTable::FormCloseQuery() {
     CommitOpenEditor();
-    if (!sheet_.Modified)
+    if (!modified_)
         return true;
     switch (dialogs_.ShowMessage(MessageKind::Confirmation, SaveChangesQuestion(windowTitle()),
                                  MessageButtons::YesNoCancel)) {
     case Answer::Yes:
         try {
             return SaveSystem();
-        } catch (const FileError& error) {
-            ShowError(dialogs_, error.Message());
-        } catch (const std::exception& error) {
-            ShowError(dialogs_, QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            ShowCurrentFailure(dialogs_);
         }
         return false;
     case Answer::No:
@@ -110,7 +108,7 @@ void TTable::CloseAgreed() {
 
 void TTable::FormClose() {
     closed_ = true;
-    host_.SystemWindowClosed(this);
+    emit Closed();
     // Qt deletes the window (WA_DeleteOnClose) after this event has returned.
 }
 
@@ -120,58 +118,60 @@ void TTable::CommitOpenEditor() {
 
 bool TTable::GenerateSystem(std::optional<std::uint64_t> seed) {
     CommitOpenEditor();
-    Generator generator(sheet_, source_);
-    return generator.GenerateSystem(seed);
+    if (Sheet().RowCount() > 2 && dialogs_.ShowMessage(MessageKind::Confirmation, DiscardQuestion(),
+                                                       MessageButtons::OkCancel) != Answer::Ok)
+        return false;
+    SystemSheet rolled;
+    Generator generator(rolled, source_);
+    generator.GenerateSystem(seed);
+    model_->ShowRolledSheet(std::move(rolled));
+    modified_ = true;
+    return true;
 }
 
 bool TTable::SaveSystem() {
     CommitOpenEditor();
-    return kelvoran::SaveSystem(sheet_, *this);
+    if (fileName_.isEmpty())
+        return SaveSystemAs();
+    return WriteSystemFile(fileName_);
 }
 
 bool TTable::SaveSystemAs() {
     CommitOpenEditor();
-    return kelvoran::SaveSystemAs(sheet_, *this);
+    const std::optional<QString> path = dialogs_.AskSavePath();
+    if (!path)
+        return false;
+    // Both stay even when writing fails.
+    fileName_ = *path;
+    setWindowTitle(CaptionForPath(*path));
+    return WriteSystemFile(*path);
 }
 
 bool TTable::WriteSystemFile(const QString& path) {
     CommitOpenEditor();
-    kelvoran::WriteSystemFile(sheet_, path);
+    kelvoran::WriteSystemFile(Sheet(), path);
+    modified_ = false;
     return true;
 }
 
 bool TTable::ReadSystemFile(const QString& path) {
     // The caption names the file before it is opened.
-    SetCaption(CaptionForPath(path));
-    ReadResult result = ReadResult::Accepted;
-    QString failure;
+    setWindowTitle(CaptionForPath(path));
     try {
-        // One reset instead of a signal for every cell of a big file.
-        model_->ChangeWholesale([&] { result = kelvoran::ReadSystemFile(sheet_, path); });
-    } catch (const FileError& error) {
-        failure = error.Message();
-    } catch (const std::exception& error) {
-        failure = QString::fromLocal8Bit(error.what());
-    }
-    if (failure.isEmpty() && result == ReadResult::InvalidFormat)
-        failure = QString::fromUtf8(InvalidFormatMessage.data(),
-                                    static_cast<qsizetype>(InvalidFormatMessage.size()));
-    if (failure.isEmpty())
+        // The file arrives whole or not at all, and reaches the grid in one
+        // reset instead of a signal for every cell of a big file.
+        model_->SetSheet(kelvoran::ReadSystemFile(path));
+        fileName_ = path;
+        modified_ = false;
         return true;
-    ShowError(dialogs_, failure);
+    } catch (...) {
+        ShowCurrentFailure(dialogs_);
+    }
     // A window left open with the file's name would overwrite the file with
-    // whatever part was read on the next Save: it goes, as for a rejected file.
-    // A new window does not count as modified, so this asks nothing.
+    // what it shows on the next Save: it goes, as for a rejected file. A new
+    // window does not count as modified, so this asks nothing.
     close();
     return false;
-}
-
-std::optional<QString> TTable::AskSavePath() {
-    return dialogs_.AskSavePath();
-}
-
-void TTable::SetCaption(const QString& caption) {
-    setWindowTitle(caption);
 }
 
 } // namespace kelvoran

@@ -3,9 +3,9 @@
 #include "dialogs.h"
 #include "generator/dice.h"
 #include "generator/system_sheet.h"
-#include "storage/system_file.h"
 
 #include <QMdiSubWindow>
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -14,36 +14,42 @@ namespace kelvoran {
 
 class SheetTableModel;
 class SheetView;
-class TMDIHost;
+
+// A window's caption for a path: the path without its directories ("/" and
+// "\" both count as separators).
+QString CaptionForPath(const QString& path);
 
 // A system window: one star system in the main window's area. Owns its sheet
-// (with FileName, the name counters and Modified) and runs the generator and
-// the file operations on it.
-class TTable final : public QMdiSubWindow, public SaveTarget {
+// (through the grid's model) with FileName and Modified, and runs the
+// generator and the file operations on it.
+class TTable final : public QMdiSubWindow {
     Q_OBJECT
 public:
-    TTable(TMDIHost& host, Dialogs& dialogs);
-    ~TTable() override;
+    explicit TTable(Dialogs& dialogs, QWidget* parent = nullptr);
 
     SheetView* StringGrid1;
 
-    SystemSheet& Sheet() { return sheet_; }
-    const SystemSheet& Sheet() const { return sheet_; }
+    const SystemSheet& Sheet() const;
     SheetTableModel& Model() { return *model_; }
-    bool Modified() const { return sheet_.Modified; }
-    QString FileName() const { return FileNameOf(sheet_); }
+    // The system holds generated or typed data that was not saved.
+    bool Modified() const { return modified_; }
+    // The file the window was read from or last saved to; empty until then.
+    const QString& FileName() const { return fileName_; }
 
-    // Rolls a new system into the sheet after asking "Aktuelle Daten
-    // verwerfen?" when it holds data; false when the user kept it. Without a
-    // seed the dice are seeded from the clock.
+    // Rolls a new system after asking "Aktuelle Daten verwerfen?" when the
+    // sheet holds data; false when the user kept it, and then nothing has
+    // changed. Without a seed the dice are seeded from the clock.
     bool GenerateSystem(std::optional<std::uint64_t> seed = std::nullopt);
     // Save and Save as; false when the user cancelled the save dialog. Throw
-    // FileError, leaving Modified as it was.
+    // FileError, leaving Modified as it was. Save as names the window after
+    // the chosen file before writing, and the name stays if writing fails.
     bool SaveSystem();
     bool SaveSystemAs();
+    // Writes the sheet to `path` and clears Modified. Throws FileError.
     bool WriteSystemFile(const QString& path);
-    // Reads a file into this new window. A file that is rejected or cannot be
-    // read is reported, and the window closes again; false then.
+    // Reads a file into this new window, captioned with the file's name from
+    // the start. A file that is rejected or cannot be read is reported, and
+    // the window closes again, showing what it showed until then; false then.
     bool ReadSystemFile(const QString& path);
 
     // Text still open in a cell editor counts as typed.
@@ -57,9 +63,11 @@ public:
     // Closes without asking again, after the main window's quit has asked.
     void CloseAgreed();
 
-    // SaveTarget
-    std::optional<QString> AskSavePath() override;
-    void SetCaption(const QString& caption) override;
+signals:
+    // The window became the active one of its area.
+    void Activated();
+    // The window has closed; it is deleted once its close event has returned.
+    void Closed();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,10 +78,10 @@ private:
     void FormActivate();
     void FormClose();
 
-    TMDIHost& host_;
     Dialogs& dialogs_;
-    SystemSheet sheet_;
     SheetTableModel* model_;
+    QString fileName_;
+    bool modified_ = false;
     SeededSource source_;
     bool shown_ = false;
     bool closeAgreed_ = false;

@@ -101,7 +101,7 @@ TEST_P(PlanetSizeTest, InnermostPlanetsAreSmallerAndSizeZeroHasNoSatellites) {
     gen.GeneratePlanet(12, OrbitSet{}, c.bodyNumber, cursor);
     EXPECT_EQ(Head(sheet, 1), "12|||Planet-1|Planet|" + std::to_string(c.size));
     EXPECT_EQ(sheet.CellText(colHydrography, 1), "0%");
-    EXPECT_EQ(sheet.PlanetCounter, 1);
+    EXPECT_EQ(gen.Counters().PlanetCounter, 1);
     EXPECT_EQ(cursor, 2);
 }
 
@@ -254,8 +254,9 @@ TEST_F(OrbitBodiesTest, EmptyOrbitHoldsOnlyItsNumberAndLifeZoneMark) {
         EXPECT_EQ(sheet.CellText(col, 2), col == colOrbit ? "7" : "") << "column " << col;
     }
     EXPECT_EQ(cursor, 3);
-    EXPECT_EQ(sheet.GasGiantCounter + sheet.BeltCounter + sheet.PlanetCounter +
-                  sheet.CompanionCounter + sheet.StationCounter,
+    EXPECT_EQ(gen.Counters().GasGiantCounter + gen.Counters().BeltCounter +
+                  gen.Counters().PlanetCounter + gen.Counters().CompanionCounter +
+                  gen.Counters().StationCounter,
               0);
 }
 

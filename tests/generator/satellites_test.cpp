@@ -37,7 +37,7 @@ TEST_F(SatellitesTest, CountBelowOneWritesNothingAndDrawsNoDie) {
             gen.GenerateSatellites(kind, count, 4, OrbitSet{}, cursor);
             EXPECT_EQ(cursor, 1) << "kind " << kind << " count " << count;
             EXPECT_EQ(sheet.RowCount(), 2);
-            EXPECT_EQ(sheet.CompanionCounter, 0);
+            EXPECT_EQ(gen.Counters().CompanionCounter, 0);
             EXPECT_EQ(source.Drawn(), 0);
         }
 }
@@ -71,7 +71,7 @@ TEST_F(SatellitesTest, GreatGasGiantPlacesTwelveSatellitesInDistinctBandsNearest
         EXPECT_EQ(sheet.CellText(colName, row), "Begleiter-" + std::to_string(i + 1));
         EXPECT_EQ(sheet.CellText(colType, row), "Ring");
     }
-    EXPECT_EQ(sheet.CompanionCounter, 12);
+    EXPECT_EQ(gen.Counters().CompanionCounter, 12);
 }
 
 struct DistanceCase {
@@ -225,7 +225,7 @@ TEST_P(MoonStationTest, StationRollCountsTheMoonsOwnGrade) {
     EXPECT_EQ(sheet.CellText(colPopulation, 1), c.populated ? "8" : "");
     EXPECT_EQ(cursor, c.station ? 3 : 2);
     EXPECT_EQ(sheet.CellText(colType, 2), c.station ? "RS" : "");
-    EXPECT_EQ(sheet.StationCounter, c.station ? 1 : 0);
+    EXPECT_EQ(gen.Counters().StationCounter, c.station ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, MoonStationTest,

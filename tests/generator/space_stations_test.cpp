@@ -31,7 +31,7 @@ protected:
         sheet.SetCellText(type, colType, cursor);
         sheet.NextRow(cursor);
     }
-    std::string Cell(int column, int row) const { return sheet.CellText(column, row); }
+    std::string Cell(int column, int row) const { return std::string(sheet.CellText(column, row)); }
 
     SystemSheet sheet;
     ScriptedSource source;
@@ -76,7 +76,8 @@ TEST_F(GenerateStationTest, SettlementByBodyAndRoll) {
     };
     for (const SettlementCase& c : cases) {
         SCOPED_TRACE(c.name);
-        sheet.DiscardSystem();
+        sheet.Clear();
+        gen.Counters() = {};
         cursor = 1;
         WriteBody(c.orbitAbove, "Body-1", "Body");
         ScriptStation(source, c.die, 0);
@@ -103,7 +104,8 @@ TEST_F(GenerateStationTest, PopulationGradeByTheChosenSettlement) {
     };
     for (const GradeCase& c : cases) {
         SCOPED_TRACE(std::string(c.settlement) + ", w " + std::to_string(c.populationDie + 1));
-        sheet.DiscardSystem();
+        sheet.Clear();
+        gen.Counters() = {};
         cursor = 1;
         WriteBody("3", "Planet-1", "Planet");
         ScriptStation(source, c.settlementDie, c.populationDie);
@@ -126,7 +128,7 @@ TEST_F(GenerateStationTest, WritesTheWholeRowAndAdvances) {
 
     EXPECT_EQ(cursor, 3);
     EXPECT_EQ(sheet.RowCount(), 4);
-    EXPECT_EQ(sheet.StationCounter, 1);
+    EXPECT_EQ(gen.Counters().StationCounter, 1);
     const std::string expected[ColumnCount] = {
         "", "", "", "Raumstation-1", "RS", "", "", "", "", "2", "Han", "7", "10", "4", "10", "Ja"};
     for (int column = 0; column < ColumnCount; ++column)
@@ -168,16 +170,16 @@ TEST_F(GenerateStationTest, StationsAreNumberedInRowOrderAcrossBodies) {
     EXPECT_EQ(Cell(colName, 2), "Raumstation-1");
     EXPECT_EQ(Cell(colName, 3), "Begleiter-1");
     EXPECT_EQ(Cell(colName, 4), "Raumstation-2");
-    EXPECT_EQ(sheet.StationCounter, 2);
+    EXPECT_EQ(gen.Counters().StationCounter, 2);
 }
 
 TEST_F(GenerateStationTest, CounterContinuesFromTheSheet) {
-    sheet.StationCounter = 4;
+    gen.Counters().StationCounter = 4;
     WriteBody("2", "Asteroiden-1", "Asteroiden");
     ScriptStation(source, 0, 0);
     gen.GenerateStation(true, cursor);
     EXPECT_EQ(Cell(colName, 2), "Raumstation-5");
-    EXPECT_EQ(sheet.StationCounter, 5);
+    EXPECT_EQ(gen.Counters().StationCounter, 5);
 }
 
 } // namespace

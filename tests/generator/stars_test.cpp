@@ -115,7 +115,7 @@ TEST(GenerateStar, FirstStarRowOfAFreshSheet) {
          {colLifeZone, colCompanion, colAtmosphere, colHydrography, colClimate, colPopulation,
           colSettlement, colJustice, colCrime, colService, colAvailability, colDataGrid})
         EXPECT_EQ(sheet.CellText(c, 1), "") << "column " << c;
-    EXPECT_EQ(sheet.StarCounter, 1);
+    EXPECT_EQ(gen.Counters().StarCounter, 1);
 }
 
 TEST(GenerateStar, CentralStarRejectsSLAndNSAndRollsAgain) {
@@ -189,7 +189,8 @@ TEST(GenerateStar, RolesHoldForEverySeed) {
     std::set<int> orbitingAroundGiE;
     for (std::uint64_t seed = 0; seed < 20000; ++seed) {
         source.Seed(seed);
-        sheet.DiscardSystem();
+        sheet.Clear();
+        gen.Counters() = {};
         int cursor = 1;
         gen.GenerateStar(RoleCentralStar, cursor);
         gen.GenerateStar(RoleOrbitingStar, cursor, 15);

@@ -49,18 +49,20 @@ std::vector<std::string> Heads(const SystemSheet& sheet) {
     return rows;
 }
 
-class RepaintCounter final : public SheetObserver {
+// Counts the points at which a window would show the finished rows, and the
+// rows finished by then.
+class RepaintCounter final : public GenerationProgress {
 public:
-    void RowCountAboutToChange(int, int) override {}
-    void RowCountChanged(int, int) override {}
-    void CellChanged(int, int) override {}
-    void RepaintRequested() override { ++repaints; }
+    void RowsFinished(int rowCount) override {
+        ++repaints;
+        rowCounts.push_back(rowCount);
+    }
     int repaints = 0;
+    std::vector<int> rowCounts;
 };
 
 class SystemGenerationTest : public ::testing::Test {
 protected:
-    SystemGenerationTest() { sheet.SetObserver(&repaints); }
     void TearDown() override { EXPECT_TRUE(source.AllUsed()) << source.Remaining() << " left"; }
 
     // Every used orbit an empty one: bodies 1 to 4 redraw a gas giant's roll,
@@ -70,34 +72,30 @@ protected:
             source.Add(D100(21));
     }
 
+    RepaintCounter repaints;
     SystemSheet sheet;
     ScriptedSource source;
-    Generator gen{sheet, source};
-    RepaintCounter repaints;
+    Generator gen{sheet, source, &repaints};
 };
 
-TEST_F(SystemGenerationTest, CancelKeepsSheetCountersAndFlags) {
-    sheet.SetRowCount(4);
-    sheet.SetCellText("Z", colOrbit, 1);
-    sheet.SetCellText("Sonne-1", colName, 1);
-    sheet.StarCounter = 1;
-    sheet.Modified = false;
-    sheet.FileName = "ALT.KVX";
-    bool asked = false;
-    sheet.ConfirmDiscard = [&] {
-        asked = true;
-        EXPECT_EQ(source.seeds.size(), 1U) << "the source is seeded before the question";
-        return false;
-    };
-    EXPECT_FALSE(gen.GenerateSystem(42));
-    EXPECT_TRUE(asked);
+// A run starts from an empty sheet and counters at 0, whatever the sheet held.
+TEST_F(SystemGenerationTest, ARunReplacesTheOldSystemAndItsCounters) {
+    sheet.SetRowCount(40);
+    for (int row = 1; row < 39; ++row)
+        sheet.SetCellText("alt", colDataGrid, row);
+    sheet.SetCellText("alt", colName, 39); // typed into the trailing row
+    gen.Counters().StarCounter = 7;
+    gen.Counters().StationCounter = 3;
+    source.Add(D10(0));
+    ScriptStarRoll(source, RollSL);
+    source.Add({D6(1), D6(1)});
+    gen.GenerateSystem(42);
     EXPECT_EQ(source.seeds, std::vector<std::uint64_t>{42});
-    EXPECT_EQ(source.Drawn(), 0);
-    EXPECT_EQ(sheet.RowCount(), 4);
-    EXPECT_EQ(sheet.CellText(colName, 1), "Sonne-1");
-    EXPECT_EQ(sheet.StarCounter, 1);
-    EXPECT_FALSE(sheet.Modified);
-    EXPECT_EQ(repaints.repaints, 0);
+    EXPECT_EQ(Heads(sheet), std::vector<std::string>{"Z|||Sonne-1|Sonne|SL"});
+    for (int row = 1; row < sheet.RowCount(); ++row)
+        EXPECT_EQ(sheet.CellText(colDataGrid, row), "") << "row " << row;
+    EXPECT_EQ(gen.Counters().StarCounter, 1);
+    EXPECT_EQ(gen.Counters().StationCounter, 0);
 }
 
 TEST_F(SystemGenerationTest, WithoutASeedTheClockSeedsEveryRun) {
@@ -105,7 +103,7 @@ TEST_F(SystemGenerationTest, WithoutASeedTheClockSeedsEveryRun) {
         source.Add(D10(0));
         ScriptStarRoll(source, RollSL);
         source.Add({D6(1), D6(1)});
-        EXPECT_TRUE(gen.GenerateSystem());
+        gen.GenerateSystem();
     }
     ASSERT_EQ(source.seeds.size(), 2U);
     EXPECT_NE(source.seeds[0], source.seeds[1]);
@@ -132,12 +130,9 @@ TEST_P(LayoutTest, StarsDecideOrbitsAndLifeZone) {
         ScriptStarRoll(source, roll);
     source.Add({D6(c.orbitD6a), D6(c.orbitD6b)});
     ScriptEmptyOrbits(static_cast<int>(c.rows.size() - c.starRolls.size()));
-    sheet.Modified = false;
-
-    ASSERT_TRUE(gen.GenerateSystem(7));
+    gen.GenerateSystem(7);
 
     EXPECT_EQ(Heads(sheet), c.rows);
-    EXPECT_TRUE(sheet.Modified);
     EXPECT_EQ(repaints.repaints, 1) << "only after naming the stars without an orbiting star";
 }
 
@@ -195,7 +190,7 @@ TEST_F(SystemGenerationTest, EmptyOrbitCountsAsTheFirstBody) {
     source.Add(D100(21));                                         // body 1: empty orbit
     source.Add({D100(71), D10(9)});                               // body 2: planet of size 10 - 2
     source.Add({D10(0), D6(1), testing::D20(1), D100(1), D6(2)}); // barren, no station, none
-    ASSERT_TRUE(gen.GenerateSystem(1));
+    gen.GenerateSystem(1);
     EXPECT_EQ(Heads(sheet), (std::vector<std::string>{"Z|||Sonne-1|Sonne|Ha G", "1|L||||",
                                                       "2|||Planet-1|Planet|8"}));
 }
@@ -244,7 +239,7 @@ TEST_P(OrbitingStarRunTest, OrbitingStarTakesItsOrbitWithClearedOrbitsBeside) {
     }
     ASSERT_EQ(bodyDie, c.bodyDice.size());
 
-    ASSERT_TRUE(gen.GenerateSystem(3));
+    gen.GenerateSystem(3);
     EXPECT_EQ(Heads(sheet), c.rows);
     EXPECT_EQ(repaints.repaints, c.repaints);
 }
@@ -320,8 +315,8 @@ enum class Kind {
 };
 
 Kind KindOf(const SystemSheet& sheet, int row) {
-    const std::string& orbit = sheet.CellText(colOrbit, row);
-    const std::string& type = sheet.CellText(colType, row);
+    const std::string orbit(sheet.CellText(colOrbit, row));
+    const std::string type(sheet.CellText(colType, row));
     if (type == "Sonne")
         return orbit == "Z" ? Kind::CentralStar : Kind::OrbitingStar;
     if (type == "Gasriese")
@@ -341,13 +336,13 @@ Kind KindOf(const SystemSheet& sheet, int row) {
     return Kind::Unknown;
 }
 
-bool IsDecimal(const std::string& text, int lo, int hi) {
+bool IsDecimal(std::string_view text, int lo, int hi) {
     if (text.empty() || text.size() > 5 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     if (text.size() > 1 && text[0] == '0')
         return false;
-    const int value = std::stoi(text);
+    const int value = std::stoi(std::string(text));
     return value >= lo && value <= hi;
 }
 
@@ -368,7 +363,7 @@ constexpr std::array<std::array<int, 14>, 13> Distances = {{
     {180, 200, 240, 300, 400, 800, 1600, 1800, 2400, 3000, 4500, 6000, 12000, 18000},
 }};
 
-int StarCode(const std::string& name) {
+int StarCode(std::string_view name) {
     for (int code = 0; code < StarTypeCount; ++code)
         if (StarTypeNames[static_cast<std::size_t>(code)] == name)
             return code;
@@ -384,7 +379,8 @@ int HighestOrbit(OrbitSet set) {
 
 // Checks one generated sheet against the row kinds and the rules that bind
 // rows together; returns the first fault found, or "" when there is none.
-std::string CheckSystem(const SystemSheet& sheet, std::set<Kind>& seen) {
+std::string CheckSystem(const SystemSheet& sheet, const NameCounters& counters,
+                        std::set<Kind>& seen) {
     const auto fault = [&](int row, const std::string& what) {
         return "row " + std::to_string(row) + ": " + what;
     };
@@ -426,9 +422,9 @@ std::string CheckSystem(const SystemSheet& sheet, std::set<Kind>& seen) {
     for (int row = 1; row <= last; ++row) {
         const Kind kind = KindOf(sheet, row);
         seen.insert(kind);
-        const std::string& orbitText = sheet.CellText(colOrbit, row);
-        const std::string& name = sheet.CellText(colName, row);
-        const std::string& size = sheet.CellText(colSize, row);
+        const std::string orbitText(sheet.CellText(colOrbit, row));
+        const std::string name(sheet.CellText(colName, row));
+        const std::string size(sheet.CellText(colSize, row));
 
         // Names of each kind count 1, 2, 3 in row order.
         if (!name.empty()) {
@@ -522,17 +518,17 @@ std::string CheckSystem(const SystemSheet& sheet, std::set<Kind>& seen) {
                 if (!fits)
                     return fault(row, "moon size does not fit its parent");
             }
-            const std::string& atmosphere = sheet.CellText(colAtmosphere, row);
+            const std::string atmosphere(sheet.CellText(colAtmosphere, row));
             if (atmosphere != "keine" && atmosphere != "lebensfeindlich" &&
                 atmosphere != "standard")
                 return fault(row, "atmosphere");
-            const std::string& hydro = sheet.CellText(colHydrography, row);
+            const std::string hydro(sheet.CellText(colHydrography, row));
             if (hydro.empty() || hydro.back() != '%' ||
                 !IsDecimal(hydro.substr(0, hydro.size() - 1), 0, 100))
                 return fault(row, "hydrography " + hydro);
             if ((atmosphere == "standard") != IsDecimal(sheet.CellText(colClimate, row), 1, 9))
                 return fault(row, "climate only for a standard atmosphere");
-            const std::string& population = sheet.CellText(colPopulation, row);
+            const std::string population(sheet.CellText(colPopulation, row));
             const bool populated = !population.empty();
             if (populated && !IsDecimal(population, 1, 10))
                 return fault(row, "population grade");
@@ -542,7 +538,7 @@ std::string CheckSystem(const SystemSheet& sheet, std::set<Kind>& seen) {
                 if (populated ? !IsDecimal(sheet.CellText(col, row), 1, 10)
                               : !sheet.CellText(col, row).empty())
                     return fault(row, "ratings exactly with a population");
-            const std::string& grid = sheet.CellText(colDataGrid, row);
+            const std::string grid(sheet.CellText(colDataGrid, row));
             if (grid != "" && (grid != "Ja" || !populated))
                 return fault(row, "data grid");
             break;
@@ -584,12 +580,12 @@ std::string CheckSystem(const SystemSheet& sheet, std::set<Kind>& seen) {
     }
     if (orbitingStars > 1)
         return "more than one orbiting star";
-    if (sheet.StarCounter != lastNumber["Sonne-"] ||
-        sheet.GasGiantCounter != lastNumber["Gasriese-"] ||
-        sheet.BeltCounter != lastNumber["Asteroiden-"] ||
-        sheet.PlanetCounter != lastNumber["Planet-"] ||
-        sheet.CompanionCounter != lastNumber["Begleiter-"] ||
-        sheet.StationCounter != lastNumber["Raumstation-"])
+    if (counters.StarCounter != lastNumber["Sonne-"] ||
+        counters.GasGiantCounter != lastNumber["Gasriese-"] ||
+        counters.BeltCounter != lastNumber["Asteroiden-"] ||
+        counters.PlanetCounter != lastNumber["Planet-"] ||
+        counters.CompanionCounter != lastNumber["Begleiter-"] ||
+        counters.StationCounter != lastNumber["Raumstation-"])
         return "counters differ from the last numbers used";
     return "";
 }
@@ -598,7 +594,7 @@ std::vector<std::string> Snapshot(const SystemSheet& sheet) {
     std::vector<std::string> cells;
     for (int row = 0; row < sheet.RowCount(); ++row)
         for (int col = 0; col < ColumnCount; ++col)
-            cells.push_back(sheet.CellText(col, row));
+            cells.emplace_back(sheet.CellText(col, row));
     return cells;
 }
 
@@ -608,9 +604,8 @@ TEST(WholeSystem, EveryRowOfThousandsOfSystemsIsOfItsKind) {
     Generator gen(sheet, source);
     std::set<Kind> seen;
     for (std::uint64_t seed = 0; seed < 4000; ++seed) {
-        ASSERT_TRUE(gen.GenerateSystem(seed));
-        ASSERT_TRUE(sheet.Modified);
-        const std::string fault = CheckSystem(sheet, seen);
+        gen.GenerateSystem(seed);
+        const std::string fault = CheckSystem(sheet, gen.Counters(), seen);
         ASSERT_EQ(fault, "") << "seed " << seed;
     }
     // The seeds above are fixed, so this only shows that they reach every kind.
@@ -622,10 +617,10 @@ TEST(WholeSystem, SameSeedGivesTheSameSheet) {
     SeededSource source;
     Generator gen(sheet, source);
     for (std::uint64_t seed : {0ULL, 1ULL, 17ULL, 4242ULL, 0xFFFFFFFFFFFFULL}) {
-        ASSERT_TRUE(gen.GenerateSystem(seed));
+        gen.GenerateSystem(seed);
         const auto first = Snapshot(sheet);
-        ASSERT_TRUE(gen.GenerateSystem(seed + 1)); // something else in between
-        ASSERT_TRUE(gen.GenerateSystem(seed));
+        gen.GenerateSystem(seed + 1); // something else in between
+        gen.GenerateSystem(seed);
         EXPECT_EQ(Snapshot(sheet), first) << "seed " << seed;
     }
 }

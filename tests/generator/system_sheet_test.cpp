@@ -1,9 +1,13 @@
+#include "generator/dice.h"
 #include "generator/orbit_set.h"
 #include "generator/system_sheet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvoran {
@@ -33,11 +37,6 @@ TEST(SystemSheet, NewSheetHasHeaderAndOneEmptyRow) {
         EXPECT_EQ(sheet.CellText(c, 0), expected[static_cast<std::size_t>(c)]);
         EXPECT_EQ(sheet.CellText(c, 1), "");
     }
-    EXPECT_EQ(sheet.StarCounter + sheet.GasGiantCounter + sheet.BeltCounter + sheet.PlanetCounter +
-                  sheet.CompanionCounter + sheet.StationCounter,
-              0);
-    EXPECT_FALSE(sheet.Modified);
-    EXPECT_TRUE(sheet.FileName.empty());
 }
 
 struct CellIntCase {
@@ -122,7 +121,7 @@ TEST(SystemSheet, NextRowCountsRowsNotTheCursor) {
     EXPECT_EQ(sheet.RowCount(), 3);
 }
 
-// Fills rows 1..n with text and sets every counter, to see what discarding keeps.
+// Fills rows 1..n with text, and types into the trailing empty row.
 void FillSheet(SystemSheet& sheet, int n) {
     int cursor = 1;
     for (int r = 0; r < n; ++r) {
@@ -130,76 +129,26 @@ void FillSheet(SystemSheet& sheet, int n) {
             sheet.SetCellText("v", c, cursor);
         sheet.NextRow(cursor);
     }
-    sheet.SetCellText("typed", colName, cursor); // into the trailing empty row
-    sheet.StarCounter = 1;
-    sheet.GasGiantCounter = 2;
-    sheet.BeltCounter = 3;
-    sheet.PlanetCounter = 4;
-    sheet.CompanionCounter = 5;
-    sheet.StationCounter = 6;
+    sheet.SetCellText("typed", colName, cursor);
 }
 
-TEST(DiscardSystem, WithoutDataRowsAsksNothingAndClearsTheEmptyRow) {
-    SystemSheet sheet;
-    int asked = 0;
-    sheet.ConfirmDiscard = [&] {
-        ++asked;
-        return false;
-    };
-    sheet.SetCellText("typed", colName, 1);
-    EXPECT_TRUE(sheet.DiscardSystem());
-    EXPECT_EQ(asked, 0);
-    EXPECT_EQ(sheet.CellText(colName, 1), "");
-    EXPECT_EQ(sheet.RowCount(), 2);
-}
-
-TEST(DiscardSystem, CancelKeepsEverything) {
-    SystemSheet sheet;
-    FillSheet(sheet, 3);
-    sheet.Modified = true;
-    int asked = 0;
-    sheet.ConfirmDiscard = [&] {
-        ++asked;
-        return false;
-    };
-    EXPECT_FALSE(sheet.DiscardSystem());
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(sheet.RowCount(), 5);
-    EXPECT_EQ(sheet.CellText(colDataGrid, 3), "v");
-    EXPECT_EQ(sheet.CellText(colName, 4), "typed");
-    EXPECT_EQ(sheet.StarCounter, 1);
-    EXPECT_EQ(sheet.StationCounter, 6);
-    EXPECT_TRUE(sheet.Modified);
-}
-
-TEST(DiscardSystem, OkEmptiesRowsAndCountersButKeepsHeaderAndModified) {
-    for (bool modified : {false, true}) {
+TEST(SystemSheet, ClearKeepsTheHeaderAndEmptiesEveryOtherRow) {
+    for (int rows : {0, 3, 40}) {
+        SCOPED_TRACE(rows);
         SystemSheet sheet;
-        FillSheet(sheet, 3);
-        sheet.Modified = modified;
-        sheet.ConfirmDiscard = [] { return true; };
-        EXPECT_TRUE(sheet.DiscardSystem());
+        FillSheet(sheet, rows);
+        sheet.Clear();
         EXPECT_EQ(sheet.RowCount(), 2);
         EXPECT_EQ(sheet.CellText(colOrbit, 0), "Bahn");
-        EXPECT_EQ(sheet.Modified, modified);
-        EXPECT_EQ(sheet.StarCounter + sheet.GasGiantCounter + sheet.BeltCounter +
-                      sheet.PlanetCounter + sheet.CompanionCounter + sheet.StationCounter,
-                  0);
-        // Rows that come back later show nothing of the discarded system.
+        EXPECT_EQ(sheet.CellText(colName, 1), "");
+        // Rows that come back later show nothing of the cleared system.
         int cursor = 1;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 45; ++i)
             sheet.NextRow(cursor);
         for (int r = 1; r < sheet.RowCount(); ++r)
             for (int c = 0; c < ColumnCount; ++c)
                 ASSERT_EQ(sheet.CellText(c, r), "") << "cell " << c << ", " << r;
     }
-}
-
-TEST(DiscardSystem, WithoutAConfirmationItProceeds) {
-    SystemSheet sheet;
-    FillSheet(sheet, 2);
-    EXPECT_TRUE(sheet.DiscardSystem());
-    EXPECT_EQ(sheet.RowCount(), 2);
 }
 
 TEST(SystemSheet, HoldsAHundredThousandRows) {
@@ -212,37 +161,6 @@ TEST(SystemSheet, HoldsAHundredThousandRows) {
     EXPECT_EQ(sheet.RowCount(), 100002);
     EXPECT_EQ(cursor, 100001);
     EXPECT_EQ(sheet.CellInt(colOrbit, 100000), 100000 % 20 + 1);
-}
-
-// Records what a view would be told.
-class RecordingObserver : public SheetObserver {
-public:
-    void RowCountAboutToChange(int oldCount, int newCount) override {
-        events.push_back("about " + std::to_string(oldCount) + ">" + std::to_string(newCount));
-    }
-    void RowCountChanged(int oldCount, int newCount) override {
-        events.push_back("rows " + std::to_string(oldCount) + ">" + std::to_string(newCount));
-    }
-    void CellChanged(int column, int row) override {
-        events.push_back("cell " + std::to_string(column) + "," + std::to_string(row));
-    }
-    void RepaintRequested() override { events.push_back("repaint"); }
-    std::vector<std::string> events;
-};
-
-TEST(SystemSheet, TellsItsObserverEveryChange) {
-    SystemSheet sheet;
-    sheet.RequestRepaint(); // nobody listens: nothing happens
-    RecordingObserver observer;
-    sheet.SetObserver(&observer);
-    int cursor = 1;
-    sheet.SetCellText("Z", colOrbit, cursor);
-    sheet.NextRow(cursor);
-    sheet.RequestRepaint();
-    sheet.DiscardSystem();
-    const std::vector<std::string> expected = {"cell 0,1", "about 2>3", "rows 2>3", "repaint",
-                                               "cell 0,1", "about 3>2", "rows 3>2"};
-    EXPECT_EQ(observer.events, expected);
 }
 
 TEST(OrbitSet, Operations) {
@@ -262,6 +180,199 @@ TEST(OrbitSet, Operations) {
     EXPECT_FALSE(set.Contains(0));
     EXPECT_TRUE(copy.Contains(0));
     EXPECT_EQ((OrbitSet{3, 10, 11, 12}), set);
+}
+
+} // namespace
+} // namespace kelvoran
+
+namespace kelvoran {
+namespace {
+
+// The sheet keeps its rows packed; whatever order cells are written in, it
+// must read back exactly what a plain table of strings holds. A long random
+// run of every write the program makes, checked against such a table after
+// each step, reaches the rewrites in place, the moves to a chunk's end, the
+// packing of a chunk and the int cells.
+class ReferenceSheet {
+public:
+    ReferenceSheet() : rows_(2) {
+        for (int c = 0; c < ColumnCount; ++c)
+            rows_[0][static_cast<std::size_t>(c)] =
+                std::string(HeaderTexts[static_cast<std::size_t>(c)]);
+    }
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    void SetRowCount(int count) { rows_.resize(static_cast<std::size_t>(std::max(count, 2))); }
+    void Clear() {
+        rows_.resize(1);
+        rows_.resize(2);
+    }
+    void Set(std::string_view text, int column, int row) {
+        if (column >= 0 && column < ColumnCount && row >= 0 && row < RowCount())
+            rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
+                std::string(text.substr(0, MaxCellLength));
+    }
+    const std::string& Get(int column, int row) const {
+        return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
+
+private:
+    std::vector<std::array<std::string, ColumnCount>> rows_;
+};
+
+::testing::AssertionResult SameRow(const SystemSheet& sheet, const ReferenceSheet& reference,
+                                   int r) {
+    std::array<std::string_view, ColumnCount> row;
+    const int used = sheet.RowTexts(r, row);
+    int wantUsed = 0;
+    for (int c = 0; c < ColumnCount; ++c) {
+        const std::string& want = reference.Get(c, r);
+        if (!want.empty())
+            wantUsed = c + 1;
+        if (sheet.CellText(c, r) != want || row[static_cast<std::size_t>(c)] != want)
+            return ::testing::AssertionFailure()
+                   << "cell " << c << ", " << r << ": \"" << sheet.CellText(c, r)
+                   << "\" instead of \"" << want << '"';
+        if (sheet.CellInt(c, r) != ParseCellInt(want))
+            return ::testing::AssertionFailure() << "CellInt of cell " << c << ", " << r;
+    }
+    if (used != wantUsed)
+        return ::testing::AssertionFailure() << "row " << r << " has " << used << " cells";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SameCells(const SystemSheet& sheet, const ReferenceSheet& reference) {
+    if (sheet.RowCount() != reference.RowCount())
+        return ::testing::AssertionFailure()
+               << "rows " << sheet.RowCount() << " instead of " << reference.RowCount();
+    for (int r = 0; r < sheet.RowCount(); ++r)
+        if (auto same = SameRow(sheet, reference, r); !same)
+            return same;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SystemSheetLayout, RandomWritesReadBackAsAPlainTable) {
+    SeededSource dice(2026);
+    const auto draw = [&](std::uint32_t n) { return static_cast<int>(dice.Draw(n)); };
+    SystemSheet sheet;
+    ReferenceSheet reference;
+    for (int step = 0; step < 60000; ++step) {
+        const int rows = sheet.RowCount();
+        const int column = draw(ColumnCount);
+        const int row = draw(static_cast<std::uint32_t>(rows + 1)); // now and then just outside
+        std::string text;
+        const int lengths[] = {0, 1, 3, 9, 40, 255, 300};
+        text.assign(static_cast<std::size_t>(lengths[draw(7)]), static_cast<char>('a' + draw(26)));
+        switch (draw(10)) {
+        case 0:
+        case 1:
+        case 2:
+            sheet.SetCellText(text, column, row);
+            reference.Set(text, column, row);
+            break;
+        case 3:
+        case 4: {
+            const int value = draw(3) == 0 ? draw(70000) - 35000 : draw(40);
+            sheet.SetCellInt(value, column, row);
+            reference.Set(std::to_string(value), column, row);
+            break;
+        }
+        case 5: { // a cell copied from another cell of the same sheet
+            const int fromColumn = draw(ColumnCount);
+            const int fromRow = draw(static_cast<std::uint32_t>(rows));
+            const std::string copied(sheet.CellText(fromColumn, fromRow));
+            sheet.SetCellText(sheet.CellText(fromColumn, fromRow), column, row);
+            reference.Set(copied, column, row);
+            break;
+        }
+        case 6: {
+            std::vector<std::string> texts(static_cast<std::size_t>(draw(ColumnCount + 1)));
+            for (std::string& t : texts)
+                t.assign(static_cast<std::size_t>(lengths[draw(6)]), 'r');
+            const std::vector<std::string_view> views(texts.begin(), texts.end());
+            sheet.SetRowTexts(views, row);
+            for (int c = 0; c < ColumnCount; ++c)
+                reference.Set(static_cast<std::size_t>(c) < texts.size()
+                                  ? std::string_view(texts[static_cast<std::size_t>(c)])
+                                  : std::string_view(),
+                              c, row);
+            break;
+        }
+        case 7: {
+            int cursor = rows - 1;
+            sheet.NextRow(cursor);
+            reference.SetRowCount(rows + 1);
+            break;
+        }
+        case 8: {
+            const int count = draw(4) == 0 ? draw(300) : rows + draw(40) - 20;
+            sheet.SetRowCount(count);
+            reference.SetRowCount(count);
+            break;
+        }
+        case 9:
+            if (draw(50) == 0) {
+                sheet.Clear();
+                reference.Clear();
+            }
+            break;
+        }
+        // The row written, every step; the whole sheet now and then, since a
+        // write could also have damaged a neighbour in its chunk.
+        if (row < sheet.RowCount()) {
+            ASSERT_TRUE(SameRow(sheet, reference, row)) << "after step " << step;
+        }
+        if (step % 256 == 0) {
+            ASSERT_TRUE(SameCells(sheet, reference)) << "after step " << step;
+        }
+    }
+    ASSERT_TRUE(SameCells(sheet, reference));
+}
+
+// Sixteen rows of full cells are the most one chunk of rows can hold; rows
+// rewritten in it must still find room and keep their neighbours whole.
+TEST(SystemSheetLayout, FullRowsRewrittenAgainAndAgain) {
+    SystemSheet sheet;
+    ReferenceSheet reference;
+    sheet.SetRowCount(40);
+    reference.SetRowCount(40);
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < ColumnCount; ++c) {
+            const std::string full(MaxCellLength, static_cast<char>('A' + c));
+            sheet.SetCellText(full, c, r);
+            reference.Set(full, c, r);
+        }
+    ASSERT_TRUE(SameCells(sheet, reference));
+    SeededSource dice(7);
+    for (int step = 0; step < 3000; ++step) {
+        const int row = static_cast<int>(dice.Draw(40));
+        const int column = static_cast<int>(dice.Draw(ColumnCount));
+        const std::string text(dice.Draw(256), static_cast<char>('a' + step % 26));
+        sheet.SetCellText(text, column, row);
+        reference.Set(text, column, row);
+        ASSERT_TRUE(SameCells(sheet, reference)) << "after step " << step;
+    }
+}
+
+TEST(SystemSheetLayout, CopiesAndMovesAreSheetsOfTheirOwn) {
+    SystemSheet sheet;
+    FillSheet(sheet, 40);
+    sheet.SetCellInt(12, colSize, 7);
+    SystemSheet copy(sheet);
+    sheet.SetCellText("neu", colName, 7);
+    EXPECT_EQ(copy.CellText(colName, 7), "v");
+    EXPECT_EQ(copy.CellInt(colSize, 7), 12);
+    EXPECT_EQ(copy.RowCount(), 42);
+
+    SystemSheet moved(std::move(sheet));
+    EXPECT_EQ(moved.CellText(colName, 7), "neu");
+    // What was moved from is an empty sheet, usable again.
+    EXPECT_EQ(sheet.RowCount(), 2); // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(sheet.CellText(colName, 0), "Name");
+    sheet.SetCellText("x", colName, 1);
+    EXPECT_EQ(sheet.CellText(colName, 1), "x");
+
+    copy = moved;
+    EXPECT_EQ(copy.CellText(colName, 7), "neu");
 }
 
 } // namespace

@@ -241,7 +241,7 @@ protected:
         sheet.SetCellText(hydrography, colHydrography, Row);
         return gen.RollPopulation(moon, Row, OrbitFor(inZone), ZoneOf456);
     }
-    std::string Settlement() const { return sheet.CellText(colSettlement, Row); }
+    std::string Settlement() const { return std::string(sheet.CellText(colSettlement, Row)); }
 
     SystemSheet sheet;
     ScriptedSource source;
@@ -374,7 +374,7 @@ class RollWorldProfileTest : public ::testing::Test {
 protected:
     static constexpr int Row = 1;
 
-    std::string Cell(int column) const { return sheet.CellText(column, Row); }
+    std::string Cell(int column) const { return std::string(sheet.CellText(column, Row)); }
 
     SystemSheet sheet;
     ScriptedSource source;
@@ -470,7 +470,7 @@ TEST(RollWorldProfile, ProfilesAreConsistentForEverySeed) {
                 gen.RollWorldProfile(moon, size, orbit, zone, row);
 
                 SCOPED_TRACE("seed " + std::to_string(seed) + " size " + std::to_string(size));
-                const std::string atmosphere = sheet.CellText(colAtmosphere, row);
+                const std::string atmosphere(sheet.CellText(colAtmosphere, row));
                 ASSERT_TRUE(atmospheres.count(atmosphere)) << atmosphere;
                 const int hydrography = sheet.CellInt(colHydrography, row);
                 ASSERT_EQ(sheet.CellText(colHydrography, row), std::to_string(hydrography));
@@ -488,8 +488,8 @@ TEST(RollWorldProfile, ProfilesAreConsistentForEverySeed) {
                     ASSERT_EQ(sheet.CellText(colClimate, row), "");
                 }
 
-                const std::string population = sheet.CellText(colPopulation, row);
-                const std::string settlement = sheet.CellText(colSettlement, row);
+                const std::string population(sheet.CellText(colPopulation, row));
+                const std::string settlement(sheet.CellText(colSettlement, row));
                 const int grade = sheet.CellInt(colPopulation, row);
                 if (population.empty()) {
                     ASSERT_EQ(settlement, "");
@@ -509,7 +509,7 @@ TEST(RollWorldProfile, ProfilesAreConsistentForEverySeed) {
                         ASSERT_TRUE(rating >= 1 && rating <= 10) << "column " << column;
                     }
                 }
-                const std::string dataGrid = sheet.CellText(colDataGrid, row);
+                const std::string dataGrid(sheet.CellText(colDataGrid, row));
                 ASSERT_TRUE(dataGrid.empty() || (dataGrid == "Ja" && grade > 0)) << dataGrid;
                 if (grade >= 3) {
                     ASSERT_EQ(dataGrid, "Ja");

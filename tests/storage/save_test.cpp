@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <ostream>
 
@@ -29,20 +31,6 @@ using testing::HeaderLine;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-// The window side of saving, answering the dialog from a script.
-class FakeTarget : public SaveTarget {
-public:
-    std::optional<QString> answer;
-    int asked = 0;
-    std::vector<QString> captions;
-
-    std::optional<QString> AskSavePath() override {
-        ++asked;
-        return answer;
-    }
-    void SetCaption(const QString& caption) override { captions.push_back(caption); }
-};
-
 // A sheet of several hundred kilobytes, so that saving takes several writes.
 void FillLargeSheet(SystemSheet& sheet) {
     int cursor = 1;
@@ -53,105 +41,13 @@ void FillLargeSheet(SystemSheet& sheet) {
         sheet.SetCellText("Hom", colSettlement, cursor);
         sheet.NextRow(cursor);
     }
-    sheet.Modified = true;
 }
 
 const std::string OldContent = "Bahn;alte Datei\r\n1;L\r\n";
 
 // ---------------------------------------------------------------------------
-// The caption and the save commands
-
-struct CaptionCase {
-    const char* path;
-    const char* caption;
-};
-
-void PrintTo(const CaptionCase& c, std::ostream* os) {
-    *os << c.path;
-}
-
-class CaptionForPathTest : public ::testing::TestWithParam<CaptionCase> {};
-
-TEST_P(CaptionForPathTest, DropsTheDirectories) {
-    EXPECT_EQ(CaptionForPath(QString::fromUtf8(GetParam().path)),
-              QString::fromUtf8(GetParam().caption));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CaptionForPathTest,
-                         ::testing::Values(CaptionCase{"C:\\SYSTEME\\ALPHA.KVX", "ALPHA.KVX"},
-                                           CaptionCase{"A:ALPHA.KVX", "A:ALPHA.KVX"},
-                                           CaptionCase{"/home/sl/systeme/Beta.kvx", "Beta.kvx"},
-                                           CaptionCase{"C:\\daten/sl\\gamma.KVX", "gamma.KVX"},
-                                           CaptionCase{"/a\\b/delta.KVX", "delta.KVX"},
-                                           CaptionCase{"ALPHA.KVX", "ALPHA.KVX"},
-                                           CaptionCase{"/tmp/", ""}));
-
-TEST(SaveSystemAs, CancelChangesNothing) {
-    QTemporaryDir dir;
-    SystemSheet sheet;
-    sheet.Modified = true;
-    FakeTarget target;
-    EXPECT_FALSE(SaveSystemAs(sheet, target));
-    EXPECT_FALSE(SaveSystem(sheet, target)); // no name yet: asks as well
-    EXPECT_EQ(target.asked, 2);
-    EXPECT_TRUE(target.captions.empty());
-    EXPECT_TRUE(sheet.FileName.empty());
-    EXPECT_TRUE(sheet.Modified);
-    EXPECT_TRUE(Entries(dir.path()).isEmpty());
-}
-
-TEST(SaveSystemAs, SetsFileNameAndCaptionThenWrites) {
-    QTemporaryDir dir;
-    SystemSheet sheet;
-    AddRows(sheet, {{"Z", "", "", "Sonne-1", "Sonne", "G2 V"}});
-    sheet.Modified = true;
-    FakeTarget target;
-    target.answer = dir.filePath(QStringLiteral("ALPHA.KVX"));
-    EXPECT_TRUE(SaveSystemAs(sheet, target));
-    EXPECT_EQ(FileNameOf(sheet), *target.answer);
-    EXPECT_EQ(target.captions, std::vector<QString>{QStringLiteral("ALPHA.KVX")});
-    EXPECT_FALSE(sheet.Modified);
-    EXPECT_EQ(ReadBytes(*target.answer), HeaderLine + "\r\nZ;;;Sonne-1;Sonne;G2 V;;;;;;;;;;\r\n");
-
-    // Saving again goes to FileName without a question and keeps the caption.
-    sheet.SetCellText("Sonne-2", colName, 1);
-    sheet.Modified = true;
-    target.answer = dir.filePath(QStringLiteral("ANDERS.KVX"));
-    EXPECT_TRUE(SaveSystem(sheet, target));
-    EXPECT_EQ(target.asked, 1);
-    EXPECT_EQ(target.captions.size(), 1u);
-    EXPECT_FALSE(sheet.Modified);
-    EXPECT_EQ(ReadBytes(dir.filePath(QStringLiteral("ALPHA.KVX"))),
-              HeaderLine + "\r\nZ;;;Sonne-2;Sonne;G2 V;;;;;;;;;;\r\n");
-    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
-}
-
-TEST(SaveSystemAs, KeepsPathsLongerThan255Characters) {
-    QTemporaryDir dir;
-    QString folder = dir.path();
-    for (int i = 0; i < 6; ++i)
-        folder += QStringLiteral("/Unterordner-mit-einem-recht-langen-Namen-%1").arg(i);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = folder + QStringLiteral("/Gr\u00f6\u00dfe.KVX");
-    ASSERT_GT(QFile::encodeName(path).size(), 255);
-
-    SystemSheet sheet;
-    AddRows(sheet, {{"1", "L"}});
-    FakeTarget target;
-    target.answer = path;
-    EXPECT_TRUE(SaveSystemAs(sheet, target));
-    EXPECT_EQ(FileNameOf(sheet), path);
-    EXPECT_EQ(target.captions.back(), QStringLiteral("Gr\u00f6\u00dfe.KVX"));
-
-    SystemSheet loaded;
-    ASSERT_EQ(ReadSystemFile(loaded, path), ReadResult::Accepted);
-    EXPECT_EQ(FileNameOf(loaded), path);
-    EXPECT_EQ(loaded.CellText(colLifeZone, 1), "L");
-}
-
-// ---------------------------------------------------------------------------
 // Failing saves: the old file stays byte for byte, no temporary file is left,
-// Modified stays true, and the error names the file and the reason.
+// and the error names the file and the reason.
 
 // Passes writes through to the file until the k-th, which fails: with -1, or
 // with a short count and no error, as a full disk does.
@@ -187,6 +83,7 @@ private:
 struct Failure {
     QString message;
     bool thrown = false;
+    FileError::Kind kind = FileError::Kind::Failed;
 };
 
 Failure SaveCatching(const std::function<void()>& save) {
@@ -196,6 +93,7 @@ Failure SaveCatching(const std::function<void()>& save) {
     } catch (const FileError& e) {
         failure.thrown = true;
         failure.message = e.Message();
+        failure.kind = e.FailureKind();
     }
     return failure;
 }
@@ -225,7 +123,6 @@ TEST(WriteSystemFile, EveryFailingWriteKeepsTheOldFile) {
             SCOPED_TRACE("write " + std::to_string(k) +
                          (mode == FailingDevice::Mode::Error ? " fails" : " is short"));
             WriteBytes(path, OldContent);
-            sheet.Modified = true;
             const Failure failure = SaveCatching([&] {
                 WriteSystemFile(sheet, path, [&](QIODevice& file) {
                     return std::make_unique<FailingDevice>(file, k, mode);
@@ -238,13 +135,11 @@ TEST(WriteSystemFile, EveryFailingWriteKeepsTheOldFile) {
                                              : "Nicht alle Daten konnten geschrieben werden"));
             EXPECT_EQ(ReadBytes(path), OldContent);
             EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
-            EXPECT_TRUE(sheet.Modified);
         }
     }
     // And with no failure the save goes through.
     WriteSystemFile(sheet, path);
     EXPECT_EQ(ReadBytes(path), good);
-    EXPECT_FALSE(sheet.Modified);
 }
 
 TEST(WriteSystemFile, FileSizeLimitIsAFailureNotATruncatedFile) {
@@ -270,7 +165,6 @@ TEST(WriteSystemFile, FileSizeLimitIsAFailureNotATruncatedFile) {
     EXPECT_EQ(failure.message, WriteFailure(path, "Die Datei ist zu gro\u00df"));
     EXPECT_EQ(ReadBytes(path), OldContent);
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
-    EXPECT_TRUE(sheet.Modified);
 }
 
 TEST(WriteSystemFile, PathThatIsAFolder) {
@@ -281,16 +175,9 @@ TEST(WriteSystemFile, PathThatIsAFolder) {
 
     SystemSheet sheet;
     AddRows(sheet, {{"1"}});
-    sheet.Modified = true;
-    FakeTarget target;
-    target.answer = path;
-    const Failure failure = SaveCatching([&] { SaveSystemAs(sheet, target); });
+    const Failure failure = SaveCatching([&] { WriteSystemFile(sheet, path); });
     EXPECT_TRUE(failure.thrown);
     EXPECT_EQ(failure.message, WriteFailure(path, "Der Pfad ist ein Ordner"));
-    // Name and caption were set before writing and stay.
-    EXPECT_EQ(FileNameOf(sheet), path);
-    EXPECT_EQ(target.captions, std::vector<QString>{QStringLiteral("ALPHA.KVX")});
-    EXPECT_TRUE(sheet.Modified);
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
     EXPECT_EQ(Entries(path), QStringList{QStringLiteral("inside.txt")});
     EXPECT_EQ(ReadBytes(path + QStringLiteral("/inside.txt")), OldContent);
@@ -307,9 +194,7 @@ TEST(WriteSystemFile, PipeIsWrittenIntoNotReplaced) {
 
     SystemSheet sheet;
     AddRows(sheet, {{"1", "L"}});
-    sheet.Modified = true;
     WriteSystemFile(sheet, path);
-    EXPECT_FALSE(sheet.Modified);
     char buffer[4096];
     const ssize_t n = read(reader, buffer, sizeof buffer);
     close(reader);
@@ -382,15 +267,13 @@ TEST(WriteSystemFile, ReadOnlyFolderKeepsTheOldFile) {
     const auto result = RunUnprivileged([&] {
         SystemSheet sheet;
         AddRows(sheet, {{"1"}});
-        sheet.Modified = true;
         const Failure failure = SaveCatching([&] { WriteSystemFile(sheet, path); });
-        return std::string(failure.thrown ? "thrown" : "silent") +
-               (sheet.Modified ? " modified " : " saved ") + failure.message.toStdString();
+        return std::string(failure.thrown ? "thrown " : "silent ") + failure.message.toStdString();
     });
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!result)
         GTEST_SKIP() << "could not drop privileges";
-    EXPECT_EQ(*result, "thrown modified " + WriteFailure(path, "Keine Berechtigung").toStdString());
+    EXPECT_EQ(*result, "thrown " + WriteFailure(path, "Keine Berechtigung").toStdString());
     EXPECT_EQ(ReadBytes(path), OldContent);
     EXPECT_EQ(Entries(folder), QStringList{QStringLiteral("ALPHA.KVX")});
 }
@@ -409,14 +292,12 @@ TEST(ReadSystemFile, MissingFileAndFolder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        SystemSheet sheet;
-        const Failure failure = SaveCatching([&] { ReadSystemFile(sheet, c.path); });
+        const Failure failure = SaveCatching([&] { ReadSystemFile(c.path); });
         EXPECT_TRUE(failure.thrown);
         EXPECT_EQ(failure.message,
                   QStringLiteral("Die Datei %1 konnte nicht ge\u00f6ffnet werden: %2")
                       .arg(c.path, QString::fromUtf8(c.reason)));
-        EXPECT_EQ(FileNameOf(sheet), c.path); // set before opening
-        EXPECT_EQ(sheet.RowCount(), 2);
+        EXPECT_EQ(failure.kind, FileError::Kind::Failed);
     }
 }
 
@@ -426,12 +307,16 @@ public:
     explicit BrokenReader(std::string bytes) : bytes_(std::move(bytes)) {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
+    // Without the failure the end is a plain end of the bytes.
+    void FailAtEnd(bool fail) { failAtEnd_ = fail; }
+    bool isSequential() const override { return true; }
 
 protected:
     qint64 readData(char* data, qint64 size) override {
         if (offset_ >= bytes_.size())
-            return -1;
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size), 4);
+            return failAtEnd_ ? -1 : 0;
+        const std::size_t n =
+            std::min<std::size_t>({static_cast<std::size_t>(size), 4, bytes_.size() - offset_});
         bytes_.copy(data, n, offset_);
         offset_ += n;
         return static_cast<qint64>(n);
@@ -441,19 +326,94 @@ protected:
 private:
     std::string bytes_;
     std::size_t offset_ = 0;
+    bool failAtEnd_ = true;
 };
 
-TEST(ReadSystemText, FailureKeepsTheRowsReadSoFar) {
+// A read that fails part-way gives no sheet at all: the window that asked
+// keeps what it showed.
+TEST(ReadSystemText, FailurePartWayGivesNoSheet) {
     BrokenReader device("Bahn;\r\n1;L\r\n2\r\n3");
-    SystemSheet sheet;
-    sheet.Modified = true;
-    const Failure failure = SaveCatching([&] { ReadSystemText(sheet, device, "BETA.KVX"); });
+    const Failure failure = SaveCatching([&] { ReadSystemText(device, "BETA.KVX"); });
     EXPECT_TRUE(failure.thrown);
     EXPECT_EQ(failure.message, QStringLiteral("Die Datei BETA.KVX konnte nicht gelesen werden: "
                                               "Lesefehler"));
-    // Lines are split across reads of four bytes; "3" had no line end yet.
-    EXPECT_EQ(testing::DataRows(sheet), (testing::Rows{{"1", "L"}, {"2"}}));
-    EXPECT_TRUE(sheet.Modified);
+    EXPECT_EQ(failure.kind, FileError::Kind::Failed);
+}
+
+// Line ends without end: what a huge file of empty lines looks like.
+class EndlessLines : public QIODevice {
+public:
+    EndlessLines() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        std::size_t n = static_cast<std::size_t>(size);
+        std::size_t at = 0;
+        if (!headerSent_) {
+            const std::string header = "Bahn;\r\n";
+            at = std::min(n, header.size());
+            header.copy(data, at);
+            headerSent_ = true;
+        }
+        std::memset(data + at, '\n', n - at);
+        return size;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    bool headerSent_ = false;
+};
+
+// Running out of memory while reading is a file error like any other, not
+// the end of the program. The address space is limited in a child process;
+// the sanitizers reserve too much of it for that to work under them.
+TEST(ReadSystemText, RunningOutOfMemoryIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+#else
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+        const rlimit space{limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &space) != 0)
+            _exit(3);
+        EndlessLines device;
+        try {
+            ReadSystemText(device, QStringLiteral("RIESIG.KVX"));
+        } catch (const FileError& error) {
+            const bool right =
+                error.FailureKind() == FileError::Kind::TooLarge &&
+                error.Message() ==
+                    QStringLiteral("Die Datei RIESIG.KVX konnte nicht gelesen werden: "
+                                   "Die Datei ist zu gro\u00df f\u00fcr den "
+                                   "Arbeitsspeicher");
+            _exit(right ? 0 : 1);
+        }
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the reader died by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong error, 2: no error, 3: no limit";
+#endif
+}
+
+// Lines split between reads of four bytes still arrive whole.
+TEST(ReadSystemText, LinesSplitBetweenReads) {
+    BrokenReader device("Bahn;\r\n1;L;;Planet-1\r\n\r\n2\n3;;x\r");
+    device.FailAtEnd(false);
+    const SystemSheet sheet = ReadSystemText(device, "BETA.KVX");
+    EXPECT_EQ(testing::DataRows(sheet),
+              (testing::Rows{{"1", "L", "", "Planet-1"}, {}, {"2"}, {"3", "", "x"}}));
 }
 
 } // namespace

@@ -43,7 +43,7 @@ inline Rows DataRows(const SystemSheet& sheet) {
     for (int r = 1; r <= sheet.RowCount() - 2; ++r) {
         std::vector<std::string> row;
         for (int c = 0; c < ColumnCount; ++c)
-            row.push_back(sheet.CellText(c, r));
+            row.emplace_back(sheet.CellText(c, r));
         while (!row.empty() && row.back().empty())
             row.pop_back();
         rows.push_back(row);

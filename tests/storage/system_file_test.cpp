@@ -27,6 +27,9 @@ std::string Repeat(char c, std::size_t n) {
 // ---------------------------------------------------------------------------
 // Reading
 
+// What a read should give: a sheet, or the rejection of the file.
+enum class ReadResult { Accepted, InvalidFormat };
+
 struct ReadCase {
     const char* name;
     std::string bytes;
@@ -46,23 +49,22 @@ TEST_P(ReadSystemFileTest, FillsRowsFromLineOne) {
     const QString path = dir.filePath(QStringLiteral("ALPHA.KVX"));
     testing::WriteBytes(path, c.bytes);
 
-    SystemSheet sheet;
-    sheet.Modified = true; // to see whether reading clears it
-    EXPECT_EQ(ReadSystemFile(sheet, path), c.result);
-    EXPECT_EQ(FileNameOf(sheet), path);
+    if (c.result == ReadResult::InvalidFormat) {
+        try {
+            ReadSystemFile(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.FailureKind(), FileError::Kind::InvalidFormat);
+            EXPECT_EQ(error.Message(), QStringLiteral("Dateiformat ung\u00fcltig!"));
+        }
+        return;
+    }
+    const SystemSheet sheet = ReadSystemFile(path);
     for (int col = 0; col < ColumnCount; ++col)
         EXPECT_EQ(sheet.CellText(col, 0), HeaderTexts[static_cast<std::size_t>(col)]);
-    if (c.result == ReadResult::Accepted) {
-        EXPECT_FALSE(sheet.Modified);
-        EXPECT_EQ(DataRows(sheet), c.rows);
-        EXPECT_EQ(sheet.RowCount(), static_cast<int>(c.rows.size()) + 2);
-        EXPECT_TRUE(testing::LastRowEmpty(sheet));
-    } else {
-        // Rejected: the sheet is untouched.
-        EXPECT_TRUE(sheet.Modified);
-        EXPECT_EQ(sheet.RowCount(), 2);
-        EXPECT_TRUE(testing::LastRowEmpty(sheet));
-    }
+    EXPECT_EQ(DataRows(sheet), c.rows);
+    EXPECT_EQ(sheet.RowCount(), static_cast<int>(c.rows.size()) + 2);
+    EXPECT_TRUE(testing::LastRowEmpty(sheet));
 }
 
 const std::string X10 = Repeat('x', 10);
@@ -145,11 +147,59 @@ TEST(ReadSystemFile, RowsGoOnPastSixteenBits) {
     QBuffer buffer;
     buffer.setData(QByteArray::fromStdString(bytes));
     buffer.open(QIODevice::ReadOnly);
-    SystemSheet sheet;
-    ASSERT_EQ(ReadSystemText(sheet, buffer), ReadResult::Accepted);
+    const SystemSheet sheet = ReadSystemText(buffer);
     EXPECT_EQ(sheet.RowCount(), lines + 2);
     EXPECT_EQ(sheet.CellText(colOrbit, lines), std::to_string(lines - 1));
     EXPECT_EQ(sheet.CellText(colLifeZone, 70'000), "L");
+}
+
+// A large file's rows are cut from one block; edits that grow rows move them
+// out of it, and copies own what they hold. Every cell must survive all that.
+TEST(ReadSystemFile, LargeFileRowsSurviveEditsAndCopies) {
+    const int lines = 60'000;
+    std::string bytes = "Bahn;\r\n";
+    for (int i = 0; i < lines; ++i)
+        bytes += std::to_string(i) + ";L;;Planet-" + std::to_string(i) + ";Planet;" +
+                 std::to_string(i % 11) + ";standard;40%\r\n";
+    ASSERT_GT(bytes.size(), 2u << 20) << "large enough for a block of its own";
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromStdString(bytes));
+    buffer.open(QIODevice::ReadOnly);
+    SystemSheet sheet = ReadSystemText(buffer);
+    ASSERT_EQ(sheet.RowCount(), lines + 2);
+
+    const auto expected = [](int row, int column) -> std::string {
+        const int i = row - 1;
+        switch (column) {
+        case colOrbit:
+            return std::to_string(i);
+        case colLifeZone:
+            return "L";
+        case colName:
+            return (i % 7 == 0 ? "Neuer-Name-" : "Planet-") + std::to_string(i);
+        case colType:
+            return "Planet";
+        case colSize:
+            return std::to_string(i % 11);
+        case colAtmosphere:
+            return "standard";
+        case colHydrography:
+            return "40%";
+        case colDataGrid:
+            return i % 7 == 0 ? "Ja" : "";
+        default:
+            return "";
+        }
+    };
+    for (int row = 1; row <= lines; row += 7) {
+        sheet.SetCellText("Neuer-Name-" + std::to_string(row - 1), colName, row);
+        sheet.SetCellText("Ja", colDataGrid, row);
+    }
+    const SystemSheet copy = sheet;
+    sheet = SystemSheet(); // the original and its block go
+    for (int row = 1; row <= lines; ++row)
+        for (int c = 0; c < ColumnCount; ++c)
+            ASSERT_EQ(copy.CellText(c, row), expected(row, c)) << "cell " << c << ", " << row;
 }
 
 // ---------------------------------------------------------------------------
@@ -173,12 +223,10 @@ TEST_P(WriteSystemFileTest, WritesHeaderAndDataRows) {
     AddRows(sheet, c.rows);
     // Text typed into the trailing empty row is not part of the system.
     sheet.SetCellText("getippt", colName, sheet.RowCount() - 1);
-    sheet.Modified = true;
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ALPHA.KVX"));
     WriteSystemFile(sheet, path);
-    EXPECT_FALSE(sheet.Modified);
     EXPECT_EQ(testing::ReadBytes(path), HeaderLine + "\r\n" + c.dataLines);
     EXPECT_EQ(testing::Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
 }
@@ -214,13 +262,13 @@ void ExpectSameCells(const SystemSheet& a, const SystemSheet& b) {
             ASSERT_EQ(a.CellText(c, r), b.CellText(c, r)) << "cell " << c << ", row " << r;
 }
 
-void RoundTrip(const SystemSheet& sheet, SystemSheet& back) {
+SystemSheet RoundTrip(const SystemSheet& sheet) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     WriteSystemText(sheet, buffer);
     buffer.close();
     buffer.open(QIODevice::ReadOnly);
-    ASSERT_EQ(ReadSystemText(back, buffer), ReadResult::Accepted);
+    return ReadSystemText(buffer);
 }
 
 TEST(SystemFileRoundTrip, EveryByteButTheSeparatorsSurvives) {
@@ -235,9 +283,7 @@ TEST(SystemFileRoundTrip, EveryByteButTheSeparatorsSurvives) {
             sheet.NextRow(cursor);
     }
     sheet.NextRow(cursor);
-    SystemSheet back;
-    RoundTrip(sheet, back);
-    ExpectSameCells(sheet, back);
+    ExpectSameCells(sheet, RoundTrip(sheet));
 }
 
 TEST(SystemFileRoundTrip, GeneratedSystemsReadBackWhole) {
@@ -245,17 +291,9 @@ TEST(SystemFileRoundTrip, GeneratedSystemsReadBackWhole) {
         SystemSheet sheet;
         SeededSource source;
         Generator(sheet, source).GenerateSystem(seed);
-        SystemSheet back;
-        RoundTrip(sheet, back);
         SCOPED_TRACE("seed " + std::to_string(seed));
-        ExpectSameCells(sheet, back);
+        ExpectSameCells(sheet, RoundTrip(sheet));
     }
-}
-
-TEST(SystemFile, DialogSettings) {
-    EXPECT_EQ(SystemFileDefaultExtension, "KVX");
-    EXPECT_EQ(SaveDialogFileTypes, "Kelvoran Systemdatei|*.KVX|Textdatei|*.TXT|Alle Dateien|*.*");
-    EXPECT_EQ(OpenDialogFileTypes, "Kelvoran Systemdatei|*.KVX|Textdateien|*.TXT|Alle Dateien|*.*");
 }
 
 } // namespace

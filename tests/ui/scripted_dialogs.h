@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,9 +32,13 @@ public:
     std::vector<Message> messages;
     int openDialogs = 0;
     int saveDialogs = 0;
+    // Looks at the windows while a message is shown.
+    std::function<void(const Message&)> onMessage;
 
     Answer ShowMessage(MessageKind kind, const QString& text, MessageButtons buttons) override {
         messages.push_back({kind, text, buttons});
+        if (onMessage)
+            onMessage(messages.back());
         if (answers.empty()) {
             ADD_FAILURE() << "unscripted message: " << text.toStdString();
             return Answer::Cancel;

@@ -4,6 +4,11 @@
 #include "storage/system_file.h"
 #include "ui/cell_text.h"
 
+#include <QDir>
+#include <QSignalSpy>
+
+#include <ostream>
+
 namespace kelvoran {
 namespace {
 
@@ -124,7 +129,7 @@ TEST_F(Windows, AutoRollsASystemIntoTheActiveWindowAndAsksBeforeDiscarding) {
     EXPECT_EQ(table->Sheet().CellText(colType, 1), "Sonne");
 
     // Cancel keeps the old system as it was.
-    const std::string firstName = table->Sheet().CellText(colName, 1);
+    const std::string firstName(table->Sheet().CellText(colName, 1));
     dialogs.answers = {Answer::Cancel};
     host->ButtonAuto->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -298,6 +303,9 @@ TEST_F(Windows, FailedSaveIsReportedAndKeepsTheWindowUnsaved) {
     EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
     EXPECT_FALSE(dialogs.messages[0].text.isEmpty());
     EXPECT_TRUE(table->Modified());
+    // Name and caption were set before writing and stay.
+    EXPECT_EQ(table->FileName(), folder.path());
+    EXPECT_EQ(table->windowTitle(), CaptionForPath(folder.path()));
 
     // The close question's save fails the same way: the window stays open.
     dialogs.answers = {Answer::Yes, Answer::Ok};
@@ -336,6 +344,275 @@ TEST_F(Windows, ClosingTheActiveWindowActivatesAnother) {
     FlushDeferredDeletes();
     EXPECT_EQ(host->ActiveTable(), first);
 }
+
+// The active window and the count are the area's, at every moment: also
+// while closed windows still wait to be deleted.
+TEST_F(Windows, ActiveTableAndTableCountFollowTheArea) {
+    TTable* first = NewWindow();
+    TTable* second = NewWindow();
+    TTable* third = NewWindow();
+    EXPECT_EQ(host->TableCount(), 3);
+    EXPECT_EQ(host->ActiveTable(), third);
+    host->MdiArea->setActiveSubWindow(second);
+    EXPECT_EQ(host->ActiveTable(), second);
+    // The commands act on it.
+    dialogs.savePaths = {PathOf(QStringLiteral("MITTE.KVX"))};
+    host->Speichernunter1->trigger();
+    EXPECT_EQ(Captions(), (QStringList{u"System 1"_qs, u"MITTE.KVX"_qs, u"System 3"_qs}));
+
+    EXPECT_TRUE(second->close());
+    EXPECT_EQ(host->TableCount(), 2);
+    TTable* next = host->ActiveTable();
+    EXPECT_TRUE(next == first || next == third);
+    EXPECT_EQ(host->MdiArea->currentSubWindow(), next);
+    EXPECT_TRUE(host->ButtonSave->isEnabled());
+
+    EXPECT_TRUE(first->close());
+    // A window that is closing is no longer the one the commands act on.
+    TTable* activeWhileClosing = third;
+    int countWhileClosing = -1;
+    QObject::connect(third, &TTable::Closed, host.get(), [&] {
+        activeWhileClosing = host->ActiveTable();
+        countWhileClosing = host->TableCount();
+    });
+    EXPECT_TRUE(third->close());
+    EXPECT_EQ(activeWhileClosing, nullptr);
+    EXPECT_EQ(countWhileClosing, 0);
+    EXPECT_EQ(host->TableCount(), 0);
+    EXPECT_EQ(host->ActiveTable(), nullptr);
+    EXPECT_FALSE(host->ButtonSave->isEnabled());
+    EXPECT_FALSE(host->ButtonAuto->isEnabled());
+    host->Save->trigger();
+    EXPECT_EQ(dialogs.saveDialogs, 1) << "Save acted on a closed window";
+    FlushDeferredDeletes();
+    EXPECT_EQ(host->TableCount(), 0);
+    EXPECT_EQ(host->ActiveTable(), nullptr);
+}
+
+struct CaptionCase {
+    const char* path;
+    const char* caption;
+};
+
+void PrintTo(const CaptionCase& c, std::ostream* out) {
+    *out << c.path;
+}
+
+class CaptionForPathTest : public ::testing::TestWithParam<CaptionCase> {};
+
+TEST_P(CaptionForPathTest, DropsTheDirectories) {
+    EXPECT_EQ(CaptionForPath(QString::fromUtf8(GetParam().path)),
+              QString::fromUtf8(GetParam().caption));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaptionForPathTest,
+                         ::testing::Values(CaptionCase{"C:\\SYSTEME\\ALPHA.KVX", "ALPHA.KVX"},
+                                           CaptionCase{"A:ALPHA.KVX", "A:ALPHA.KVX"},
+                                           CaptionCase{"/home/sl/systeme/Beta.kvx", "Beta.kvx"},
+                                           CaptionCase{"C:\\daten/sl\\gamma.KVX", "gamma.KVX"},
+                                           CaptionCase{"/a\\b/delta.KVX", "delta.KVX"},
+                                           CaptionCase{"ALPHA.KVX", "ALPHA.KVX"},
+                                           CaptionCase{"/tmp/", ""}));
+
+TEST_F(Windows, SaveAsCancelledChangesNothing) {
+    TTable* table = NewWindow();
+    host->ButtonAuto->click();
+    dialogs.savePaths = {std::nullopt, std::nullopt};
+    host->Speichernunter1->trigger();
+    host->Save->trigger(); // no name yet: asks as well
+    EXPECT_EQ(dialogs.saveDialogs, 2);
+    EXPECT_EQ(table->windowTitle(), QStringLiteral("System 1"));
+    EXPECT_TRUE(table->FileName().isEmpty());
+    EXPECT_TRUE(table->Modified());
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Windows, KeepsPathsLongerThan255Characters) {
+    QString deep = folder.path();
+    for (int i = 0; i < 6; ++i)
+        deep += QStringLiteral("/Unterordner-mit-einem-recht-langen-Namen-%1").arg(i);
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString path = deep + QStringLiteral("/Gr\u00f6\u00dfe.KVX");
+    ASSERT_GT(QFile::encodeName(path).size(), 255);
+
+    TTable* table = NewWindow();
+    host->ButtonAuto->click();
+    dialogs.savePaths = {path};
+    host->Speichernunter1->trigger();
+    EXPECT_EQ(table->FileName(), path);
+    EXPECT_EQ(table->windowTitle(), QStringLiteral("Gr\u00f6\u00dfe.KVX"));
+    EXPECT_FALSE(table->Modified());
+
+    dialogs.openPaths = {path};
+    host->Open->trigger();
+    TTable* loaded = host->ActiveTable();
+    ASSERT_NE(loaded, table);
+    EXPECT_EQ(loaded->FileName(), path);
+    EXPECT_EQ(loaded->windowTitle(), QStringLiteral("Gr\u00f6\u00dfe.KVX"));
+    EXPECT_EQ(loaded->Sheet().RowCount(), table->Sheet().RowCount());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+struct ReadFailureCase {
+    const char* name;
+    enum { Rejected, Empty, Missing, Folder } file;
+};
+
+void PrintTo(const ReadFailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadFailure : public HostTest, public ::testing::WithParamInterface<ReadFailureCase> {};
+
+// A file that fails to read leaves the window as it was while the failure is
+// shown, with the reader's own message, and then the window closes.
+TEST_P(ReadFailure, ShowsTheReadersMessageAndNothingOfTheFile) {
+    const QByteArray shown = HeaderLine() + "1;L;;Planet-1;Planet;5\r\n2;;;Gas-1;gG\r\n";
+    const QString shownPath = WriteFile(QStringLiteral("ALPHA.KVX"), shown);
+    QString path;
+    switch (GetParam().file) {
+    case ReadFailureCase::Rejected:
+        path = WriteFile(QStringLiteral("BAD.KVX"), "bahn;x\r\n7;L;;Fremd-1\r\n8;;;Fremd-2\r\n");
+        break;
+    case ReadFailureCase::Empty:
+        path = WriteFile(QStringLiteral("LEER.KVX"), {});
+        break;
+    case ReadFailureCase::Missing:
+        path = PathOf(QStringLiteral("FEHLT.KVX"));
+        break;
+    case ReadFailureCase::Folder:
+        path = PathOf(QStringLiteral("ORDNER.KVX"));
+        ASSERT_TRUE(QDir().mkpath(path));
+        break;
+    }
+    QString expected;
+    try {
+        ReadSystemFile(path);
+        FAIL() << "the file was read";
+    } catch (const FileError& error) {
+        expected = error.Message();
+    }
+
+    dialogs.openPaths = {shownPath};
+    host->Open->trigger();
+    TTable* table = host->ActiveTable();
+    ASSERT_NE(table, nullptr);
+    const int rows = table->Sheet().RowCount();
+    ASSERT_EQ(rows, 4);
+    QSignalSpy resets(&table->Model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&table->Model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changes(&table->Model(), &QAbstractItemModel::dataChanged);
+    bool looked = false;
+    dialogs.onMessage = [&](const ScriptedDialogs::Message&) {
+        looked = true;
+        EXPECT_EQ(table->Sheet().RowCount(), rows);
+        EXPECT_EQ(table->Sheet().CellText(colName, 2), "Gas-1");
+        EXPECT_EQ(resets.count() + inserts.count() + changes.count(), 0);
+        EXPECT_EQ(table->FileName(), shownPath);
+        EXPECT_EQ(table->windowTitle(), CaptionForPath(path));
+    };
+    dialogs.answers = {Answer::Ok};
+    EXPECT_FALSE(table->ReadSystemFile(path));
+    EXPECT_TRUE(looked);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(dialogs.messages[0].text, expected);
+    EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::Ok);
+    // Closed without a question, the file untouched.
+    EXPECT_EQ(host->TableCount(), 0);
+    FlushDeferredDeletes();
+    EXPECT_TRUE(host->MdiArea->subWindowList().isEmpty());
+    EXPECT_EQ(ReadFile(shownPath), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadFailure,
+                         ::testing::Values(ReadFailureCase{"Rejected", ReadFailureCase::Rejected},
+                                           ReadFailureCase{"Empty", ReadFailureCase::Empty},
+                                           ReadFailureCase{"Missing", ReadFailureCase::Missing},
+                                           ReadFailureCase{"Folder", ReadFailureCase::Folder}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct HiddenCase {
+    const char* name;
+    enum { OpenCommand, ReadIntoNewWindow, Auto } command;
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HiddenHost : public ::testing::TestWithParam<HiddenCase> {};
+
+// A main window given a system before it is first shown keeps it when it
+// shows: showing a window does not start it afresh.
+TEST_P(HiddenHost, KeepsWhatItsWindowHeldWhenShown) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("ALPHA.KVX"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(HeaderLine() + "1;L;;Planet-1;Planet;5\r\n2;;;Gas-1;gG\r\n");
+    }
+    ScriptedDialogs dialogs;
+    {
+        TMDIHost host(dialogs);
+        host.resize(800, 600);
+        ASSERT_FALSE(host.isVisible());
+        TTable* table = nullptr;
+        QString caption = QStringLiteral("ALPHA.KVX");
+        QString fileName = path;
+        bool modified = false;
+        switch (GetParam().command) {
+        case HiddenCase::OpenCommand:
+            dialogs.openPaths = {path};
+            host.Open->trigger();
+            table = host.ActiveTable();
+            break;
+        case HiddenCase::ReadIntoNewWindow:
+            table = host.OpenSystemWindow();
+            EXPECT_TRUE(table->ReadSystemFile(path));
+            break;
+        case HiddenCase::Auto:
+            host.New->trigger();
+            host.ButtonAutoClick();
+            table = host.ActiveTable();
+            caption = QStringLiteral("System 1");
+            fileName.clear();
+            modified = true;
+            break;
+        }
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(host.ActiveTable(), table);
+        EXPECT_EQ(host.TableCount(), 1);
+        const int rows = table->Sheet().RowCount();
+        ASSERT_GT(rows, 2);
+
+        host.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(table->isVisible());
+        EXPECT_EQ(table->windowTitle(), caption);
+        EXPECT_EQ(table->FileName(), fileName);
+        EXPECT_EQ(table->Modified(), modified);
+        EXPECT_EQ(table->Sheet().RowCount(), rows);
+        EXPECT_EQ(table->Model().rowCount(), rows - 1);
+        EXPECT_TRUE(dialogs.messages.empty()) << ToStd(dialogs.Texts().join(u'/'));
+        EXPECT_EQ(host.ActiveTable(), table);
+        EXPECT_EQ(host.TableCount(), 1);
+        EXPECT_TRUE(host.ButtonSave->isEnabled());
+        EXPECT_TRUE(host.ButtonAuto->isEnabled());
+    }
+    FlushDeferredDeletes();
+    EXPECT_TRUE(dialogs.AllUsed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, HiddenHost,
+                         ::testing::Values(HiddenCase{"OpenCommand", HiddenCase::OpenCommand},
+                                           HiddenCase{"ReadIntoNewWindow",
+                                                      HiddenCase::ReadIntoNewWindow},
+                                           HiddenCase{"Auto", HiddenCase::Auto}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Windows, TileHorizontallyStacksFullWidthWindows) {
     NewWindow();

@@ -1,0 +1,214 @@
+// What the user waits for in the windows: an Auto click until its paint is
+// done, and a page step through a 100,000-row system, in a 1920 x 1080 main
+// window. Every click and every step is timed on its own; the counters give
+// their p50, p95, p99 and maximum in milliseconds.
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-release/bin/window_bench
+//   QT_QPA_PLATFORM=offscreen build-release/bin/window_bench      (no display)
+
+#include "storage/system_file.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+#include "ui/mdi_host.h"
+#include "ui/sheet_view.h"
+#include "ui/table.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace kelvoran;
+
+// Discards without asking and opens the file it was given.
+class BenchDialogs final : public Dialogs {
+public:
+    Answer ShowMessage(MessageKind, const QString&, MessageButtons) override { return Answer::Ok; }
+    std::optional<QString> AskOpenPath() override { return openPath; }
+    std::optional<QString> AskSavePath() override { return std::nullopt; }
+    QString openPath;
+};
+
+// Counts the paints of a widget, so a measurement knows its paint happened.
+class PaintCounter final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    // Handles events, waiting for them, until the widget has painted again:
+    // Qt paints a little after the change asked for it, as the user sees it.
+    bool WaitForPaint(int before) const {
+        QElapsedTimer waited;
+        waited.start();
+        while (paints == before && waited.elapsed() < 2000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        // Whatever else the change posted is done too.
+        QApplication::processEvents();
+        return paints != before;
+    }
+    int paints = 0;
+};
+
+struct Windows {
+    BenchDialogs dialogs;
+    std::unique_ptr<TMDIHost> host;
+
+    Windows() {
+        host = std::make_unique<TMDIHost>(dialogs);
+        host->resize(1920, 1080);
+        host->show();
+        QApplication::processEvents();
+    }
+    // Everything the last command asked for is painted.
+    static void FinishPaint() { QApplication::processEvents(); }
+};
+
+double Percentile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return values[at];
+}
+
+void ReportPercentiles(benchmark::State& state, const std::vector<double>& seconds) {
+    if (seconds.empty())
+        return;
+    state.counters["p50_ms"] = Percentile(seconds, 0.50) * 1e3;
+    state.counters["p95_ms"] = Percentile(seconds, 0.95) * 1e3;
+    state.counters["p99_ms"] = Percentile(seconds, 0.99) * 1e3;
+    state.counters["max_ms"] = *std::max_element(seconds.begin(), seconds.end()) * 1e3;
+}
+
+Windows& AutoWindows() {
+    static Windows windows = [] {
+        Windows w;
+        w.host->New->trigger();
+        Windows::FinishPaint();
+        return w;
+    }();
+    return windows;
+}
+
+// From the click on the Auto button until the grid has painted the new system.
+void BM_AutoClickToPainted(benchmark::State& state) {
+    Windows& windows = AutoWindows();
+    TTable* table = windows.host->ActiveTable();
+    PaintCounter counter;
+    table->StringGrid1->viewport()->installEventFilter(&counter);
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const int before = counter.paints;
+        QElapsedTimer timer;
+        timer.start();
+        windows.host->ButtonAuto->click();
+        const bool painted = counter.WaitForPaint(before);
+        seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(seconds.back());
+        if (!painted) {
+            state.SkipWithError("the click was not painted");
+            break;
+        }
+    }
+    table->StringGrid1->viewport()->removeEventFilter(&counter);
+    ReportPercentiles(state, seconds);
+    state.counters["grid_width"] = table->StringGrid1->viewport()->width();
+    state.counters["grid_height"] = table->StringGrid1->viewport()->height();
+}
+BENCHMARK(BM_AutoClickToPainted)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// A system file of 100,000 rows, of the kinds a roll writes.
+QString WriteLargeFile(const QTemporaryDir& folder) {
+    const QString path = folder.filePath(QStringLiteral("GROSS.KVX"));
+    std::string bytes(
+        "Bahn;Lebenszone;Begleiter;Name;Typ;Gr\xF6\xDF"
+        "e;Atmosph\xE4re;Hydrografik;Klimatyp;Bev\xF6lkerungsgrad;Siedlungstyp;Justizgrad;"
+        "Kriminalit\xE4t;Service;Verf\xFCgbarkeit;Datenraster\r\n");
+    for (int r = 0; r < 100000; ++r) {
+        const std::string n = std::to_string(r);
+        switch (r % 3) {
+        case 0:
+            bytes += std::to_string(r % 20 + 1) + ";L;;Planet-" + n +
+                     ";Planet;7;standard;40%;5;6;Hom;4;5;6;7;Ja\r\n";
+            break;
+        case 1:
+            bytes += ";;40;Begleiter-" + n + ";Mond;2;keine;0%;;;;;;;;\r\n";
+            break;
+        default:
+            bytes += ";;;Raumstation-" + n + ";RS;;;;;3;Mil;2;3;4;5;Ja\r\n";
+            break;
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()))
+        return {};
+    return path;
+}
+
+// One Page Down in the grid of a 100,000-row system, until it is painted.
+void BM_PageStepLargeSystem(benchmark::State& state) {
+    static QTemporaryDir folder;
+    static Windows windows = [] {
+        Windows w;
+        w.dialogs.openPath = WriteLargeFile(folder);
+        w.host->Open->trigger();
+        Windows::FinishPaint();
+        return w;
+    }();
+    TTable* table = windows.host->ActiveTable();
+    SheetView* grid = table->StringGrid1;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    Windows::FinishPaint();
+    PaintCounter counter;
+    grid->viewport()->installEventFilter(&counter);
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const int before = counter.paints;
+        if (grid->currentIndex().row() >= grid->model()->rowCount() - 200)
+            grid->setCurrentIndex(grid->model()->index(0, 0)); // back to the top, untimed
+        Windows::FinishPaint();
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(grid, &press);
+        const bool painted = counter.WaitForPaint(before);
+        seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(seconds.back());
+        if (!painted) {
+            state.SkipWithError("the step was not painted");
+            break;
+        }
+    }
+    grid->viewport()->removeEventFilter(&counter);
+    ReportPercentiles(state, seconds);
+    state.counters["rows"] = grid->model()->rowCount();
+    state.counters["grid_height"] = grid->viewport()->height();
+}
+BENCHMARK(BM_PageStepLargeSystem)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    UseGermanSystemLocale();
+    QApplication application(argc, argv);
+    SetUpApplication(application);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
