@@ -4,12 +4,16 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -66,6 +70,73 @@ QString ReasonForErrno(int error) {
     case ENXIO:
     case ENODEV:
         return QStringLiteral("Kein solches Ger\u00e4t");
+    case EXDEV:
+        return QStringLiteral("Die Datei kann nicht auf einen anderen Datentr\u00e4ger verschoben "
+                              "werden (Fehlernummer %1)")
+            .arg(error);
+    case EINVAL:
+        return QStringLiteral("Der Datentr\u00e4ger kann das nicht (Fehlernummer %1)").arg(error);
+    case EAGAIN:
+        return QStringLiteral("Die Datei ist gerade nicht verf\u00fcgbar (Fehlernummer %1)")
+            .arg(error);
+    case EINTR:
+        return QStringLiteral("Der Vorgang wurde unterbrochen (Fehlernummer %1)").arg(error);
+    case ESPIPE:
+        return QStringLiteral("In der Ausgabe kann nicht gesprungen werden (Fehlernummer %1)")
+            .arg(error);
+    case EOVERFLOW:
+        return QStringLiteral("Die Datei ist zu gro\u00df f\u00fcr diesen Zugriff "
+                              "(Fehlernummer %1)")
+            .arg(error);
+    case ENOTEMPTY:
+        return QStringLiteral("Der Ordner ist nicht leer (Fehlernummer %1)").arg(error);
+    case EMLINK:
+        return QStringLiteral("Zu viele Verkn\u00fcpfungen (Fehlernummer %1)").arg(error);
+    case EFAULT:
+        return QStringLiteral("Ung\u00fcltige Adresse (Fehlernummer %1)").arg(error);
+    case ETIMEDOUT:
+        return QStringLiteral("Zeit\u00fcberschreitung (Fehlernummer %1)").arg(error);
+    case ESTALE:
+        return QStringLiteral("Die Datei auf dem Netzlaufwerk ist nicht mehr g\u00fcltig "
+                              "(Fehlernummer %1)")
+            .arg(error);
+    case ENOLCK:
+        return QStringLiteral("Keine Sperre verf\u00fcgbar (Fehlernummer %1)").arg(error);
+    case EDEADLK:
+        return QStringLiteral("Die Sperre w\u00fcrde sich gegenseitig blockieren "
+                              "(Fehlernummer %1)")
+            .arg(error);
+    case EOPNOTSUPP:
+#if defined(ENOTSUP) && ENOTSUP != EOPNOTSUPP
+    case ENOTSUP:
+#endif
+    case ENOSYS:
+        return QStringLiteral("Der Datentr\u00e4ger unterst\u00fctzt diesen Vorgang nicht "
+                              "(Fehlernummer %1)")
+            .arg(error);
+    case ECANCELED:
+        return QStringLiteral("Vorgang abgebrochen (Fehlernummer %1)").arg(error);
+    case ENOTCONN:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+        return QStringLiteral("Die Verbindung zum Netzlaufwerk ist unterbrochen "
+                              "(Fehlernummer %1)")
+            .arg(error);
+    case ENOLINK:
+    case EREMOTEIO:
+        return QStringLiteral("Fehler auf dem entfernten Datentr\u00e4ger (Fehlernummer %1)")
+            .arg(error);
+    case ENOBUFS:
+        return QStringLiteral("Nicht genug Systemspeicher (Fehlernummer %1)").arg(error);
+    case ERANGE:
+        return QStringLiteral("Ein Wert liegt au\u00dferhalb des Zul\u00e4ssigen "
+                              "(Fehlernummer %1)")
+            .arg(error);
     default:
         return QStringLiteral("Unbekannter Fehler (Fehlernummer %1)").arg(error);
     }
@@ -381,63 +452,173 @@ void WriteSystemText(const SystemSheet& sheet, QIODevice& device, const QString&
     }
 }
 
-void WriteSystemFile(const SystemSheet& sheet, const QString& path) {
-    WriteSystemFile(sheet, path, {});
+SystemCalls& FileSystemCalls() {
+    static SystemCalls calls;
+    return calls;
+}
+
+void WriteSystemFile(const SystemSheet& sheet, const QString& path, WriteMode mode) {
+    WriteSystemFile(sheet, path, mode, {});
 }
 
 namespace {
 
-// A device or a pipe has no content to keep, and replacing it by a regular
-// file would destroy it: write into it.
-void WriteSpecialFile(const SystemSheet& sheet, const QString& path,
-                      const WriteDeviceWrapper& wrap) {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int error = errno;
-        Fail(WriteMessage(path), OpenFailureReason(path, error, file, true));
-    }
+// Writes the sheet into an open descriptor, through `wrap` when given, and
+// makes sure the disk holds it: every write checked, then the data synced.
+// The descriptor stays open.
+void WriteAndSync(const SystemSheet& sheet, int fd, const QString& path,
+                  const WriteDeviceWrapper& wrap) {
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        Fail(WriteMessage(path), ReasonForDeviceError(file, QStringLiteral("Schreibfehler")));
     if (wrap)
         WriteSystemText(sheet, *wrap(file), path);
     else
         WriteSystemText(sheet, file, path);
-    CloseWrittenFile(file, path);
+    file.close();
+    // A write the disk has only promised may still fail: the old file must
+    // not be given up before the new one is on it.
+    errno = 0;
+    if (FileSystemCalls().fdatasync(fd) != 0) {
+        const int error = errno;
+        // A pipe or a terminal has nothing to sync.
+        struct stat info {};
+        if (error == EINVAL && fstat(fd, &info) == 0 && !S_ISREG(info.st_mode))
+            return;
+        Fail(WriteMessage(path), ReasonForErrno(error));
+    }
+}
+
+void CloseChecked(int fd, const QString& path) {
+    errno = 0;
+    if (FileSystemCalls().close(fd) != 0) {
+        const int error = errno;
+        Fail(WriteMessage(path), ReasonForErrno(error));
+    }
+}
+
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// A device or a pipe has no content to keep, and replacing it by a regular
+// file would destroy it: write into it. An existing file written in place
+// is the same: its old bytes are gone the moment writing begins.
+void WriteInto(const SystemSheet& sheet, const QString& path, const WriteDeviceWrapper& wrap,
+               bool truncate) {
+    errno = 0;
+    const int fd = FileSystemCalls().open(Native(path).constData(),
+                                          O_WRONLY | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0);
+    if (fd < 0) {
+        const int error = errno;
+        QFile file(path);
+        Fail(WriteMessage(path), OpenFailureReason(path, error, file, true));
+    }
+    try {
+        WriteAndSync(sheet, fd, path, wrap);
+    } catch (...) {
+        FileSystemCalls().close(fd);
+        throw;
+    }
+    CloseChecked(fd, path);
+}
+
+// The permissions a new file gets: those of the file it replaces, or what
+// the user's umask leaves of read and write for everybody.
+mode_t NewFileMode(const QByteArray& target) {
+    struct stat info {};
+    if (stat(target.constData(), &info) == 0)
+        return info.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Puts the finished temporary file in the target's place: over an old file,
+// or, when it must not replace one, only where there is none, also none that
+// appeared while it was written.
+void MoveIntoPlace(const QByteArray& temporary, const QByteArray& target, bool replace,
+                   const QString& path) {
+    errno = 0;
+    int result = 0;
+    if (replace) {
+        result = FileSystemCalls().rename(temporary.constData(), target.constData());
+    } else {
+        result = FileSystemCalls().renameNoReplace(temporary.constData(), target.constData());
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without that rename: a second link cannot replace
+            // either.
+            errno = 0;
+            result = FileSystemCalls().link(temporary.constData(), target.constData());
+            if (result == 0)
+                unlink(temporary.constData());
+        }
+    }
+    if (result != 0) {
+        const int error = errno;
+        Fail(WriteMessage(path), ReasonForErrno(error));
+    }
+}
+
+// The folder's entry of the new file reaches the disk too; the file itself
+// is already there, so a failure here is not worth failing the save for.
+void SyncFolder(const QByteArray& target) {
+    const QByteArray folder =
+        QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
 }
 
 } // namespace
 
-void WriteSystemFile(const SystemSheet& sheet, const QString& path,
+void WriteSystemFile(const SystemSheet& sheet, const QString& path, WriteMode mode,
                      const WriteDeviceWrapper& wrap) {
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile() && !target.isDir())
-        return WriteSpecialFile(sheet, path, wrap);
-    // The old file is replaced only once the new one is complete; never write
-    // into it directly, not even where a temporary file cannot be made.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
+    if (mode == WriteMode::InPlace)
+        return WriteInto(sheet, path, wrap, true);
+    const QFileInfo given(path);
+    if (mode == WriteMode::Replace && given.exists() && !given.isFile() && !given.isDir())
+        return WriteInto(sheet, path, wrap, false);
+    if (given.isDir())
+        Fail(WriteMessage(path), ReasonForErrno(EISDIR));
+    // A link is followed: the file it names is replaced, the link stays.
+    const QString resolved = mode == WriteMode::Replace && given.isSymLink() && given.exists()
+                                 ? given.canonicalFilePath()
+                                 : path;
+    const QByteArray target = Native(resolved);
+    const QFileInfo where(resolved);
+    QByteArray temporary =
+        Native(where.absolutePath() + u'/' + u'.' + where.fileName() + QStringLiteral(".XXXXXX"));
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    const int fd = FileSystemCalls().mkstemp(temporary.data());
+    if (fd < 0) {
         const int error = errno;
+        // The folder takes no new file, but the file itself may be written:
+        // only writing into it would save, without the old file's safety.
+        const bool writable = given.isFile() && access(target.constData(), W_OK) == 0;
+        if ((error == EACCES || error == EPERM) && writable && mode == WriteMode::Replace)
+            throw FileError(WriteMessage(path) + ReasonForErrno(error), ReasonForErrno(error),
+                            FileError::Kind::NoSafeReplace);
+        QFile file(path);
         Fail(WriteMessage(path), OpenFailureReason(path, error, file, true));
     }
     try {
-        if (wrap) {
-            const std::unique_ptr<QIODevice> device = wrap(file);
-            WriteSystemText(sheet, *device, path);
-        } else {
-            WriteSystemText(sheet, file, path);
+        fchmod(fd, NewFileMode(target));
+        try {
+            WriteAndSync(sheet, fd, path, wrap);
+        } catch (...) {
+            FileSystemCalls().close(fd);
+            throw;
         }
+        CloseChecked(fd, path);
+        MoveIntoPlace(temporary, target, mode == WriteMode::Replace, path);
     } catch (...) {
-        file.cancelWriting();
+        unlink(temporary.constData());
         throw;
     }
-    errno = 0;
-    if (!file.commit()) {
-        const int error = errno;
-        Fail(WriteMessage(path), error != 0
-                                     ? ReasonForErrno(error)
-                                     : ReasonForDeviceError(file, QStringLiteral("Schreibfehler")));
-    }
+    SyncFolder(target);
 }
 
 namespace {

@@ -4,6 +4,11 @@
 
 #include <QString>
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -27,6 +32,7 @@ public:
         InvalidFormat, // the first line does not begin with "Bahn;"
         TooLarge,      // the file does not fit in memory
         Failed,        // the system refused a step: opening, reading, writing
+        NoSafeReplace, // the folder takes no new file; only writing into the old one could save
     };
 
     explicit FileError(const QString& message, const QString& reason = {},
@@ -43,16 +49,52 @@ private:
     Kind kind_;
 };
 
+enum class WriteMode {
+    // The new file is written beside the old one, synced, and only then put in
+    // its place: the old file stays whole until the new one is on the disk. A
+    // device or a pipe is written into instead.
+    Replace,
+    // As Replace, but never over a file: one that is there, or that appears
+    // while the new one is written, stays and the write fails.
+    CreateOnly,
+    // Into the existing file itself, for a folder that takes no new file: the
+    // old bytes are gone as writing begins. Still every step is checked.
+    InPlace,
+};
+
 // Writes the sheet as a system file: the header row and every data row, the
-// trailing empty row left out. Replaces an existing file only once everything
-// was written (a device or a pipe is written into, not replaced). Throws
-// FileError.
-void WriteSystemFile(const SystemSheet& sheet, const QString& path);
+// trailing empty row left out. Throws FileError; where Replace cannot make
+// its new file but the old one could be written into, of the kind
+// NoSafeReplace.
+void WriteSystemFile(const SystemSheet& sheet, const QString& path,
+                     WriteMode mode = WriteMode::Replace);
 // Where the bytes go on their way into the file: given the open temporary file,
 // returns an open device that writes through to it. Tests put a failing device
 // in between; the program never needs this.
 using WriteDeviceWrapper = std::function<std::unique_ptr<QIODevice>(QIODevice& file)>;
-void WriteSystemFile(const SystemSheet& sheet, const QString& path, const WriteDeviceWrapper& wrap);
+void WriteSystemFile(const SystemSheet& sheet, const QString& path, WriteMode mode,
+                     const WriteDeviceWrapper& wrap);
+
+// The system calls a write makes beyond the device, replaceable so that tests
+// can make each one fail in turn. The program never changes them.
+struct SystemCalls {
+    int (*open)(const char* path, int flags, unsigned mode) = [](const char* p, int f, unsigned m) {
+        return ::open(p, f, m);
+    };
+    int (*mkstemp)(char* pattern) = [](char* p) { return ::mkstemp(p); };
+    int (*fdatasync)(int fd) = [](int fd) { return ::fdatasync(fd); };
+    int (*close)(int fd) = [](int fd) { return ::close(fd); };
+    int (*rename)(const char* from, const char* to) = [](const char* f, const char* t) {
+        return ::rename(f, t);
+    };
+    int (*renameNoReplace)(const char* from, const char* to) = [](const char* f, const char* t) {
+        return ::renameat2(AT_FDCWD, f, AT_FDCWD, t, RENAME_NOREPLACE);
+    };
+    int (*link)(const char* from, const char* to) = [](const char* f, const char* t) {
+        return ::link(f, t);
+    };
+};
+SystemCalls& FileSystemCalls();
 // Reads a system file into a new sheet, its data lines from row 1 on. Throws
 // FileError, "Dateiformat ung\u00fcltig!" when the file is not a system file.
 SystemSheet ReadSystemFile(const QString& path);

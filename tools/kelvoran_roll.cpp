@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -162,6 +163,23 @@ Options ParseArguments(const std::vector<QString>& args) {
     return options;
 }
 
+// Writes one system file. A folder that takes no new file is not written
+// into the old one directly, which the window offers after asking: the roller
+// asks nobody, so it refuses.
+void WriteRolledFile(const SystemSheet& sheet, const QString& path, kelvoran::WriteMode mode) {
+    try {
+        kelvoran::WriteSystemFile(sheet, path, mode);
+    } catch (const FileError& e) {
+        if (e.FailureKind() != FileError::Kind::NoSafeReplace)
+            throw;
+        throw FileError(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: Der Ordner "
+                                       "erlaubt kein sicheres Speichern, und kelvoran-roll "
+                                       "\u00fcberschreibt eine Datei nicht direkt.")
+                            .arg(path),
+                        e.Reason());
+    }
+}
+
 QString SystemFilePath(const QString& folder, std::uint64_t k) {
     return QDir(folder).filePath(QStringLiteral("System-%1.KVX").arg(k));
 }
@@ -214,45 +232,42 @@ void RollToStandardOutput(Roller& roller, std::uint64_t count) {
         flush();
 }
 
-// Without --force a file that is there stays: create it exclusively, and
-// remove what was begun when writing fails.
-void WriteNewFile(const SystemSheet& sheet, const QString& path) {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        const int error = errno;
-        const QString reason = QFileInfo::exists(path) ? kelvoran::ReasonForErrno(EEXIST)
-                               : error != 0            ? kelvoran::ReasonForErrno(error)
-                                            : QStringLiteral("Sie lie\u00df sich nicht anlegen");
-        throw FileError(
-            QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2").arg(path, reason),
-            reason);
+// The numbers k of the files System-k.KVX in the folder, looked at once:
+// checking each name of a huge --count in turn would take for ever.
+std::vector<std::uint64_t> NumbersInFolder(const QString& folder) {
+    std::vector<std::uint64_t> numbers;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("System-*.KVX")},
+                                                     QDir::AllEntries | QDir::System |
+                                                         QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        // Only the names this program gives: digits without leading zeros.
+        const QString digits = name.mid(7, name.size() - 11);
+        if (!name.startsWith(u"System-") || !name.endsWith(u".KVX") || digits.isEmpty() ||
+            (digits.size() > 1 && digits.front() == u'0'))
+            continue;
+        bool ok = false;
+        const std::uint64_t k = digits.toULongLong(&ok);
+        if (ok && k >= 1 && QString::number(k) == digits)
+            numbers.push_back(k);
     }
-    try {
-        kelvoran::WriteSystemText(sheet, file, path);
-        kelvoran::CloseWrittenFile(file, path);
-    } catch (...) {
-        file.close();
-        file.remove();
-        throw;
-    }
+    return numbers;
 }
 
 void RollToDirectory(Roller& roller, const Options& options) {
-    if (!options.force)
-        for (std::uint64_t k = 1; k <= options.count; ++k)
-            if (const QString path = SystemFilePath(*options.directory, k);
-                QFileInfo(path).exists() || QFileInfo(path).isSymLink())
-                throw UsageError{QStringLiteral("Die Datei %1 gibt es schon; --force ersetzt sie.")
-                                     .arg(Quoted(path))};
-    for (std::uint64_t k = 1; k <= options.count; ++k) {
-        const QString path = SystemFilePath(*options.directory, k);
-        const SystemSheet& sheet = roller.Next();
-        if (options.force)
-            kelvoran::WriteSystemFile(sheet, path);
-        else
-            WriteNewFile(sheet, path);
+    if (!options.force) {
+        const std::vector<std::uint64_t> numbers = NumbersInFolder(*options.directory);
+        const auto taken = std::find_if(numbers.begin(), numbers.end(),
+                                        [&](std::uint64_t k) { return k <= options.count; });
+        if (taken != numbers.end())
+            throw UsageError{QStringLiteral("Die Datei %1 gibt es schon; --force ersetzt sie.")
+                                 .arg(Quoted(SystemFilePath(*options.directory, *taken)))};
     }
+    // Each file as safely as a single --output: a kill leaves no part of one.
+    // Without --force a name that appears meanwhile stays as it is.
+    const auto mode =
+        options.force ? kelvoran::WriteMode::Replace : kelvoran::WriteMode::CreateOnly;
+    for (std::uint64_t k = 1; k <= options.count; ++k)
+        WriteRolledFile(roller.Next(), SystemFilePath(*options.directory, k), mode);
 }
 
 int Run(const std::vector<QString>& args) {
@@ -283,7 +298,7 @@ int Run(const std::vector<QString>& args) {
         if (options.directory) {
             RollToDirectory(roller, options);
         } else if (options.output) {
-            kelvoran::WriteSystemFile(roller.Next(), *options.output);
+            WriteRolledFile(roller.Next(), *options.output, kelvoran::WriteMode::Replace);
         } else {
             RollToStandardOutput(roller, options.count);
         }
@@ -301,8 +316,24 @@ int Run(const std::vector<QString>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails with its own German message; the
+    // signal would end the program without one.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<QString> args;
-    for (int i = 1; i < argc; ++i)
-        args.push_back(QFile::decodeName(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        // A name is written exactly as given or not at all: bytes that are no
+        // text in the environment's character set would become other bytes.
+        const QString arg = QFile::decodeName(argv[i]);
+        if (QFile::encodeName(arg) != QByteArray(argv[i])) {
+            PrintLine(
+                QStringLiteral("kelvoran-roll: Das Argument Nummer %1 enth\u00e4lt Bytes, die "
+                               "im Zeichensatz der Umgebung kein Text sind; unter einem "
+                               "anderen Namen wird nicht geschrieben.")
+                    .arg(i));
+            PrintLine(QStringLiteral("Hilfe: kelvoran-roll --help"));
+            return ExitBadArguments;
+        }
+        args.push_back(arg);
+    }
     return Run(args);
 }

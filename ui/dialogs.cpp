@@ -10,6 +10,11 @@ QString DiscardQuestion() {
     return QStringLiteral("Aktuelle Daten verwerfen?");
 }
 
+QString OverwriteInPlaceQuestion() {
+    return QStringLiteral("Der Ordner erlaubt kein sicheres Speichern. Die Datei direkt "
+                          "\u00fcberschreiben?");
+}
+
 QString SaveChangesQuestion(const QString& caption) {
     return QStringLiteral("Änderungen in ") + caption + QStringLiteral(" speichern?");
 }

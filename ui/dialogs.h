@@ -16,6 +16,7 @@ enum class MessageButtons {
     Ok,          // "&OK"
     OkCancel,    // "&OK", "&Abbruch"
     YesNoCancel, // "&Ja", "&Nein", "&Abbruch"
+    YesNo,       // "&Ja", "&Nein"; for a risky step, "&Nein" is the default
 };
 
 enum class Answer { Ok, Yes, No, Cancel };
@@ -37,6 +38,9 @@ public:
 // The program's own messages.
 QString DiscardQuestion();                           // "Aktuelle Daten verwerfen?"
 QString SaveChangesQuestion(const QString& caption); // "Änderungen in <caption> speichern?"
+// Asked when the folder takes no new file, so only writing into the old one
+// can save.
+QString OverwriteInPlaceQuestion();
 
 inline void ShowError(Dialogs& dialogs, const QString& text) {
     dialogs.ShowMessage(MessageKind::Error, text, MessageButtons::Ok);

@@ -201,8 +201,12 @@ void TMDIHost::OpenClick() {
         const auto path = dialogs_.AskOpenPath();
         if (!path)
             return;
-        OpenSystemWindow()->ReadSystemFile(*path);
+        OpenSystemFile(*path);
     });
+}
+
+void TMDIHost::OpenSystemFile(const QString& path) {
+    RunCommand([this, &path] { OpenSystemWindow()->ReadSystemFile(path); });
 }
 
 void TMDIHost::SaveClick() {

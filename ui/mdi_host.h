@@ -71,6 +71,9 @@ public:
     // Creates and shows a new system window captioned "System " and the
     // current SystemNumber; it becomes ActiveTable.
     TTable* OpenSystemWindow();
+    // Opens the file in a new system window, as Open does once its dialog has
+    // a path; also the way files named on the command line are opened.
+    void OpenSystemFile(const QString& path);
     void SystemWindowClosed();
     // Save and Auto are enabled while a system window is open.
     void UpdateActions();

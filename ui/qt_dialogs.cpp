@@ -85,6 +85,11 @@ std::unique_ptr<QMessageBox> MakeMessageBox(MessageKind kind, const QString& tex
         add(QStringLiteral("&Nein"), QMessageBox::NoRole, Answer::No);
         escape = add(QStringLiteral("&Abbruch"), QMessageBox::RejectRole, Answer::Cancel);
         break;
+    case MessageButtons::YesNo:
+        add(QStringLiteral("&Ja"), QMessageBox::YesRole, Answer::Yes);
+        // Escape and Return keep the old file as it is.
+        first = escape = add(QStringLiteral("&Nein"), QMessageBox::NoRole, Answer::No);
+        break;
     }
     box->setDefaultButton(first);
     box->setEscapeButton(escape);

@@ -149,7 +149,18 @@ bool TTable::SaveSystemAs() {
 
 bool TTable::WriteSystemFile(const QString& path) {
     CommitOpenEditor();
-    kelvoran::WriteSystemFile(Sheet(), path);
+    try {
+        kelvoran::WriteSystemFile(Sheet(), path);
+    } catch (const FileError& error) {
+        // A shared folder may take no new file while the file itself may be
+        // written: the only way left is into the file, which loses the old
+        // one if writing fails, so the user decides.
+        if (error.FailureKind() != FileError::Kind::NoSafeReplace ||
+            dialogs_.ShowMessage(MessageKind::Confirmation, OverwriteInPlaceQuestion(),
+                                 MessageButtons::YesNo) != Answer::Yes)
+            throw;
+        kelvoran::WriteSystemFile(Sheet(), path, WriteMode::InPlace);
+    }
     modified_ = false;
     return true;
 }

@@ -112,7 +112,7 @@ TEST(WriteSystemFile, EveryFailingWriteKeepsTheOldFile) {
     // How many writes a good save makes.
     WriteBytes(path, OldContent);
     int writes = 0;
-    WriteSystemFile(sheet, path, [&](QIODevice& file) {
+    WriteSystemFile(sheet, path, WriteMode::Replace, [&](QIODevice& file) {
         return std::make_unique<FailingDevice>(file, 0, FailingDevice::Mode::Error, &writes);
     });
     ASSERT_GE(writes, 3) << "the sheet should need several writes";
@@ -124,7 +124,7 @@ TEST(WriteSystemFile, EveryFailingWriteKeepsTheOldFile) {
                          (mode == FailingDevice::Mode::Error ? " fails" : " is short"));
             WriteBytes(path, OldContent);
             const Failure failure = SaveCatching([&] {
-                WriteSystemFile(sheet, path, [&](QIODevice& file) {
+                WriteSystemFile(sheet, path, WriteMode::Replace, [&](QIODevice& file) {
                     return std::make_unique<FailingDevice>(file, k, mode);
                 });
             });

@@ -1,5 +1,8 @@
+#include "tests/support/golden.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,7 +34,8 @@ struct Result {
 };
 
 struct RunOptions {
-    std::optional<rlim_t> fileSizeLimit; // bytes, with SIGXFSZ ignored
+    std::optional<rlim_t> fileSizeLimit; // bytes, with SIGXFSZ ignored unless below
+    bool fileSizeSignal = false;         // SIGXFSZ left to its default: the roller's own doing
     std::string stdoutPath;              // instead of a capture file
     bool unprivileged = false;           // as "nobody" through setpriv when root
 };
@@ -44,6 +48,11 @@ RunOptions StdoutTo(std::string path) {
 RunOptions FileSizeLimit(rlim_t bytes) {
     RunOptions o;
     o.fileSizeLimit = bytes;
+    return o;
+}
+RunOptions FileSizeLimitWithSignal(rlim_t bytes) {
+    RunOptions o = FileSizeLimit(bytes);
+    o.fileSizeSignal = true;
     return o;
 }
 RunOptions Unprivileged() {
@@ -83,7 +92,7 @@ Result Roll(const std::vector<std::string>& args, const RunOptions& options = {}
             _exit(126);
         close(errPipe[0]);
         if (options.fileSizeLimit) {
-            std::signal(SIGXFSZ, SIG_IGN);
+            std::signal(SIGXFSZ, options.fileSizeSignal ? SIG_DFL : SIG_IGN);
             const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
@@ -333,12 +342,17 @@ TEST(Roller, FailingWritesLeaveNoPartialFile) {
             args.push_back(a == "."           ? dir.path().toStdString()
                            : a == "ALPHA.KVX" ? dir.filePath("ALPHA.KVX").toStdString()
                                               : a);
-        const Result r = Roll(args, FileSizeLimit(TinyFileLimit));
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.err.find("konnte nicht geschrieben werden: Die Datei ist zu gro\xC3\x9F"),
-                  std::string::npos)
-            << r.err;
-        EXPECT_EQ(Entries(dir.path()), QStringList{});
+        // The limit's signal, at its default, would end the roller without a
+        // word: it is ignored, and the write's failure reported instead.
+        for (const RunOptions& limit :
+             {FileSizeLimit(TinyFileLimit), FileSizeLimitWithSignal(TinyFileLimit)}) {
+            const Result r = Roll(args, limit);
+            EXPECT_EQ(r.exitCode, 1) << (limit.fileSizeSignal ? "signal at its default" : "");
+            EXPECT_NE(r.err.find("konnte nicht geschrieben werden: Die Datei ist zu gro\xC3\x9F"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(Entries(dir.path()), QStringList{});
+        }
     }
 }
 
@@ -378,6 +392,98 @@ TEST(Roller, ReadOnlyFolder) {
               std::string::npos)
         << r.err;
     EXPECT_TRUE(Entries(folder).isEmpty());
+
+    // A file there that may be written: the window would offer to write into
+    // it, the roller asks nobody and refuses, saying why.
+    const QString path = folder + QStringLiteral("/ALPHA.KVX");
+    ASSERT_TRUE(QFile::setPermissions(folder, readable | QFile::WriteOwner));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Bahn;alt\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadOther | QFile::WriteOther));
+    ASSERT_TRUE(QFile::setPermissions(folder, readable));
+    const Result out = Roll({"--seed", "3", "--output", path.toStdString()}, Unprivileged());
+    QFile::setPermissions(folder, readable | QFile::WriteOwner);
+    EXPECT_EQ(out.exitCode, 1) << out.err;
+    EXPECT_NE(out.err.find("erlaubt kein sicheres Speichern"), std::string::npos) << out.err;
+    EXPECT_EQ(ReadAll(path.toStdString()), "Bahn;alt\r\n");
+    EXPECT_EQ(Entries(folder), QStringList{QStringLiteral("ALPHA.KVX")});
+}
+
+// ---------------------------------------------------------------------------
+// Names and folders: written exactly as given, or refused.
+
+// Bytes that are no text in the environment's character set would come out
+// as other bytes, naming another file: refused, and nothing is touched.
+TEST(Roller, PathThatIsNoTextIsRefused) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string lookalike = folder + "/\xEF\xBF\xBD.KVX"; // what \xFF would turn into
+    {
+        QFile file(QFile::decodeName(lookalike.c_str()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x\n");
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--seed", "1", "--output", folder + "/\xFF.KVX"},
+          std::vector<std::string>{"--seed", "1", "--directory", folder + "/\xFF"}}) {
+        const Result r = Roll(args);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find("kein Text"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadAll(lookalike), "x\n");
+        EXPECT_EQ(Entries(dir.path()).size(), 1);
+    }
+}
+
+// The folder is looked at once, not name by name: any count refuses at once
+// when one of its names is taken, and starts writing at once when none is.
+TEST(Roller, HugeCountDecidesAtOnce) {
+    QTemporaryDir dir;
+    QFile taken(dir.filePath(QStringLiteral("System-123456789.KVX")));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    QFile other(dir.filePath(QStringLiteral("System-007.KVX"))); // not a name it gives
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    const Result r = Roll({"--seed", "1", "--count", "18446744073709551615", "--directory",
+                           dir.path().toStdString()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("System-123456789.KVX\xE2\x80\x9C gibt es schon"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(Entries(dir.path()).size(), 2);
+}
+
+// A roller killed while it writes a folder of systems leaves whole files
+// only: the next run finds each of them complete, none empty or cut.
+TEST(Roller, KilledDirectoryRunLeavesWholeFilesOnly) {
+    const QList<QByteArray> golden =
+        kelvoran::golden::SystemsOf(kelvoran::golden::Read("seeds-0-to-255.KVX"));
+    ASSERT_EQ(golden.size(), 256);
+    for (const int waitMs : {5, 20, 60}) {
+        SCOPED_TRACE(waitMs);
+        QTemporaryDir dir;
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            execl(KELVORAN_ROLL, KELVORAN_ROLL, "--seed", "0", "--count", "256", "--directory",
+                  dir.path().toLocal8Bit().constData(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(static_cast<useconds_t>(waitMs * 1000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        for (int k = 1; k <= 256; ++k) {
+            const QString path = dir.filePath(QStringLiteral("System-%1.KVX").arg(k));
+            if (!QFileInfo::exists(path))
+                continue;
+            EXPECT_EQ(ReadAll(path.toStdString()), golden[k - 1].toStdString()) << "System-" << k;
+        }
+    }
 }
 
 } // namespace

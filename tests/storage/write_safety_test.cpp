@@ -1,0 +1,271 @@
+// Every step of a save can fail: making the temporary file, syncing it,
+// closing it, putting it in place. Each failure is reported with the
+// system's German reason, and the old file stays byte for byte, with no
+// temporary file left behind. The steps fail through the replaceable system
+// calls, one at a time.
+#include "storage/system_file.h"
+#include "storage_test_support.h"
+#include "tests/support/failing_calls.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace kelvoran {
+namespace {
+
+using testing::AddRows;
+using testing::Entries;
+using testing::HeaderLine;
+using testing::injected;
+using testing::NameOf;
+using testing::ReadBytes;
+using testing::ScopedFailingCalls;
+using testing::Step;
+using testing::WriteBytes;
+
+const std::string OldContent = "Bahn;alte Datei\r\n1;L\r\n";
+
+// Replaces the system calls for one test and puts the real ones back after.
+class FailingCalls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        AddRows(sheet, {{"Z", "", "", "Sonne-1", "Sonne", "G2 V"}, {"1", "L"}});
+    }
+
+    QString Path() const { return dir.filePath(QStringLiteral("ALPHA.KVX")); }
+
+    // The message of the FileError the write throws, or "" when none.
+    QString WriteCatching(WriteMode mode, FileError::Kind* kind = nullptr) {
+        try {
+            WriteSystemFile(sheet, Path(), mode);
+        } catch (const FileError& error) {
+            if (kind)
+                *kind = error.FailureKind();
+            return error.Message();
+        }
+        return {};
+    }
+
+    QString Failure(const char* reason) const {
+        return QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
+            .arg(Path(), QString::fromUtf8(reason));
+    }
+
+    const std::string NewContent = HeaderLine + "\r\nZ;;;Sonne-1;Sonne;G2 V;;;;;;;;;;\r\n"
+                                                "1;L;;;;;;;;;;;;;;\r\n";
+
+    ScopedFailingCalls failing;
+    QTemporaryDir dir;
+    SystemSheet sheet;
+};
+
+struct StepCase {
+    Step step;
+    int error;
+    const char* reason;
+};
+
+std::ostream& operator<<(std::ostream& out, const StepCase& c) {
+    return out << NameOf(c.step) << " errno " << c.error;
+}
+
+class ReplaceFailure : public FailingCalls, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(ReplaceFailure, KeepsTheOldFileAndLeavesNothingBehind) {
+    const StepCase& c = GetParam();
+    WriteBytes(Path(), OldContent);
+    injected.step = c.step;
+    injected.error = c.error;
+    EXPECT_EQ(WriteCatching(WriteMode::Replace), Failure(c.reason));
+    EXPECT_EQ(injected.calls, 1);
+    EXPECT_EQ(ReadBytes(Path()), OldContent);
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ReplaceFailure,
+    ::testing::Values(StepCase{Step::MakeTemporary, ENOSPC,
+                               "Kein Platz mehr auf dem Datentr\u00e4ger"},
+                      StepCase{Step::Sync, EIO, "Ein-/Ausgabefehler"},
+                      StepCase{Step::Sync, ENOSPC, "Kein Platz mehr auf dem Datentr\u00e4ger"},
+                      StepCase{Step::Close, EIO, "Ein-/Ausgabefehler"},
+                      StepCase{Step::Close, EDQUOT, "Speicherkontingent \u00fcberschritten"},
+                      StepCase{Step::Rename, EXDEV,
+                               "Die Datei kann nicht auf einen anderen Datentr\u00e4ger verschoben "
+                               "werden (Fehlernummer 18)"},
+                      StepCase{Step::Rename, EBUSY, "Die Datei ist belegt"}));
+
+TEST_F(FailingCalls, ReplaceKeepsThePermissionsOfTheOldFile) {
+    WriteBytes(Path(), OldContent);
+    ASSERT_TRUE(
+        QFile::setPermissions(Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    EXPECT_EQ(WriteCatching(WriteMode::Replace), QString());
+    EXPECT_EQ(ReadBytes(Path()), NewContent);
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(Path()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// A folder that takes no new file, but the file in it may be written: the
+// save says so, for the window to offer writing into the file.
+TEST_F(FailingCalls, FolderWithoutRoomForANewFileIsNoSafeReplace) {
+    WriteBytes(Path(), OldContent);
+    injected.step = Step::MakeTemporary;
+    injected.error = EACCES;
+    FileError::Kind kind = FileError::Kind::Failed;
+    EXPECT_EQ(WriteCatching(WriteMode::Replace, &kind), Failure("Keine Berechtigung"));
+    EXPECT_EQ(kind, FileError::Kind::NoSafeReplace);
+    EXPECT_EQ(ReadBytes(Path()), OldContent);
+
+    // Without a file to write into, it is a plain failure.
+    QFile::remove(Path());
+    EXPECT_EQ(WriteCatching(WriteMode::Replace, &kind), Failure("Keine Berechtigung"));
+    EXPECT_EQ(kind, FileError::Kind::Failed);
+}
+
+TEST_F(FailingCalls, InPlaceWritesIntoTheSameFile) {
+    WriteBytes(Path(), OldContent + std::string(500, 'x'));
+    struct stat before {};
+    ASSERT_EQ(stat(QFile::encodeName(Path()).constData(), &before), 0);
+    EXPECT_EQ(WriteCatching(WriteMode::InPlace), QString());
+    EXPECT_EQ(ReadBytes(Path()), NewContent);
+    struct stat after {};
+    ASSERT_EQ(stat(QFile::encodeName(Path()).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+class InPlaceFailure : public FailingCalls, public ::testing::WithParamInterface<StepCase> {};
+
+// Written in place, the old bytes may be gone; what matters is that the
+// failure is reported, never taken for a save.
+TEST_P(InPlaceFailure, IsReported) {
+    const StepCase& c = GetParam();
+    WriteBytes(Path(), OldContent);
+    injected.step = c.step;
+    injected.error = c.error;
+    FileError::Kind kind = FileError::Kind::NoSafeReplace;
+    EXPECT_EQ(WriteCatching(WriteMode::InPlace, &kind), Failure(c.reason));
+    EXPECT_EQ(kind, FileError::Kind::Failed);
+    EXPECT_EQ(injected.calls, 1);
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, InPlaceFailure,
+                         ::testing::Values(StepCase{Step::Open, EACCES, "Keine Berechtigung"},
+                                           StepCase{Step::Sync, EIO, "Ein-/Ausgabefehler"},
+                                           StepCase{Step::Close, EIO, "Ein-/Ausgabefehler"}));
+
+// CreateOnly never replaces, not even a file that another program creates
+// while the new one is being written.
+TEST_F(FailingCalls, CreateOnlyKeepsAFileThatAppearedMeanwhile) {
+    injected.step = Step::Sync;
+    injected.before = [this] { WriteBytes(Path(), OldContent); };
+    EXPECT_EQ(WriteCatching(WriteMode::CreateOnly), Failure("Die Datei gibt es schon"));
+    EXPECT_EQ(ReadBytes(Path()), OldContent);
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+}
+
+// A file system without the exclusive rename takes a second link instead,
+// which cannot replace either.
+TEST_F(FailingCalls, CreateOnlyFallsBackToALink) {
+    injected.step = Step::RenameNoReplace;
+    injected.error = EINVAL;
+    EXPECT_EQ(WriteCatching(WriteMode::CreateOnly), QString());
+    EXPECT_EQ(ReadBytes(Path()), NewContent);
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+
+    QFile::remove(Path());
+    WriteBytes(Path(), OldContent);
+    injected = {};
+    injected.step = Step::RenameNoReplace;
+    injected.error = ENOSYS;
+    EXPECT_EQ(WriteCatching(WriteMode::CreateOnly), Failure("Die Datei gibt es schon"));
+    EXPECT_EQ(ReadBytes(Path()), OldContent);
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+}
+
+// A save killed at any moment leaves the target holding exactly the old
+// bytes or exactly the new ones, never a mixture or a part.
+TEST(KilledSave, LeavesTheOldOrTheNewFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string big = HeaderLine + "\r\n";
+    for (int r = 0; r < 150000; ++r)
+        big += std::to_string(r % 20 + 1) + ";L;;Planet-" + std::to_string(r) +
+               ";Planet;7;standard;40%;5;6;Hom;4;5;6;7;Ja\r\n";
+    const QString source = dir.filePath(QStringLiteral("QUELLE.KVX"));
+    const QString target = dir.filePath(QStringLiteral("ZIEL.KVX"));
+    WriteBytes(source, big);
+    const QByteArray sourceName = QFile::encodeName(source);
+    const QByteArray targetName = QFile::encodeName(target);
+
+    // How long a whole save takes here, to spread the kills over it.
+    const auto save = [&] {
+        const pid_t child = fork();
+        if (child == 0) {
+            execl(SAVE_CHILD, SAVE_CHILD, sourceName.constData(), targetName.constData(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return child;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    int status = 0;
+    waitpid(save(), &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const qint64 whole = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
+    const std::string written = ReadBytes(target);
+    ASSERT_EQ(written, big);
+
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int k = 0; k < 40; ++k) {
+        WriteBytes(target, OldContent);
+        const pid_t child = save();
+        usleep(static_cast<useconds_t>(whole * k / 40));
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        const std::string now = ReadBytes(target);
+        ASSERT_TRUE(now == OldContent || now == big)
+            << "kill " << k << " after " << whole * k / 40 << " us left " << now.size() << " bytes";
+        ++(now == big ? sawNew : sawOld);
+    }
+    EXPECT_GT(sawOld, 0) << "no kill came before the end of a save";
+}
+
+// Every error a file operation can give has a German reason of its own.
+TEST(ReasonForErrno, EveryFileErrorIsNamed) {
+    for (const int error :
+         {EACCES,     EPERM,   ENOENT,       ENOTDIR,   EISDIR,     ENOSPC,    EDQUOT,
+          EROFS,      EFBIG,   ENAMETOOLONG, ELOOP,     EMFILE,     ENFILE,    EIO,
+          EBUSY,      ETXTBSY, EEXIST,       ENOMEM,    EPIPE,      EBADF,     ENXIO,
+          ENODEV,     EXDEV,   EINVAL,       EAGAIN,    EINTR,      ESPIPE,    EOVERFLOW,
+          ENOTEMPTY,  EMLINK,  EFAULT,       ETIMEDOUT, ESTALE,     ENOLCK,    EDEADLK,
+          EOPNOTSUPP, ENOSYS,  ECANCELED,    ENOTCONN,  ECONNRESET, EHOSTDOWN, ENOLINK,
+          EREMOTEIO,  ENOBUFS, ERANGE}) {
+        const QString reason = ReasonForErrno(error);
+        EXPECT_FALSE(reason.startsWith(QStringLiteral("Unbekannter Fehler")))
+            << "errno " << error << ": " << reason.toStdString();
+    }
+    EXPECT_EQ(ReasonForErrno(100000), QStringLiteral("Unbekannter Fehler (Fehlernummer 100000)"));
+}
+
+} // namespace
+} // namespace kelvoran
