@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -129,14 +130,14 @@ void BM_AutoClickToPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoClickToPainted)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
 
-// A system file of 100,000 rows, of the kinds a roll writes.
-QString WriteLargeFile(const QTemporaryDir& folder) {
-    const QString path = folder.filePath(QStringLiteral("GROSS.KVX"));
+// A system file of `rows` rows, of the kinds a roll writes.
+QString WriteLargeFile(const QTemporaryDir& folder, int rows = 100000) {
+    const QString path = folder.filePath(QStringLiteral("GROSS-%1.KVX").arg(rows));
     std::string bytes(
         "Bahn;Lebenszone;Begleiter;Name;Typ;Gr\xF6\xDF"
         "e;Atmosph\xE4re;Hydrografik;Klimatyp;Bev\xF6lkerungsgrad;Siedlungstyp;Justizgrad;"
         "Kriminalit\xE4t;Service;Verf\xFCgbarkeit;Datenraster\r\n");
-    for (int r = 0; r < 100000; ++r) {
+    for (int r = 0; r < rows; ++r) {
         const std::string n = std::to_string(r);
         switch (r % 3) {
         case 0:
@@ -200,6 +201,41 @@ void BM_PageStepLargeSystem(benchmark::State& state) {
     state.counters["grid_height"] = grid->viewport()->height();
 }
 BENCHMARK(BM_PageStepLargeSystem)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// The process's resident memory in kB: "VmRSS" or "VmHWM" (its peak).
+double ResidentKilobytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(std::strlen(field)) + 1)
+                .trimmed()
+                .split(' ')
+                .front()
+                .toDouble();
+    return 0;
+}
+
+// What a window with a 1,000,000-row system holds, the whole program with it:
+// run it alone (--benchmark_filter=Million), so that no other window counts.
+void BM_OpenMillionRows(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = WriteLargeFile(folder, 1000000);
+    for (auto _ : state) {
+        Windows windows;
+        windows.dialogs.openPath = path;
+        QElapsedTimer timer;
+        timer.start();
+        windows.host->Open->trigger();
+        Windows::FinishPaint();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.counters["rows"] = windows.host->ActiveTable()->Sheet().RowCount() - 2;
+        state.counters["rss_MB"] = ResidentKilobytes("VmRSS:") / 1024;
+        state.counters["peak_rss_MB"] = ResidentKilobytes("VmHWM:") / 1024;
+    }
+}
+BENCHMARK(BM_OpenMillionRows)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
