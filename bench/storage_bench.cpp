@@ -4,6 +4,7 @@
 //   build-release/bin/storage_bench
 #include "generator/system_sheet.h"
 #include "storage/system_file.h"
+#include "storage/table_export.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -196,6 +197,19 @@ void BM_SheetMemoryOfLineEnds(benchmark::State& state) {
         static_cast<double>(memory) / static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_SheetMemoryOfLineEnds)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The sheet as CSV for spreadsheets; bytes are those of the system file.
+void BM_CsvExport(benchmark::State& state) {
+    SystemSheet sheet;
+    FillSheet(sheet);
+    const auto size = FileBytes().size();
+    for (auto _ : state) {
+        const std::string csv = kelvoran::SystemCsv(sheet);
+        benchmark::DoNotOptimize(csv.data());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
 
 // One read, timed from inside: the child of BM_ReadSystemFileCold. Prints the
 // nanoseconds of the read and the sheet's bytes.

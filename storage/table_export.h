@@ -1,0 +1,25 @@
+#pragma once
+
+#include "generator/system_sheet.h"
+
+#include <QString>
+
+#include <string>
+
+namespace kelvoran {
+
+// A sheet as a table for other programs: the header row and every data row,
+// all 16 cells of each, as they stand. Texts are turned from Windows-1252
+// into UTF-8.
+
+// CSV for German spreadsheet programs: a UTF-8 byte order mark, ";" between
+// the fields, CR LF after every record, and a field in double quotes (its
+// quotes doubled) where it holds ";", a quote or a line break (RFC 4180).
+std::string SystemCsv(const SystemSheet& sheet);
+
+// Markdown for wikis and note programs: a heading with the title, then a pipe
+// table with the header row. "|" and "\" in cells are escaped, a line break
+// in a cell becomes <br>.
+std::string SystemMarkdown(const SystemSheet& sheet, const QString& title);
+
+} // namespace kelvoran
