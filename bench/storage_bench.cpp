@@ -4,6 +4,7 @@
 //   build-release/bin/storage_bench
 #include "generator/system_sheet.h"
 #include "storage/system_file.h"
+#include "storage/system_json.h"
 #include "storage/table_export.h"
 
 #include <QBuffer>
@@ -210,6 +211,19 @@ void BM_CsvExport(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * size);
 }
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
+
+// The sheet as JSON: its reading and every row; bytes are those of the system file.
+void BM_JsonExport(benchmark::State& state) {
+    SystemSheet sheet;
+    FillSheet(sheet);
+    const auto size = FileBytes().size();
+    for (auto _ : state) {
+        const QByteArray json = kelvoran::SystemJson(sheet);
+        benchmark::DoNotOptimize(json.data());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_JsonExport)->Unit(benchmark::kMillisecond);
 
 // One read, timed from inside: the child of BM_ReadSystemFileCold. Prints the
 // nanoseconds of the read and the sheet's bytes.

@@ -39,6 +39,10 @@ public:
     Answer ShowMessage(MessageKind, const QString&, MessageButtons) override { return Answer::Ok; }
     std::optional<QString> AskOpenPath() override { return openPath; }
     std::optional<QString> AskSavePath() override { return std::nullopt; }
+    std::optional<QString> AskMapSavePath(const QString&) override { return std::nullopt; }
+    std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t>) override {
+        return std::nullopt;
+    }
     QString openPath;
 };
 

@@ -7,6 +7,11 @@ packages=(
     qt6-base-dev qt6-svg-dev qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    # The checks of the installed files and of the Debian package.
+    desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
+    appstream lintian dpkg-dev file man-db
+    # The check of the JSON export against its schema.
+    python3-jsonschema
     "$@"
 )
 

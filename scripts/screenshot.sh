@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts the program under Xvfb with a small window manager, rolls a system
 # with the Auto button, and saves screenshots of what a user sees on the way:
-# the main window, a rolled system, the discard question, the save and open
-# dialogs, the about box and the close question.
+# the main window, a rolled system with its map, the discard question, the
+# save and open dialogs, the about box, the map of a large system, of one with
+# many orbits and of a 100,000-row sheet, the map's tooltip, menu and save
+# dialog, tiled windows and the close question.
 #
 #   scripts/screenshot.sh [OUTPUT_DIR]     (default: screenshots/)
 #
@@ -19,7 +21,7 @@ scale=${SCALE:-1}
 mkdir -p "$out"
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target kelvoran-creator >/dev/null
+cmake --build "$build" --target kelvoran-creator kelvoran-roll >/dev/null
 
 work=$(mktemp -d)
 pids=()
@@ -58,8 +60,20 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 export QT_SCALE_FACTOR=$scale
+# Settings of this run only: the map starts shown, and the user's stay as
+# they are.
+export XDG_CONFIG_HOME=$work/config
 # Start in a folder of our own, so the file dialogs show a known place.
 mkdir "$work/Systeme"
+# Systems to open: a pair of stars with 67 rows and full gas giants, one of
+# 14 orbits, and a sheet of 100,000 rows.
+"$build/bin/kelvoran-roll" --seed 23 --output "$work/Systeme/GROSS.KVX"
+"$build/bin/kelvoran-roll" --seed 850 --output "$work/Systeme/BAHNEN.KVX"
+head -n 1 "$work/Systeme/GROSS.KVX" >"$work/Systeme/RIESIG.KVX"
+awk 'BEGIN { for (r = 0; r < 100000; r++) {
+        if (r % 3 == 0) printf "%d;L;;Planet-%d;Planet;7;standard;40%%;5;6;Hom;4;5;6;7;Ja\r\n", r % 20 + 1, r
+        else if (r % 3 == 1) printf ";;40;Begleiter-%d;Mond;2;keine;0%%;;;;;;;;\r\n", r
+        else printf ";;;Raumstation-%d;RS;;;;;3;Mil;2;3;4;5;Ja\r\n", r } }' >>"$work/Systeme/RIESIG.KVX"
 (cd "$work/Systeme" && exec "$OLDPWD/$build/bin/kelvoran-creator") >"$work/program.log" 2>&1 &
 program=$!
 pids+=("$program")
@@ -117,10 +131,62 @@ xdotool key alt+p udiaeresis # Über...
 shot 07-about
 xdotool key Escape
 sleep 0.3
+
+# The map of the rolled system, below the grid in the lower third: pointing
+# at the central star shows its row, clicking it selects the row.
+focus_main
+read -r win_x win_y win_w win_h < <(xdotool getwindowgeometry --shell "$main" |
+    awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}')
+# The map's top: the area below menu and speed bar, less the status bar, a
+# third of it at the bottom; the axis about 60 pixels below its top.
+area_top=$(( menu_height + 27 * scale ))
+area_height=$(( win_h - area_top - 18 * scale ))
+map_top=$(( area_top + area_height * 2 / 3 ))
+star_x=$(( 22 * scale ))
+star_y=$(( map_top + 60 * scale ))
+xdotool mousemove --window "$main" "$star_x" "$star_y"
+sleep 1.5 # the tooltip
+shot 10-map-tooltip
+xdotool click 1
+xdotool mousemove --window "$main" $(( win_w / 2 )) $(( menu_height + 40 * scale ))
+shot 11-map-click-selects-row
+focus_main
+xdotool key alt+a # Ansicht
+shot 12-view-menu
+xdotool key Escape
+sleep 0.3
+focus_main
+xdotool key alt+p k # Karte speichern unter...
+shot 13-map-save-dialog
+xdotool type KARTE
+xdotool key Return
+sleep 0.5
+
+open_file() { # name in the program's folder
+    click_button 26
+    sleep 0.8
+    xdotool type "$1"
+    xdotool key Return
+    sleep 1
+}
+open_file GROSS.KVX
+shot 14-map-large-system
+open_file BAHNEN.KVX
+shot 15-map-many-orbits
+open_file RIESIG.KVX
+sleep 1
+shot 16-map-100000-rows
+focus_main
+xdotool key alt+a s # Systemkarte off: the grid takes the whole window
+shot 17-map-hidden
+focus_main
+xdotool key alt+a s # and on again
+sleep 0.3
+
 click_button 4 # a second window, then Fenster / Übereinander
 sleep 0.5
 focus_main
-xdotool key alt+p Right # "Fenster" has no access letter
+xdotool key alt+p Left # "Fenster", the last menu, has no access letter
 sleep 0.3
 xdotool key Return # Übereinander
 shot 08-tiled

@@ -1,8 +1,36 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
 class QApplication;
 
 namespace kelvoran {
+
+// What the command line asks of the program. Qt's own options (-platform,
+// -style, ...) are not seen here: QApplication takes them out first.
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    // The first argument that looks like an option and is none of ours.
+    QString unknownOption;
+    // The system files to open, in the order given.
+    QStringList files;
+};
+
+// The arguments after the program's name. "--" ends the options, so that a
+// file whose name begins with "-" can be opened.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// The text of --help.
+QString HelpText();
+
+// Answers --help and --version on standard output before Qt starts, which
+// needs a display; gives the exit code then, nothing when the program is to
+// run.
+std::optional<int> AnswerWithoutWindow(int argc, char** argv);
 
 // Makes the system locale that Qt reports German for numbers and dates, so
 // that Qt's file dialog, which asks the system locale and not the default
@@ -16,8 +44,10 @@ void UseGermanSystemLocale();
 // buttons without pictures.
 void SetUpApplication(QApplication& application);
 
-// Creates the main window and then the hidden about box, runs until the main
-// window has closed, and returns the exit code.
-int RunProgram(QApplication& application);
+// Creates the main window and then the hidden about box, shows the main window,
+// opens each file of the command line in a system window of its own as Open
+// does, runs until the main window has closed, and returns the exit code. An
+// unknown option is reported on standard error instead, with exit code 2.
+int RunProgram(QApplication& application, const QStringList& arguments = {});
 
 } // namespace kelvoran

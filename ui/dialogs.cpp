@@ -15,6 +15,10 @@ QString OverwriteInPlaceQuestion() {
                           "\u00fcberschreiben?");
 }
 
+QString ReplaceFileQuestion(const QString& name) {
+    return QStringLiteral("Die Datei ") + name + QStringLiteral(" existiert bereits. Ersetzen?");
+}
+
 QString SaveChangesQuestion(const QString& caption) {
     return QStringLiteral("Änderungen in ") + caption + QStringLiteral(" speichern?");
 }

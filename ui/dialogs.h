@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace kelvoran {
@@ -33,6 +34,14 @@ public:
     // the user cancelled.
     virtual std::optional<QString> AskOpenPath() = 0;
     virtual std::optional<QString> AskSavePath() = 0;
+    // The save dialog of the map's pictures, offering `name` with the
+    // chosen type's extension: the chosen full path, ending in ".png" or
+    // ".svg" by the chosen type, or nothing when cancelled.
+    virtual std::optional<QString> AskMapSavePath(const QString& name) = 0;
+    // "Erstellen mit Startwert...": a seed of the dice, 0 to
+    // 18446744073709551615, or nothing when cancelled. Offers `suggested`,
+    // the seed of the system shown, where there is one.
+    virtual std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t> suggested) = 0;
 };
 
 // The program's own messages.
@@ -41,6 +50,9 @@ QString SaveChangesQuestion(const QString& caption); // "Änderungen in <caption
 // Asked when the folder takes no new file, so only writing into the old one
 // can save.
 QString OverwriteInPlaceQuestion();
+// Asked when "Speichern unter" chose a file that is there: "Die Datei <name>
+// existiert bereits. Ersetzen?"
+QString ReplaceFileQuestion(const QString& name);
 
 inline void ShowError(Dialogs& dialogs, const QString& text) {
     dialogs.ShowMessage(MessageKind::Error, text, MessageButtons::Ok);

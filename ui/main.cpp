@@ -8,8 +8,11 @@ int main(int argc, char** argv) {
     // Past a file-size limit a save fails with its own German message; the
     // signal would end the program, and the user's unsaved work, without one.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (const auto answered = kelvoran::AnswerWithoutWindow(argc, argv))
+        return *answered;
     kelvoran::UseGermanSystemLocale();
     QApplication application(argc, argv);
     kelvoran::SetUpApplication(application);
-    return kelvoran::RunProgram(application);
+    // Qt has taken out its own options by now.
+    return kelvoran::RunProgram(application, QApplication::arguments().mid(1));
 }

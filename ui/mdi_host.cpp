@@ -1,12 +1,18 @@
 #include "mdi_host.h"
 
 #include "about_box.h"
+#include "edit_menu.h"
 #include "pictures.h"
+#include "recent_files.h"
+#include "sheet_editor.h"
 #include "table.h"
+#include "view_settings.h"
+#include "window_menu.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -45,6 +51,8 @@ TMDIHost::TMDIHost(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dia
 
     CreateStatusbar();
 
+    FensterListe = new WindowMenu(*Fenster1, *MdiArea);
+
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMDIHost::UpdateActions);
 }
 
@@ -53,8 +61,10 @@ TMDIHost::~TMDIHost() {
     // window is no longer whole; the area activates the remaining windows one
     // by one as the others go. None of that may reach the main window.
     MdiArea->disconnect(this);
-    for (TTable* table : MdiArea->findChildren<TTable*>())
+    for (TTable* table : MdiArea->findChildren<TTable*>()) {
         table->disconnect(this);
+        table->Editor().disconnect(this);
+    }
 }
 
 void TMDIHost::SetAboutBox(TAboutBox* aboutBox) {
@@ -68,10 +78,29 @@ void TMDIHost::CreateMenu() {
     Open = Projekt->addAction(QStringLiteral("&Öffnen..."));
     Save = Projekt->addAction(QStringLiteral("&Speichern"));
     Speichernunter1 = Projekt->addAction(QStringLiteral("Speichern &unter..."));
+    KarteSpeichernUnter = Projekt->addAction(QStringLiteral("&Karte speichern unter..."));
+    KarteSpeichernUnter->setEnabled(false); // until a system window is open
     N1 = Projekt->addSeparator();
     About = Projekt->addAction(QStringLiteral("&Über..."));
     N2 = Projekt->addSeparator();
     Quit = Projekt->addAction(QStringLiteral("&Beenden"));
+    ZuletztGeoeffnet = new RecentFilesMenu(this);
+    Projekt->insertMenu(Save, ZuletztGeoeffnet);
+    New->setShortcuts(QKeySequence::New);
+    Open->setShortcuts(QKeySequence::Open);
+    Save->setShortcuts(QKeySequence::Save);
+    Speichernunter1->setShortcuts(
+        StandardKeys(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
+    Quit->setShortcuts(StandardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+
+    Bearbeiten = new EditMenu(
+        dialogs_, [this] { return ActiveTable(); }, this);
+    MainMenu->addMenu(Bearbeiten);
+
+    Ansicht = MainMenu->addMenu(QStringLiteral("&Ansicht"));
+    Systemkarte = Ansicht->addAction(QStringLiteral("&Systemkarte"));
+    Systemkarte->setCheckable(true);
+    Systemkarte->setChecked(MapShownSetting());
 
     Fenster1 = MainMenu->addMenu(QStringLiteral("Fenster"));
     Nebeneinander1 = Fenster1->addAction(QStringLiteral("Übereinander"));
@@ -82,11 +111,14 @@ void TMDIHost::CreateMenu() {
     connect(Open, &QAction::triggered, this, &TMDIHost::OpenClick);
     connect(Save, &QAction::triggered, this, &TMDIHost::SaveClick);
     connect(Speichernunter1, &QAction::triggered, this, &TMDIHost::Speichernunter1Click);
+    connect(KarteSpeichernUnter, &QAction::triggered, this, &TMDIHost::KarteSpeichernUnterClick);
+    connect(Systemkarte, &QAction::triggered, this, &TMDIHost::SystemkarteClick);
     connect(About, &QAction::triggered, this, &TMDIHost::AboutClick);
     connect(Quit, &QAction::triggered, this, &TMDIHost::QuitClick);
     connect(Nebeneinander1, &QAction::triggered, this, &TMDIHost::Nebeneinander1Click);
     connect(berlappend1, &QAction::triggered, this, &TMDIHost::berlappend1Click);
     connect(SymboleAnordnen1, &QAction::triggered, this, &TMDIHost::SymboleAnordnen1Click);
+    connect(ZuletztGeoeffnet, &RecentFilesMenu::OpenRequested, this, &TMDIHost::OpenSystemFile);
 }
 
 QToolButton* TMDIHost::AddSpeedButton(int left, const QIcon& picture, const QString& hint) {
@@ -160,8 +192,11 @@ int TMDIHost::TableCount() const {
 TTable* TMDIHost::OpenSystemWindow() {
     const QString caption = QStringLiteral("System ") + QString::number(systemNumber_);
     auto* table = new TTable(dialogs_);
+    table->SetMapShown(Systemkarte->isChecked());
     connect(table, &TTable::Activated, this, &TMDIHost::UpdateActions);
     connect(table, &TTable::Closed, this, &TMDIHost::SystemWindowClosed);
+    connect(table, &TTable::FileUsed, ZuletztGeoeffnet, &RecentFilesMenu::Add);
+    connect(&table->Editor(), &SheetEditor::SeedChanged, this, &TMDIHost::UpdateActions);
     MdiArea->addSubWindow(table);
     table->showMaximized();
     MdiArea->setActiveSubWindow(table);
@@ -179,6 +214,12 @@ void TMDIHost::UpdateActions() {
     const bool open = TableCount() > 0;
     ButtonSave->setEnabled(open);
     ButtonAuto->setEnabled(open);
+    KarteSpeichernUnter->setEnabled(open);
+    TTable* active = ActiveTable();
+    Bearbeiten->Update(active);
+    FensterListe->Update();
+    const std::optional<std::uint64_t> seed = active ? active->Editor().Seed() : std::nullopt;
+    Status->setText(seed ? QStringLiteral("Startwert: %1").arg(*seed) : QString());
 }
 
 void TMDIHost::RunCommand(const std::function<void()>& command) {
@@ -206,7 +247,30 @@ void TMDIHost::OpenClick() {
 }
 
 void TMDIHost::OpenSystemFile(const QString& path) {
-    RunCommand([this, &path] { OpenSystemWindow()->ReadSystemFile(path); });
+    RunCommand([this, &path] {
+        // Two windows of one file would each save over the other's changes.
+        if (TTable* open = TableOfFile(path)) {
+            BringToFront(open);
+            ZuletztGeoeffnet->Add(open->FileName());
+            return;
+        }
+        if (!OpenSystemWindow()->ReadSystemFile(path))
+            ZuletztGeoeffnet->Remove(path);
+    });
+}
+
+TTable* TMDIHost::TableOfFile(const QString& path) const {
+    for (TTable* table : Tables())
+        if (SameFile(table->FileName(), path))
+            return table;
+    return nullptr;
+}
+
+void TMDIHost::BringToFront(TTable* table) {
+    if (table->isMinimized())
+        table->showNormal();
+    MdiArea->setActiveSubWindow(table);
+    table->raise();
 }
 
 void TMDIHost::SaveClick() {
@@ -221,6 +285,19 @@ void TMDIHost::Speichernunter1Click() {
         if (TTable* table = ActiveTable())
             table->SaveSystemAs();
     });
+}
+
+void TMDIHost::KarteSpeichernUnterClick() {
+    RunCommand([this] {
+        if (TTable* table = ActiveTable())
+            table->SaveMapAs();
+    });
+}
+
+void TMDIHost::SystemkarteClick(bool checked) {
+    SetMapShownSetting(checked);
+    for (TTable* table : Tables())
+        table->SetMapShown(checked);
 }
 
 void TMDIHost::ButtonAutoClick() {
@@ -246,6 +323,10 @@ void TMDIHost::closeEvent(QCloseEvent* event) {
     // Every window is asked in turn; the first that refuses stops the quit
     // and no window closes.
     for (TTable* table : tables) {
+        // The user sees the system a question is about.
+        table->CommitOpenEditor();
+        if (table->Modified())
+            BringToFront(table);
         if (!table->FormCloseQuery()) {
             event->ignore();
             return;
@@ -265,37 +346,26 @@ void TMDIHost::Nebeneinander1Click() {
             windows.append(window);
     if (windows.isEmpty())
         return;
-    const QRect area = MdiArea->viewport()->rect();
+    for (QMdiSubWindow* window : windows)
+        window->showNormal();
+    // Above the icons of the minimised windows, which stay in sight.
+    const int height = ArrangeIcons(*MdiArea);
+    const int width = MdiArea->viewport()->width();
     const auto count = static_cast<int>(windows.size());
     for (int i = 0; i < count; ++i) {
-        const int top = area.height() * i / count;
-        const int bottom = area.height() * (i + 1) / count;
-        windows[i]->showNormal();
-        windows[i]->setGeometry(0, top, area.width(), bottom - top);
+        const int top = height * i / count;
+        const int bottom = height * (i + 1) / count;
+        windows[i]->setGeometry(0, top, width, bottom - top);
     }
 }
 
 void TMDIHost::berlappend1Click() {
     MdiArea->cascadeSubWindows();
+    KeepAboveIcons(*MdiArea, ArrangeIcons(*MdiArea));
 }
 
 void TMDIHost::SymboleAnordnen1Click() {
-    // Minimised windows in rows along the bottom, left to right, the next row
-    // above when one is full.
-    const QRect area = MdiArea->viewport()->rect();
-    int left = 0;
-    int bottom = area.height();
-    for (QMdiSubWindow* window : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
-        if (!window->isVisible() || !window->isMinimized())
-            continue;
-        const QSize size = window->size();
-        if (left > 0 && left + size.width() > area.width()) {
-            left = 0;
-            bottom -= size.height();
-        }
-        window->move(left, bottom - size.height());
-        left += size.width();
-    }
+    ArrangeIcons(*MdiArea);
 }
 
 } // namespace kelvoran

@@ -20,7 +20,10 @@ class QToolButton;
 
 namespace kelvoran {
 
+class EditMenu;
+class RecentFilesMenu;
 class TAboutBox;
+class WindowMenu;
 
 // The main window: the menu, the speed bar, the status bar and the area in
 // which the system windows live. Runs the file and generation commands on the
@@ -38,12 +41,15 @@ public:
     QMenu* Projekt;
     QAction* New;
     QAction* Open;
+    RecentFilesMenu* ZuletztGeoeffnet; // after Open
     QAction* Save;
     QAction* Speichernunter1;
+    QAction* KarteSpeichernUnter;
     QAction* N1;
     QAction* About;
     QAction* N2;
     QAction* Quit;
+    EditMenu* Bearbeiten; // after Projekt
     QStatusBar* Statusbar;
     QLabel* Status;
     QFrame* Speedbar;
@@ -51,10 +57,13 @@ public:
     QToolButton* ButtonOpen;
     QToolButton* ButtonSave;
     QToolButton* ButtonAuto;
+    QMenu* Ansicht;
+    QAction* Systemkarte; // checkable; remembered between runs
     QMenu* Fenster1;
     QAction* Nebeneinander1;
     QAction* berlappend1;
     QAction* SymboleAnordnen1;
+    WindowMenu* FensterListe; // closing, the next window, the open windows
     QMdiArea* MdiArea;
 
     // The area's current system window, the one the commands act on: the one
@@ -72,10 +81,18 @@ public:
     // current SystemNumber; it becomes ActiveTable.
     TTable* OpenSystemWindow();
     // Opens the file in a new system window, as Open does once its dialog has
-    // a path; also the way files named on the command line are opened.
+    // a path; also the way files named on the command line and the recent
+    // files are opened. A file that is open already brings its window to the
+    // front instead.
     void OpenSystemFile(const QString& path);
+    // The open system window of that file, if there is one.
+    TTable* TableOfFile(const QString& path) const;
+    // Makes it the active window, restored when it was minimised.
+    void BringToFront(TTable* table);
     void SystemWindowClosed();
-    // Save and Auto are enabled while a system window is open.
+    // Save, Auto and the map's export are enabled while a system window is
+    // open; the edit commands follow the active window, and the status bar
+    // shows the seed of its roll.
     void UpdateActions();
 
     // Menu entries and speed buttons that do the same share their handler.
@@ -83,6 +100,9 @@ public:
     void OpenClick();
     void SaveClick();
     void Speichernunter1Click();
+    void KarteSpeichernUnterClick();
+    // Shows or hides the map in every system window, and remembers it.
+    void SystemkarteClick(bool checked);
     void ButtonAutoClick();
     void AboutClick();
     void QuitClick();

@@ -1,6 +1,10 @@
 #include "qt_dialogs.h"
 
+#include "recent_files.h"
+#include "seed_dialog.h"
+
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,7 +19,9 @@ constexpr auto AnswerProperty = "kelvoranAnswer";
 std::optional<QString> RunFileDialog(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString path = dialog.selectedFiles().constFirst();
+    SetDialogFolderSetting(QFileInfo(path).absolutePath());
+    return path;
 }
 
 std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, std::string_view fileTypes) {
@@ -25,6 +31,9 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, std::string_view fi
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setNameFilters(NameFiltersFrom(fileTypes));
     dialog->selectNameFilter(dialog->nameFilters().constFirst());
+    // Where the user went last time, in this run or an earlier one.
+    if (const QString folder = DialogFolderSetting(); QFileInfo(folder).isDir())
+        dialog->setDirectory(folder);
     // Wide enough for the size, type and date columns in German.
     dialog->resize(760, 460);
     if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
@@ -121,9 +130,46 @@ std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent) {
     dialog->setDefaultSuffix(
         QString::fromUtf8(SystemFileDefaultExtension.data(),
                           static_cast<qsizetype>(SystemFileDefaultExtension.size())));
-    // No options set: an existing file is replaced without a question.
+    // The window asks before it replaces a file, in the program's own words
+    // and the same way whichever dialog gave the name.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     return dialog;
+}
+
+namespace {
+
+// "png" of "PNG-Bild (*.png)".
+QString ExtensionOfFilter(const QString& nameFilter) {
+    const qsizetype dot = nameFilter.lastIndexOf(u'.');
+    return dot < 0 ? QString() : nameFilter.mid(dot + 1).chopped(1);
+}
+
+} // namespace
+
+std::unique_ptr<QFileDialog> MakeMapSaveDialog(QWidget* parent, const QString& name) {
+    auto dialog = MakeFileDialog(parent, MapDialogFileTypes);
+    dialog->setWindowTitle(QStringLiteral("Karte speichern unter"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // The window asks before it replaces a file, as for system files.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    QFileDialog* raw = dialog.get();
+    const auto follow = [raw](const QString& filter) {
+        raw->setDefaultSuffix(ExtensionOfFilter(filter));
+    };
+    follow(dialog->selectedNameFilter());
+    QObject::connect(raw, &QFileDialog::filterSelected, raw, follow);
+    if (!name.isEmpty())
+        dialog->selectFile(name + u'.' + ExtensionOfFilter(dialog->selectedNameFilter()));
+    return dialog;
+}
+
+QString MapPathWithExtension(const QString& path, const QString& nameFilter) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const QString& filter : NameFiltersFrom(MapDialogFileTypes))
+        if (suffix == ExtensionOfFilter(filter))
+            return path;
+    return path + u'.' + ExtensionOfFilter(nameFilter);
 }
 
 Answer QtDialogs::ShowMessage(MessageKind kind, const QString& text, MessageButtons buttons) {
@@ -140,6 +186,21 @@ std::optional<QString> QtDialogs::AskOpenPath() {
 std::optional<QString> QtDialogs::AskSavePath() {
     const auto dialog = MakeSaveDialog(parent_);
     return RunFileDialog(*dialog);
+}
+
+std::optional<std::uint64_t> QtDialogs::AskSeed(std::optional<std::uint64_t> suggested) {
+    SeedDialog dialog(suggested, parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Seed();
+}
+
+std::optional<QString> QtDialogs::AskMapSavePath(const QString& name) {
+    const auto dialog = MakeMapSaveDialog(parent_, name);
+    const std::optional<QString> path = RunFileDialog(*dialog);
+    if (!path)
+        return std::nullopt;
+    return MapPathWithExtension(*path, dialog->selectedNameFilter());
 }
 
 } // namespace kelvoran

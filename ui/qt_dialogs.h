@@ -19,6 +19,8 @@ inline constexpr std::string_view SaveDialogFileTypes =
     "Kelvoran Systemdatei|*.KVX|Textdatei|*.TXT|Alle Dateien|*.*";
 inline constexpr std::string_view OpenDialogFileTypes =
     "Kelvoran Systemdatei|*.KVX|Textdateien|*.TXT|Alle Dateien|*.*";
+// The pictures of the system map; the first is offered first.
+inline constexpr std::string_view MapDialogFileTypes = "PNG-Bild|*.png|SVG-Grafik|*.svg";
 
 // The file types of a dialog, given as description and pattern pairs split by
 // "|", as Qt name filters: "Kelvoran Systemdatei (*.KVX)". "*.*" means every
@@ -35,6 +37,11 @@ Answer AnswerOf(const QMessageBox& box);
 
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent);
 std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent);
+// Offers `name` as the file's name; the extension follows the chosen type.
+std::unique_ptr<QFileDialog> MakeMapSaveDialog(QWidget* parent, const QString& name);
+// The dialog's chosen path with the chosen type's extension, unless it ends
+// in one of the types' extensions already.
+QString MapPathWithExtension(const QString& path, const QString& nameFilter);
 
 // The program's dialogs: Qt's message box and Qt's own (not the desktop's)
 // file dialogs, which speak German with Qt's translations loaded.
@@ -46,6 +53,8 @@ public:
     Answer ShowMessage(MessageKind kind, const QString& text, MessageButtons buttons) override;
     std::optional<QString> AskOpenPath() override;
     std::optional<QString> AskSavePath() override;
+    std::optional<QString> AskMapSavePath(const QString& name) override;
+    std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t> suggested) override;
 
 private:
     QWidget* parent_;

@@ -93,6 +93,7 @@ bool SheetTableModel::setData(const QModelIndex& index, const QVariant& value, i
     }
     if (*bytes == sheet_.CellText(column, row))
         return true;
+    CellChange change{column, row, std::string(sheet_.CellText(column, row)), *bytes, false};
     sheet_.SetCellText(*bytes, column, row);
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     // What is typed into the trailing empty row would be left out of the file:
@@ -102,9 +103,38 @@ bool SheetTableModel::setData(const QModelIndex& index, const QVariant& value, i
         beginInsertRows({}, added, added);
         sheet_.SetRowCount(sheet_.RowCount() + 1);
         endInsertRows();
+        change.rowAdded = true;
     }
+    emit CellTyped(change);
     emit TextTyped();
     return true;
+}
+
+void SheetTableModel::WriteCell(int column, int row, std::string_view text) {
+    const QModelIndex cell = index(row - 1, column);
+    if (!cell.isValid())
+        return;
+    sheet_.SetCellText(text, column, row);
+    emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void SheetTableModel::InsertRows(int at, std::span<const RowCells> rows) {
+    if (rows.empty() || at < 1 || at > sheet_.RowCount() - 1)
+        return;
+    const int first = at - 1;
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    InsertSheetRows(sheet_, at, rows);
+    endInsertRows();
+}
+
+std::vector<RowCells> SheetTableModel::RemoveRows(int at, int count) {
+    if (count <= 0 || at < 1 || at + count > sheet_.RowCount() - 1)
+        return {};
+    const int first = at - 1;
+    beginRemoveRows({}, first, first + count - 1);
+    std::vector<RowCells> removed = RemoveSheetRows(sheet_, at, count);
+    endRemoveRows();
+    return removed;
 }
 
 } // namespace kelvoran

@@ -1,10 +1,26 @@
 #pragma once
 
 #include "generator/system_sheet.h"
+#include "sheet_rows.h"
 
 #include <QAbstractTableModel>
 
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace kelvoran {
+
+// What setData changed: one cell's text before and after, in sheet rows, and
+// whether the typed row was the trailing one, which made it a data row.
+struct CellChange {
+    int column = 0;
+    int row = 0;
+    std::string before;
+    std::string after;
+    bool rowAdded = false;
+};
 
 // Shows a SystemSheet to a QTableView. Row 0 of the sheet, the header row,
 // is the horizontal header; model row r is sheet row r + 1, so the trailing
@@ -37,10 +53,18 @@ public:
     // row, followed by a new empty row.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    // The changes that undo and redo make, in sheet rows (1 is the first data
+    // row), unchecked: they put back what was there or had passed setData.
+    void WriteCell(int column, int row, std::string_view text);
+    // See InsertSheetRows and RemoveSheetRows.
+    void InsertRows(int at, std::span<const RowCells> rows);
+    std::vector<RowCells> RemoveRows(int at, int count);
+
 signals:
     // setData refused a text (after the beep).
     void TextRefused();
-    // setData changed a cell.
+    // setData changed a cell: first what changed, then that it did.
+    void CellTyped(const kelvoran::CellChange& change);
     void TextTyped();
 
 private:

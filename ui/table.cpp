@@ -2,12 +2,18 @@
 
 #include "button_style.h"
 #include "generator/generator.h"
+#include "generator/system_reading.h"
+#include "map_export.h"
 #include "pictures.h"
+#include "sheet_editor.h"
 #include "sheet_model.h"
 #include "sheet_view.h"
 #include "storage/system_file.h"
+#include "system_map.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QSplitter>
 
 #include <algorithm>
 #include <utility>
@@ -25,14 +31,37 @@ TTable::TTable(Dialogs& dialogs, QWidget* parent) : QMdiSubWindow(parent), dialo
     setWindowIcon(TablePicture());
     resize(232, 267);
 
-    // The model is made after the grid, so that it outlives the grid when
-    // the window's children are deleted in the order they were made.
-    StringGrid1 = new SheetView(this);
+    // The model is made after the splitter with the grid, so that it
+    // outlives the grid and the map when the window's children are deleted
+    // in the order they were made.
+    Splitter = new QSplitter(Qt::Vertical, this);
+    Splitter->setChildrenCollapsible(false);
+    StringGrid1 = new SheetView(Splitter);
     model_ = new SheetTableModel(this);
     StringGrid1->setModel(model_);
-    setWidget(StringGrid1);
+    Map = new SystemMapView(model_->Sheet(), Splitter);
+    Splitter->addWidget(StringGrid1);
+    Splitter->addWidget(Map);
+    // The map takes about a third of the height, and keeps it as the window
+    // grows.
+    Splitter->setStretchFactor(0, 2);
+    Splitter->setStretchFactor(1, 1);
+    Splitter->setSizes({2000, 1000});
+    setWidget(Splitter);
 
-    connect(model_, &SheetTableModel::TextTyped, this, [this] { modified_ = true; });
+    editor_ = new SheetEditor(*model_, *StringGrid1, this);
+    // Every change of the sheet, typed, rolled or read, redraws the map.
+    const auto redraw = [this] { Map->SheetChanged(); };
+    connect(model_, &QAbstractItemModel::dataChanged, Map, redraw);
+    connect(model_, &QAbstractItemModel::rowsInserted, Map, redraw);
+    connect(model_, &QAbstractItemModel::rowsRemoved, Map, redraw);
+    connect(model_, &QAbstractItemModel::modelReset, Map, redraw);
+    connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, Map,
+            [this](const QModelIndex& current) {
+                // Model row r is sheet row r + 1.
+                Map->SetHighlightedRow(current.isValid() ? current.row() + 1 : 0);
+            });
+    connect(Map, &SystemMapView::RowClicked, this, &TTable::SelectRow);
     connect(this, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
                 if (!(oldState & Qt::WindowActive) && (newState & Qt::WindowActive))
@@ -42,6 +71,10 @@ TTable::TTable(Dialogs& dialogs, QWidget* parent) : QMdiSubWindow(parent), dialo
 
 const SystemSheet& TTable::Sheet() const {
     return model_->Sheet();
+}
+
+bool TTable::Modified() const {
+    return editor_->Modified();
 }
 
 void TTable::showEvent(QShowEvent* event) {
@@ -81,7 +114,7 @@ void TTable::closeEvent(QCloseEvent* event) {
 
 bool TTable::FormCloseQuery() {
     CommitOpenEditor();
-    if (!modified_)
+    if (!Modified())
         return true;
     switch (dialogs_.ShowMessage(MessageKind::Confirmation, SaveChangesQuestion(windowTitle()),
                                  MessageButtons::YesNoCancel)) {
@@ -121,11 +154,13 @@ bool TTable::GenerateSystem(std::optional<std::uint64_t> seed) {
     if (Sheet().RowCount() > 2 && dialogs_.ShowMessage(MessageKind::Confirmation, DiscardQuestion(),
                                                        MessageButtons::OkCancel) != Answer::Ok)
         return false;
+    // The window picks the clock's seed itself, to show it.
+    const std::uint64_t used = seed.value_or(ClockSeed());
     SystemSheet rolled;
     Generator generator(rolled, source_);
-    generator.GenerateSystem(seed);
-    model_->ShowRolledSheet(std::move(rolled));
-    modified_ = true;
+    generator.GenerateSystem(used);
+    editor_->ShowRoll(std::move(rolled), used);
+    StringGrid1->resizeColumnsToContents();
     return true;
 }
 
@@ -138,9 +173,13 @@ bool TTable::SaveSystem() {
 
 bool TTable::SaveSystemAs() {
     CommitOpenEditor();
-    const std::optional<QString> path = dialogs_.AskSavePath();
-    if (!path)
-        return false;
+    std::optional<QString> path;
+    // No to replacing a file goes back to the dialog for another name.
+    do {
+        path = dialogs_.AskSavePath();
+        if (!path)
+            return false;
+    } while (!MayReplace(*path));
     // Both stay even when writing fails.
     fileName_ = *path;
     setWindowTitle(CaptionForPath(*path));
@@ -161,8 +200,53 @@ bool TTable::WriteSystemFile(const QString& path) {
             throw;
         kelvoran::WriteSystemFile(Sheet(), path, WriteMode::InPlace);
     }
-    modified_ = false;
+    editor_->MarkSaved();
+    emit FileUsed(path);
     return true;
+}
+
+bool TTable::MayReplace(const QString& path) {
+    // A folder is no file to replace: writing to it fails with its own error.
+    const QFileInfo file(path);
+    if (!file.exists() || file.isDir())
+        return true;
+    return dialogs_.ShowMessage(MessageKind::Confirmation,
+                                ReplaceFileQuestion(CaptionForPath(path)),
+                                MessageButtons::YesNo) == Answer::Yes;
+}
+
+bool TTable::SaveMapAs() {
+    CommitOpenEditor();
+    // The picture is offered under the window's name, without the system
+    // file's extension.
+    QString name = windowTitle();
+    if (name.endsWith(QStringLiteral(".KVX"), Qt::CaseInsensitive))
+        name.chop(4);
+    std::optional<QString> path;
+    // As for the system file: No to replacing a file goes back to the dialog.
+    do {
+        path = dialogs_.AskMapSavePath(name);
+        if (!path)
+            return false;
+    } while (!MayReplace(*path));
+    WriteMapFile(ReadSystem(Sheet()), *path, MapFormatOfPath(*path).value_or(MapFormat::Png),
+                 windowTitle());
+    return true;
+}
+
+void TTable::SetMapShown(bool shown) {
+    Map->setVisible(shown);
+}
+
+void TTable::SelectRow(int row) {
+    CommitOpenEditor();
+    const QModelIndex current = StringGrid1->currentIndex();
+    const QModelIndex index =
+        model_->index(row - 1, current.isValid() ? current.column() : colName);
+    if (!index.isValid())
+        return;
+    StringGrid1->setCurrentIndex(index);
+    StringGrid1->scrollTo(index);
 }
 
 bool TTable::ReadSystemFile(const QString& path) {
@@ -173,7 +257,9 @@ bool TTable::ReadSystemFile(const QString& path) {
         // reset instead of a signal for every cell of a big file.
         model_->SetSheet(kelvoran::ReadSystemFile(path));
         fileName_ = path;
-        modified_ = false;
+        editor_->Forget();
+        StringGrid1->resizeColumnsToContents();
+        emit FileUsed(path);
         return true;
     } catch (...) {
         ShowCurrentFailure(dialogs_);

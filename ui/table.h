@@ -10,10 +10,14 @@
 #include <cstdint>
 #include <optional>
 
+class QSplitter;
+
 namespace kelvoran {
 
+class SheetEditor;
 class SheetTableModel;
 class SheetView;
+class SystemMapView;
 
 // A window's caption for a path: the path without its directories ("/" and
 // "\" both count as separators).
@@ -21,28 +25,38 @@ QString CaptionForPath(const QString& path);
 
 // A system window: one star system in the main window's area. Owns its sheet
 // (through the grid's model) with FileName and Modified, and runs the
-// generator and the file operations on it.
+// generator and the file operations on it. Below the grid, in a splitter,
+// the system map shows the same sheet; the map and the grid select together.
 class TTable final : public QMdiSubWindow {
     Q_OBJECT
 public:
     explicit TTable(Dialogs& dialogs, QWidget* parent = nullptr);
 
+    QSplitter* Splitter;
     SheetView* StringGrid1;
+    SystemMapView* Map;
 
     const SystemSheet& Sheet() const;
     SheetTableModel& Model() { return *model_; }
-    // The system holds generated or typed data that was not saved.
-    bool Modified() const { return modified_; }
+    // Every change the user makes goes through it, undoably.
+    SheetEditor& Editor() { return *editor_; }
+    // The system holds generated or typed data that was not saved: the sheet
+    // is not the one last read or written, after undo and redo as well.
+    bool Modified() const;
     // The file the window was read from or last saved to; empty until then.
     const QString& FileName() const { return fileName_; }
 
     // Rolls a new system after asking "Aktuelle Daten verwerfen?" when the
     // sheet holds data; false when the user kept it, and then nothing has
-    // changed. Without a seed the dice are seeded from the clock.
+    // changed. Without a seed the window takes one from the clock; either
+    // way the seed is shown (Editor().Seed()), so the system can be rolled
+    // again. The roll can be undone.
     bool GenerateSystem(std::optional<std::uint64_t> seed = std::nullopt);
     // Save and Save as; false when the user cancelled the save dialog. Throw
-    // FileError, leaving Modified as it was. Save as names the window after
-    // the chosen file before writing, and the name stays if writing fails.
+    // FileError, leaving Modified as it was. Save as asks before it replaces
+    // a file that is there (No shows the save dialog again), names the window
+    // after the chosen file before writing, and the name stays if writing
+    // fails.
     bool SaveSystem();
     bool SaveSystemAs();
     // Writes the sheet to `path` and clears Modified. Throws FileError.
@@ -51,6 +65,15 @@ public:
     // the start. A file that is rejected or cannot be read is reported, and
     // the window closes again, showing what it showed until then; false then.
     bool ReadSystemFile(const QString& path);
+
+    // "Karte speichern unter...": the map as a picture. Asks before it
+    // replaces a file, as Save as does. False when the user cancelled the
+    // dialog. Throws FileError.
+    bool SaveMapAs();
+    // Shows or hides the map below the grid.
+    void SetMapShown(bool shown);
+    // Makes a sheet row the grid's current row, in the current column.
+    void SelectRow(int row);
 
     // Text still open in a cell editor counts as typed.
     void CommitOpenEditor();
@@ -68,6 +91,8 @@ signals:
     void Activated();
     // The window has closed; it is deleted once its close event has returned.
     void Closed();
+    // The window's sheet was read from or written to this file.
+    void FileUsed(const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,11 +102,13 @@ private:
     void FormShow();
     void FormActivate();
     void FormClose();
+    // Asks before Save as replaces a file that is there.
+    bool MayReplace(const QString& path);
 
     Dialogs& dialogs_;
     SheetTableModel* model_;
+    SheetEditor* editor_;
     QString fileName_;
-    bool modified_ = false;
     SeededSource source_;
     bool shown_ = false;
     bool closeAgreed_ = false;

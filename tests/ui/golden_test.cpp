@@ -36,6 +36,9 @@ TEST_P(WindowGolden, RollSaveOpenSaveKeepsTheRollersBytes) {
     EXPECT_FALSE(rolled->Modified());
     EXPECT_EQ(ReadFile(first).toStdString(), expected.toStdString());
 
+    // Closed first: a file that is open in a window only brings that window
+    // to the front.
+    EXPECT_TRUE(rolled->close());
     dialogs.openPaths = {first};
     host->Open->trigger();
     TTable* reopened = host->ActiveTable();

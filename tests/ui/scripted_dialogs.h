@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -28,10 +29,16 @@ public:
     // Nothing in an entry stands for a cancelled dialog.
     std::deque<std::optional<QString>> openPaths;
     std::deque<std::optional<QString>> savePaths;
+    std::deque<std::optional<QString>> mapPaths;
+    std::deque<std::optional<std::uint64_t>> seeds;
 
     std::vector<Message> messages;
     int openDialogs = 0;
     int saveDialogs = 0;
+    // The names the map's save dialogs offered.
+    QStringList mapNames;
+    // What each seed dialog offered.
+    std::vector<std::optional<std::uint64_t>> suggestedSeeds;
     // Looks at the windows while a message is shown.
     std::function<void(const Message&)> onMessage;
 
@@ -50,8 +57,27 @@ public:
 
     std::optional<QString> AskOpenPath() override { return Next(openPaths, openDialogs, "open"); }
     std::optional<QString> AskSavePath() override { return Next(savePaths, saveDialogs, "save"); }
+    std::optional<QString> AskMapSavePath(const QString& name) override {
+        mapNames.append(name);
+        int count = 0;
+        return Next(mapPaths, count, "map save");
+    }
 
-    bool AllUsed() const { return answers.empty() && openPaths.empty() && savePaths.empty(); }
+    std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t> suggested) override {
+        suggestedSeeds.push_back(suggested);
+        if (seeds.empty()) {
+            ADD_FAILURE() << "unscripted seed dialog";
+            return std::nullopt;
+        }
+        const std::optional<std::uint64_t> seed = seeds.front();
+        seeds.pop_front();
+        return seed;
+    }
+
+    bool AllUsed() const {
+        return answers.empty() && openPaths.empty() && savePaths.empty() && mapPaths.empty() &&
+               seeds.empty();
+    }
 
     QStringList Texts() const {
         QStringList texts;

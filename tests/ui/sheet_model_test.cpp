@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
 
 #include <cstdint>
 
@@ -219,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RolledSheet,
 TEST_F(Grid, LooksLikeTheStringGridItReplaces) {
     TTable* table = NewWindow();
     SheetView& grid = *table->StringGrid1;
-    EXPECT_EQ(table->widget(), &grid);
+    EXPECT_EQ(table->Splitter->widget(0), &grid) << "on top, the map below it";
     EXPECT_FALSE(grid.verticalHeader()->isVisible()) << "no row numbers";
     EXPECT_EQ(grid.verticalHeader()->defaultSectionSize(), 15);
     EXPECT_EQ(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);

@@ -63,6 +63,14 @@ protected:
         return host->ActiveTable();
     }
 
+    // As the user does it, with the window's own button: the area minimises
+    // only its active window.
+    void Minimise(TTable* table) const {
+        host->MdiArea->setActiveSubWindow(table);
+        table->showMinimized();
+        EXPECT_TRUE(table->isMinimized()) << ToStd(table->windowTitle());
+    }
+
     QString PathOf(const QString& name) const { return folder.filePath(name); }
 
     QString WriteFile(const QString& name, const QByteArray& bytes) const {

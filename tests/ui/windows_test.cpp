@@ -444,6 +444,9 @@ TEST_F(Windows, KeepsPathsLongerThan255Characters) {
     EXPECT_EQ(table->windowTitle(), QStringLiteral("Gr\u00f6\u00dfe.KVX"));
     EXPECT_FALSE(table->Modified());
 
+    // Closed first: a file that is open in a window only brings that window
+    // to the front.
+    EXPECT_TRUE(table->close());
     dialogs.openPaths = {path};
     host->Open->trigger();
     TTable* loaded = host->ActiveTable();
@@ -652,23 +655,17 @@ TEST_F(Windows, CascadeAndArrangeIcons) {
     EXPECT_EQ(second->geometry().left(), first->geometry().right() + 1);
 }
 
+// The Projekt entries among the newer ones are checked with the other menus
+// (window_list_test.cpp), the standard keys in editing_test.cpp.
 TEST_F(Windows, MenuCaptionsAndSpeedBar) {
-    QStringList captions;
-    for (const QAction* action : host->Projekt->actions())
-        captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(captions, (QStringList{u"&Neu..."_qs, u"&Öffnen..."_qs, u"&Speichern"_qs,
-                                     u"Speichern &unter..."_qs, u"-"_qs, u"&Über..."_qs, u"-"_qs,
-                                     u"&Beenden"_qs}));
     EXPECT_EQ(host->Projekt->title(), QStringLiteral("&Projekt"));
     EXPECT_EQ(host->Fenster1->title(), QStringLiteral("Fenster"));
     QStringList window;
-    for (const QAction* action : host->Fenster1->actions()) {
+    for (const QAction* action : host->Fenster1->actions().mid(0, 3)) {
         window.append(action->text());
         EXPECT_TRUE(action->shortcut().isEmpty());
     }
     EXPECT_EQ(window, (QStringList{u"Übereinander"_qs, u"Überlappend"_qs, u"Symbole anordnen"_qs}));
-    for (const QAction* action : host->Projekt->actions())
-        EXPECT_TRUE(action->shortcut().isEmpty()) << ToStd(action->text());
 
     struct Button {
         QToolButton* button;

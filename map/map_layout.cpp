@@ -1,0 +1,609 @@
+#include "map_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+namespace kelvoran {
+
+namespace {
+
+constexpr double Margin = 8;
+constexpr double Gap = 4;
+// Satellites' stations stand indented below their satellite.
+constexpr double ListIndent = 6;
+// The box a symbol of a column's list sits in: as wide as the largest moon,
+// with a little room before it and before its name.
+constexpr double ListSymbolBox = 12;
+constexpr double ListBefore = 2;
+constexpr double ListAfter = 1;
+// Narrower columns would leave no room for a name: orbits past what fits at
+// this width are left out.
+constexpr double MinColumnWidth = 44;
+constexpr double MaxNaturalColumnWidth = 200;
+// The stars' names give way before the orbits do.
+constexpr double StarRegionShare = 0.3;
+// The axis is at least as high as the largest gas giant.
+constexpr double MinSlot = 28;
+constexpr double MinNaturalWidth = 640;
+constexpr double MinNaturalHeight = 200;
+// A picture twice this size still fits in 128 MiB.
+constexpr double MaxNaturalWidth = 4000;
+constexpr double MaxNaturalHeight = 2000;
+
+constexpr std::string_view Ellipsis = "\x85";
+
+struct StarLook {
+    StarGroup group = StarGroup::Other;
+    int starClass = -1;
+};
+
+// The group is the name's first two letters, the class the letter after the
+// blank: "Ha G". Any other text is drawn as a star of no known group.
+StarLook LookOfStar(std::string_view type) {
+    StarLook look;
+    const std::string_view group = type.substr(0, 2);
+    if (type.size() != 2 && (type.size() < 3 || type[2] != ' '))
+        return look;
+    if (group == "SL")
+        look.group = StarGroup::SL;
+    else if (group == "NS")
+        look.group = StarGroup::NS;
+    else if (group == "WZ")
+        look.group = StarGroup::WZ;
+    else if (group == "Ha")
+        look.group = StarGroup::Ha;
+    else if (group == "Gi")
+        look.group = StarGroup::Gi;
+    else if (group == "Su")
+        look.group = StarGroup::Su;
+    else
+        return look;
+    if (type.size() == 4 && type[3] >= 'A' && type[3] <= 'G')
+        look.starClass = type[3] - 'A';
+    return look;
+}
+
+// Stars grow with the orbits their group gives a system: the table's orbit
+// count modifier is -12 for SL and NS, 0 for WZ and Ha, 4 for Gi, 8 for Su.
+// The size is that of the star with its rays.
+double StarDiameter(StarGroup group) {
+    switch (group) {
+    case StarGroup::SL:
+    case StarGroup::NS:
+        return 18;
+    case StarGroup::WZ:
+    case StarGroup::Ha:
+    case StarGroup::Other:
+        return 30;
+    case StarGroup::Gi:
+        return 38;
+    case StarGroup::Su:
+        return 46;
+    }
+    return 30;
+}
+
+double ClampedSize(const std::optional<int>& size) {
+    return static_cast<double>(std::clamp(size.value_or(0), 0, 10));
+}
+
+// The width and height of a body's symbol.
+MapSize SymbolSize(const Body& body) {
+    switch (body.kind) {
+    case BodyKind::CentralStar:
+    case BodyKind::OrbitingStar: {
+        const double d = StarDiameter(LookOfStar(body.Size()).group);
+        return {d, d};
+    }
+    case BodyKind::GasGiant: {
+        // kG < mG < gG, and the smallest larger than the largest planet.
+        const double d = 16 + 4 * std::max(1, GasGiantRank(body.Size()));
+        return {d, d};
+    }
+    case BodyKind::Planet: {
+        const double d = body.size ? 6 + 1.2 * ClampedSize(body.size) : 10;
+        return {d, d};
+    }
+    case BodyKind::AsteroidBelt:
+        return {12, 26};
+    case BodyKind::EmptyOrbit:
+        return {10, 10};
+    case BodyKind::ClearedOrbit:
+        return {12, 12};
+    case BodyKind::Moon: {
+        const double d = body.size ? 3 + 0.9 * ClampedSize(body.size) : 6;
+        return {d, d};
+    }
+    case BodyKind::Ring:
+        return {12, 5};
+    case BodyKind::Station:
+        return {6, 6};
+    }
+    return {10, 10};
+}
+
+MapRect Centred(double cx, double cy, MapSize size) {
+    return {cx - size.width / 2, cy - size.height / 2, size.width, size.height};
+}
+
+// A line of text that goes with a body: its name, and for stars the type,
+// for populated worlds the settlement type.
+struct Line {
+    LabelRole role;
+    std::string_view text;
+};
+
+std::vector<Line> LinesOf(const Body& body) {
+    std::vector<Line> lines;
+    if (!body.Name().empty())
+        lines.push_back({LabelRole::Name, body.Name()});
+    const bool star = body.kind == BodyKind::CentralStar || body.kind == BodyKind::OrbitingStar;
+    if (star && !body.Size().empty())
+        lines.push_back({LabelRole::StarType, body.Size()});
+    if (body.IsPopulatedWorld() && !body.Settlement().empty())
+        lines.push_back({LabelRole::Settlement, body.Settlement()});
+    return lines;
+}
+
+// The rows under an orbit's body, top to bottom.
+struct ListItem {
+    const Body* body;
+    int indent;
+};
+
+std::vector<ListItem> ListOf(const Body& body) {
+    std::vector<ListItem> items;
+    for (const Body& station : body.stations)
+        items.push_back({&station, 0});
+    std::vector<const Body*> satellites;
+    satellites.reserve(body.satellites.size());
+    for (const Body& satellite : body.satellites)
+        satellites.push_back(&satellite);
+    // Nearest first; satellites without a distance keep their row order
+    // after the others.
+    std::stable_sort(satellites.begin(), satellites.end(), [](const Body* a, const Body* b) {
+        if (a->distance && b->distance)
+            return *a->distance < *b->distance;
+        return a->distance.has_value() && !b->distance.has_value();
+    });
+    for (const Body* satellite : satellites) {
+        items.push_back({satellite, 0});
+        for (const Body& station : satellite->stations)
+            items.push_back({&station, 1});
+    }
+    return items;
+}
+
+// A list row's width: its margins and indent, the symbol box, the name and
+// the settlement type.
+double ListRowWidth(const ListItem& item, const TextMetrics& metrics) {
+    double width = ListBefore + item.indent * ListIndent + ListSymbolBox + ListBefore + ListAfter;
+    const std::vector<Line> lines = LinesOf(*item.body);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        width += metrics.Width(lines[i].text) + (i > 0 ? Gap : 0);
+    return width;
+}
+
+int NonBlankRows(const SystemReading& reading) {
+    int blank = 0;
+    for (const OtherRow& other : reading.otherRows)
+        if (other.reason == UnplacedReason::Blank)
+            ++blank;
+    return reading.dataRows - blank;
+}
+
+// The vertical bands of the map, from the top.
+struct Bands {
+    double lineHeight = 0;
+    double rowHeight = 0;
+    double lifeZoneY = 0;
+    double numberY = 0;
+    double slotTop = 0;
+    double slot = 0;
+    double labelsY = 0;
+    double listTop = 0;
+};
+
+Bands BandsFor(const TextMetrics& metrics, bool lifeZone, double slot, int labelLines) {
+    Bands b;
+    b.lineHeight = metrics.Height();
+    b.rowHeight = std::max(b.lineHeight, ListSymbolBox) + 2;
+    double y = Margin;
+    b.lifeZoneY = y;
+    if (lifeZone)
+        y += b.lineHeight;
+    b.numberY = y;
+    y += b.lineHeight + Gap;
+    b.slotTop = y;
+    b.slot = slot;
+    y += slot + Gap;
+    b.labelsY = y;
+    y += labelLines * b.lineHeight + (labelLines > 0 ? Gap : 0);
+    b.listTop = y;
+    return b;
+}
+
+double StarEntryHeight(const Body& star, double lineHeight) {
+    return std::max(SymbolSize(star).height, 2 * lineHeight);
+}
+
+// The central stars' part at the left: where the stars stand and how wide
+// their names may be.
+struct StarRegion {
+    double starX = Margin;
+    double labelX = Margin;
+    double labelWidth = 0;
+    double right = Margin;
+    double stackHeight = 0;
+};
+
+StarRegion StarRegionFor(const SystemReading& reading, const TextMetrics& metrics,
+                         double widthCap) {
+    StarRegion region;
+    if (reading.centralStars.empty())
+        return region;
+    double diameter = 0;
+    double labels = 0;
+    for (const Body& star : reading.centralStars) {
+        diameter = std::max(diameter, SymbolSize(star).width);
+        for (const Line& line : LinesOf(star))
+            labels = std::max(labels, metrics.Width(line.text));
+        region.stackHeight += StarEntryHeight(star, metrics.Height());
+    }
+    region.stackHeight += Gap * static_cast<double>(reading.centralStars.size() - 1);
+    region.starX = Margin + diameter / 2;
+    region.labelX = Margin + diameter + Gap;
+    region.labelWidth = std::clamp(widthCap - region.labelX - 2 * Margin, 0.0, labels);
+    region.right = region.labelX + region.labelWidth + 2 * Margin;
+    return region;
+}
+
+class Builder {
+public:
+    Builder(const SystemReading& reading, const TextMetrics& metrics, double width, double height)
+        : reading_(reading), metrics_(metrics) {
+        layout_.width = width;
+        layout_.height = height;
+        layout_.totalRows = NonBlankRows(reading);
+    }
+
+    MapLayout Build(bool reserveNote) {
+        const StarRegion region =
+            StarRegionFor(reading_, metrics_, layout_.width * StarRegionShare);
+        layout_.starX = region.starX;
+
+        const auto orbits = static_cast<int>(reading_.orbits.size());
+        const double room = std::max(0.0, layout_.width - region.right - Margin);
+        int shown = orbits;
+        double column = orbits > 0 ? room / orbits : 0;
+        if (orbits > 0 && column < MinColumnWidth) {
+            shown = static_cast<int>(std::floor(room / MinColumnWidth));
+            column = shown > 0 ? room / shown : 0;
+        }
+        layout_.shownOrbits = shown;
+
+        bool lifeZone = false;
+        double slot = MinSlot;
+        int labelLines = 0;
+        for (int i = 0; i < shown; ++i) {
+            const Orbit& orbit = reading_.orbits[static_cast<std::size_t>(i)];
+            lifeZone = lifeZone || orbit.inLifeZone;
+            slot = std::max(slot, SymbolSize(orbit.body).height);
+            labelLines = std::max(labelLines, static_cast<int>(LinesOf(orbit.body).size()));
+        }
+        const Bands bands = BandsFor(metrics_, lifeZone, slot, labelLines);
+        layout_.axisY = bands.slotTop + slot / 2;
+        const double listLimit =
+            layout_.height - Margin - (reserveNote ? bands.lineHeight + Gap : 0);
+
+        PlaceStars(region, bands);
+        for (int i = 0; i < shown; ++i)
+            PlaceOrbit(reading_.orbits[static_cast<std::size_t>(i)],
+                       {region.right + i * column, bands.lifeZoneY, column,
+                        layout_.height - Margin - bands.lifeZoneY},
+                       bands, listLimit);
+        layout_.axisLeft = reading_.centralStars.empty() ? region.right : region.right - Margin;
+        layout_.axisRight = shown > 0 ? layout_.columns.back().Right() : region.right;
+        PlaceLifeZone(bands);
+        return std::move(layout_);
+    }
+
+private:
+    // The label, or nullptr when not even a shortened text fits.
+    MapLabel* AddLabel(LabelRole role, int row, double x, double y, std::string_view text,
+                       double maxWidth) {
+        MapLabel label;
+        label.role = role;
+        label.row = row;
+        double width = metrics_.Width(text);
+        if (width <= maxWidth) {
+            label.text = std::string(text);
+        } else {
+            label.text = ShortenMiddle(text, maxWidth, metrics_);
+            label.shortened = true;
+            if (label.text.empty())
+                return nullptr;
+            width = metrics_.Width(label.text);
+        }
+        label.bounds = {x, y, width, metrics_.Height()};
+        layout_.labels.push_back(std::move(label));
+        return &layout_.labels.back();
+    }
+
+    void AddCentredLabel(LabelRole role, int row, double cx, double y, std::string_view text,
+                         double maxWidth) {
+        if (MapLabel* label = AddLabel(role, row, cx, y, text, maxWidth))
+            label->bounds.x = cx - label->bounds.width / 2;
+    }
+
+    void AddSymbol(const Body& body, MapRect shape, MapRect hit) {
+        MapSymbol symbol;
+        symbol.kind = body.kind;
+        symbol.row = body.row;
+        symbol.body = &body;
+        symbol.shape = shape;
+        symbol.hit = hit;
+        if (body.kind == BodyKind::CentralStar || body.kind == BodyKind::OrbitingStar) {
+            const StarLook look = LookOfStar(body.Size());
+            symbol.starGroup = look.group;
+            symbol.starClass = look.starClass;
+        }
+        symbol.populated = body.IsPopulatedWorld();
+        layout_.symbols.push_back(symbol);
+        ++layout_.shownRows;
+    }
+
+    void PlaceStars(const StarRegion& region, const Bands& bands) {
+        double top = std::max(Margin, layout_.axisY - region.stackHeight / 2);
+        for (const Body& star : reading_.centralStars) {
+            const double entry = StarEntryHeight(star, bands.lineHeight);
+            const double cy = top + entry / 2;
+            const std::vector<Line> lines = LinesOf(star);
+            double y = cy - bands.lineHeight * static_cast<double>(lines.size()) / 2;
+            for (const Line& line : lines) {
+                AddLabel(line.role, star.row, region.labelX, y, line.text, region.labelWidth);
+                y += bands.lineHeight;
+            }
+            AddSymbol(star, Centred(region.starX, cy, SymbolSize(star)),
+                      {Margin / 2, top, region.right - Margin, entry});
+            top += entry + Gap;
+        }
+    }
+
+    void PlaceOrbit(const Orbit& orbit, MapRect column, const Bands& bands, double listLimit) {
+        layout_.columns.push_back(column);
+        const double cx = column.CentreX();
+        layout_.tracks.push_back({cx, cx - layout_.starX, bands.slot / 2 + 3});
+        AddCentredLabel(LabelRole::OrbitNumber, 0, cx, bands.numberY,
+                        orbit.body.cells.Cell(colOrbit), column.width - 2);
+
+        const Body& body = orbit.body;
+        const std::vector<Line> lines = LinesOf(body);
+        double y = bands.labelsY;
+        for (const Line& line : lines) {
+            AddCentredLabel(line.role, body.row, cx, y, line.text, column.width - 4);
+            y += bands.lineHeight;
+        }
+        AddSymbol(body, Centred(cx, layout_.axisY, SymbolSize(body)),
+                  {column.x, bands.slotTop, column.width, y - bands.slotTop});
+
+        PlaceList(ListOf(body), column, bands, listLimit);
+    }
+
+    // The rows under a body, centred below it as far as the column allows.
+    // A list longer than the column is high goes on in lanes side by side
+    // where the column is wide enough; one that still does not fit ends with
+    // a line saying how many rows it leaves out.
+    void PlaceList(const std::vector<ListItem>& items, const MapRect& column, const Bands& bands,
+                   double listLimit) {
+        const auto room = static_cast<int>(
+            std::max(0.0, std::floor((listLimit - bands.listTop) / bands.rowHeight + 1e-9)));
+        const auto count = static_cast<int>(items.size());
+        if (count == 0 || room == 0)
+            return;
+        double block = 0;
+        for (const ListItem& item : items)
+            block = std::max(block, ListRowWidth(item, metrics_));
+        block = std::min(block, column.width);
+        const int fit =
+            std::max(1, static_cast<int>(std::floor((column.width + Gap) / (block + Gap))));
+        const int lanes = std::min(fit, (count + room - 1) / room);
+        const int capacity = lanes * room;
+        const int placed = count <= capacity ? count : capacity - 1;
+        const double lane = lanes > 1 ? (column.width - (lanes - 1) * Gap) / lanes : block;
+        const double span = lanes * lane + (lanes - 1) * Gap;
+        const double left =
+            std::clamp(column.CentreX() - span / 2, column.x, column.Right() - span);
+        const auto laneRect = [&](int k) {
+            return MapRect{left + (k / room) * (lane + Gap),
+                           bands.listTop + (k % room) * bands.rowHeight, lane, bands.rowHeight};
+        };
+        for (int k = 0; k < placed; ++k)
+            PlaceListRow(items[static_cast<std::size_t>(k)], laneRect(k));
+        if (placed < count) {
+            const MapRect slot = laneRect(placed);
+            const std::string more = "+" + GermanCount(count - placed);
+            const std::string words = more + " weitere";
+            const double width = slot.width - 5;
+            AddLabel(LabelRole::More, 0, slot.x + 3, slot.CentreY() - bands.lineHeight / 2,
+                     metrics_.Width(words) <= width ? std::string_view(words) : more, width);
+        }
+    }
+
+    // A row of a list, in its slot: the symbol, the name and, where there
+    // is room beside the whole name, the settlement type (the mark round the
+    // symbol shows a populated world either way).
+    void PlaceListRow(const ListItem& item, const MapRect& slot) {
+        const Body& body = *item.body;
+        const double boxX = slot.x + ListBefore + item.indent * ListIndent;
+        const double cy = slot.CentreY();
+        const double labelY = cy - metrics_.Height() / 2;
+        double x = boxX + ListSymbolBox + ListBefore;
+        const double right = slot.Right() - ListAfter;
+        for (const Line& line : LinesOf(body)) {
+            const bool name = line.role == LabelRole::Name;
+            if (!name && metrics_.Width(line.text) > right - x)
+                break;
+            const MapLabel* label = AddLabel(line.role, body.row, x, labelY, line.text, right - x);
+            if (!label || label->shortened)
+                break;
+            x += label->bounds.width + Gap;
+        }
+        AddSymbol(body, Centred(boxX + ListSymbolBox / 2, cy, SymbolSize(body)), slot);
+    }
+
+    void PlaceLifeZone(const Bands& bands) {
+        const std::size_t shown = layout_.columns.size();
+        for (std::size_t i = 0; i < shown;) {
+            if (!reading_.orbits[i].inLifeZone) {
+                ++i;
+                continue;
+            }
+            std::size_t last = i;
+            while (last + 1 < shown && reading_.orbits[last + 1].inLifeZone)
+                ++last;
+            const MapRect& first = layout_.columns[i];
+            MapRect band{first.x, first.y, layout_.columns[last].Right() - first.x, first.height};
+            layout_.lifeZone.push_back(band);
+            AddCentredLabel(LabelRole::LifeZone, 0, band.CentreX(), bands.lifeZoneY, "Lebenszone",
+                            band.width - 4);
+            i = last + 1;
+        }
+    }
+
+    const SystemReading& reading_;
+    const TextMetrics& metrics_;
+    MapLayout layout_;
+};
+
+} // namespace
+
+int MapLayout::RowAt(double x, double y) const {
+    // The last drawn lies on top.
+    for (auto it = symbols.rbegin(); it != symbols.rend(); ++it)
+        if (it->hit.Contains(x, y))
+            return it->row;
+    return 0;
+}
+
+const MapSymbol* MapLayout::SymbolOfRow(int row) const {
+    for (const MapSymbol& symbol : symbols)
+        if (symbol.row == row)
+            return &symbol;
+    return nullptr;
+}
+
+MapLayout LayoutSystemMap(const SystemReading& reading, const TextMetrics& metrics, double width,
+                          double height) {
+    const auto note = [&](MapLayout layout, std::string text, bool centred) {
+        MapLabel label;
+        label.role = LabelRole::Note;
+        const double room = std::max(0.0, width - 2 * Margin);
+        label.shortened = metrics.Width(text) > room;
+        label.text = label.shortened ? ShortenMiddle(text, room, metrics) : std::move(text);
+        const double w = metrics.Width(label.text);
+        const double h = metrics.Height();
+        label.bounds = centred ? MapRect{(width - w) / 2, (height - h) / 2, w, h}
+                               : MapRect{width - Margin - w, height - Margin - h, w, h};
+        if (!label.text.empty())
+            layout.labels.push_back(std::move(label));
+        return layout;
+    };
+    MapLayout layout = Builder(reading, metrics, width, height).Build(false);
+    if (layout.totalRows == 0)
+        return note(std::move(layout), "Keine Daten", true);
+    if (layout.LeftOutRows() == 0)
+        return layout;
+    // Room for the line that says what is left out.
+    layout = Builder(reading, metrics, width, height).Build(true);
+    return note(std::move(layout),
+                "Nicht in der Karte: " + GermanCount(layout.LeftOutRows()) + " von " +
+                    GermanCount(layout.totalRows) + " Zeilen",
+                false);
+}
+
+MapSize NaturalMapSize(const SystemReading& reading, const TextMetrics& metrics) {
+    const StarRegion region = StarRegionFor(reading, metrics, MaxNaturalWidth);
+    const auto orbits = static_cast<int>(reading.orbits.size());
+    // Past this many columns the picture would be too wide anyway: the
+    // others are not even measured.
+    const int measured = std::clamp(
+        static_cast<int>((MaxNaturalWidth - region.right - Margin) / MinColumnWidth), 0, orbits);
+    double column = MinColumnWidth;
+    double slot = MinSlot;
+    int labelLines = 0;
+    int longest = 0;
+    bool lifeZone = false;
+    for (int i = 0; i < measured; ++i) {
+        const Orbit& orbit = reading.orbits[static_cast<std::size_t>(i)];
+        const Body& body = orbit.body;
+        lifeZone = lifeZone || orbit.inLifeZone;
+        slot = std::max(slot, SymbolSize(body).height);
+        const std::vector<Line> lines = LinesOf(body);
+        labelLines = std::max(labelLines, static_cast<int>(lines.size()));
+        for (const Line& line : lines)
+            column = std::max(column, metrics.Width(line.text) + 6);
+        const std::vector<ListItem> items = ListOf(body);
+        longest = std::max(longest, static_cast<int>(items.size()));
+        for (const ListItem& item : items)
+            column = std::max(column, ListRowWidth(item, metrics));
+    }
+    column = std::min(column, MaxNaturalColumnWidth);
+    const Bands bands = BandsFor(metrics, lifeZone, slot, labelLines);
+
+    const bool cut = measured < orbits;
+    bool note = cut;
+    for (const OtherRow& other : reading.otherRows)
+        note = note || other.reason != UnplacedReason::Blank;
+    double width = cut ? MaxNaturalWidth : region.right + measured * column + Margin;
+    double height =
+        bands.listTop + longest * bands.rowHeight + Margin + (note ? bands.lineHeight + Gap : 0);
+    // The stars stand centred on the axis, or from the top where they are many.
+    const double stackTop = std::max(Margin, bands.slotTop + slot / 2 - region.stackHeight / 2);
+    height = std::max(height,
+                      stackTop + region.stackHeight + Margin + (note ? bands.lineHeight + Gap : 0));
+    width = std::clamp(std::ceil(width), MinNaturalWidth, MaxNaturalWidth);
+    height = std::clamp(std::ceil(height), MinNaturalHeight, MaxNaturalHeight);
+    return {width, height};
+}
+
+std::string ShortenMiddle(std::string_view text, double width, const TextMetrics& metrics) {
+    if (metrics.Width(text) <= width)
+        return std::string(text);
+    const auto shortened = [&](std::size_t kept) {
+        const std::size_t head = (kept + 1) / 2;
+        const std::size_t tail = kept / 2;
+        std::string result(text.substr(0, head));
+        result += Ellipsis;
+        result += text.substr(text.size() - tail);
+        return result;
+    };
+    if (metrics.Width(Ellipsis) > width)
+        return {};
+    // The most characters that still fit beside the ellipsis.
+    std::size_t lo = 0;
+    std::size_t hi = text.size() - 1;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (metrics.Width(shortened(mid)) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return shortened(lo);
+}
+
+std::string GermanCount(int count) {
+    const std::string digits = std::to_string(count < 0 ? -static_cast<long long>(count) : count);
+    std::string text = count < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += '.';
+        text += digits[i];
+    }
+    return text;
+}
+
+} // namespace kelvoran

@@ -1,0 +1,43 @@
+# The Debian package, made by `cpack -G DEB` in a configured build folder
+# (scripts/package.sh does it with Debian's hardening flags). It holds what
+# `cmake --install` installs, under /usr.
+
+set(KELVORAN_PACKAGE_MAINTAINER
+    "Kelvoran-Spielrunde <maintainers@users.noreply.c-seed-b9d818ef.example>"
+    CACHE STRING "Maintainer field of the Debian package, name and address")
+# The package's own revision: a new package of the same program version
+# counts it up.
+set(KELVORAN_DEBIAN_RELEASE 1 CACHE STRING "Debian revision of the package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kelvoran-creator)
+set(CPACK_PACKAGE_VENDOR "Kelvoran-Spielrunde")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${KELVORAN_PACKAGE_MAINTAINER})
+# The user reads this in the package manager; the program speaks German.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Sternsysteme für das Rollenspiel Kelvoran auswürfeln")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Ein Werkzeug für die Spielleitung des Science-Fiction-Rollenspiels Kelvoran.
+Auf einen Klick würfelt es ein vollständiges Sternsystem nach den Tabellen
+des Spiels aus: Zentralsterne, Bahnen und Lebenszone, Gasriesen, Planeten,
+Asteroidengürtel, Monde und Ringe, Raumstationen, Weltprofile und
+Gesellschaftswerte. Jedes System steht in einem eigenen Fenster als
+bearbeitbare Tabelle und wird als Systemdatei (.KVX) gespeichert.
+
+Das Paket enthält das Programm kelvoran-creator und Werkzeuge für die
+Befehlszeile, darunter kelvoran-roll, das Systeme ohne Fenster auswürfelt.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${KELVORAN_DEBIAN_RELEASE})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KELVORAN_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs link decide the dependencies (dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's German texts for its dialogs; the program starts without them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+
+include(CPack)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "generator/system_sheet.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace kelvoran {
+
+// A system as JSON, for other programs and virtual tabletops: beside every
+// row's 16 cells as they stand (so nothing is lost), the structured reading
+// of the sheet: stars, orbits with their bodies, satellites and stations
+// under their parents, world profiles and ratings as fields, numbers as
+// numbers. resources/kelvoran-system.schema.json describes it.
+QByteArray SystemJson(const SystemSheet& sheet);
+
+// The sheet a JSON file of ours holds: its rows, cell for cell. The
+// structured part is not read: it follows from the rows. Throws FileError
+// with a German reason when the bytes are no JSON, not ours, or hold cells a
+// system file cannot (";", line breaks, characters outside Windows-1252,
+// more than 16 cells, a row too long for its line). `name` names the file in
+// the message.
+SystemSheet SheetFromJson(const QByteArray& json, const QString& name);
+
+} // namespace kelvoran

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The file type of system files as a desktop sees it: the shared-mime-info
+# package and the desktop entry go into a private XDG_DATA_HOME, the caches
+# are built as the package triggers build them, and xdg-mime names our type
+# for system files (by name, and by the "Bahn;" they begin with when the name
+# says nothing) and our program as the one that opens them.
+#   file_type.sh ROOT KELVORAN_ROLL
+. "$(dirname "$0")/common.sh"
+need xmllint update-mime-database update-desktop-database xdg-mime
+# Without it xdg-mime falls back to file(1), which knows nothing of the
+# shared-mime-info database.
+need mimetype
+root=$1 roll=$2
+package=$root/usr/share/mime/packages/kelvoran-creator.xml
+type=application/x-kelvoran-system
+
+xmllint --noout "$package" || fail "the MIME package is not well-formed XML"
+
+data=$scratch/share
+mkdir -p "$data/mime/packages" "$data/applications" "$scratch/home"
+cp "$package" "$data/mime/packages/"
+cp "$root/usr/share/applications/$app_id.desktop" "$data/applications/"
+# Quiet unless the package has something it does not understand.
+report=$(XDG_DATA_HOME=$data update-mime-database "$data/mime" 2>&1) ||
+    fail "update-mime-database failed"
+[ -z "$report" ] || fail "update-mime-database: $report"
+update-desktop-database "$data/applications" || fail "update-desktop-database failed"
+
+# No desktop in the environment: xdg-mime takes the freedesktop way.
+xdg() {
+    env -i PATH="$PATH" HOME="$scratch/home" XDG_DATA_HOME="$data" XDG_DATA_DIRS=/usr/share \
+        xdg-mime "$@"
+}
+
+"$roll" --seed 42 >"$scratch/system" || fail "kelvoran-roll failed"
+printf 'Bahnhof;Gleis 3\r\n' >"$scratch/other"
+
+# name | content | type
+cases=(
+    "ALPHA.KVX|system|$type"
+    "beta.kvx|system|$type"
+    "SYSTEM|system|$type"
+    "NOTIZEN|other|text/plain"
+    "LISTE.txt|system|text/plain"
+)
+mkdir "$scratch/files"
+for c in "${cases[@]}"; do
+    IFS='|' read -r name content expected <<<"$c"
+    cp "$scratch/$content" "$scratch/files/$name"
+    got=$(xdg query filetype "$scratch/files/$name") || fail "xdg-mime query filetype $name failed"
+    [ "$got" = "$expected" ] || fail "$name ($content): $got, expected $expected"
+done
+
+default=$(xdg query default "$type") || fail "xdg-mime query default failed"
+[ "$default" = "$app_id.desktop" ] || fail "$type opens with \"$default\", not $app_id.desktop"
+
+finish

@@ -1,0 +1,332 @@
+#include "generator/dice.h"
+#include "generator/generator.h"
+#include "map/map_layout.h"
+#include "tests/support/sheet_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace kelvoran {
+namespace {
+
+using testing::SheetOf;
+
+// Every character 6 pixels wide, lines 13 high: positions are known exactly.
+class FixedMetrics final : public TextMetrics {
+public:
+    double Width(std::string_view text) const override {
+        return 6.0 * static_cast<double>(text.size());
+    }
+    double Height() const override { return 13; }
+};
+
+// A central star, a life zone of three orbits, a gas giant whose satellites
+// were typed out of their order of distance, an orbiting star between
+// cleared orbits and a belt.
+SystemSheet KnownSystem() {
+    return SheetOf({
+        "Z;;;Sonne-1;Sonne;Ha F",                                   // 1
+        "1;L;;Planet-1;Planet;3;keine;0%",                          // 2
+        "2;L",                                                      // 3
+        "3;L;;Gasriese-1;Gasriese;gG",                              // 4
+        ";;;Raumstation-1;RS;;;;;2;Mil;1;1;1;1;Ja",                 // 5
+        ";;1800;Begleiter-3;Mond;4;keine;0%",                       // 6
+        ";;;Raumstation-2;RS;;;;;1;For;1;1;1;1;Ja",                 // 7
+        ";;180;Begleiter-1;Ring",                                   // 8
+        ";;400;Begleiter-2;Mond;6;standard;40%;5;6;Hom;4;5;6;7;Ja", // 9
+        "4;-",                                                      // 10
+        "5;;;Sonne-2;Sonne;Gi G",                                   // 11
+        "6;-",                                                      // 12
+        "7;;;Asteroiden-1;Asteroiden",                              // 13
+    });
+}
+
+struct Laid {
+    SystemReading reading;
+    MapLayout layout;
+};
+
+Laid Lay(const SystemSheet& sheet, double width, double height) {
+    Laid laid{ReadSystem(sheet), {}};
+    laid.layout = LayoutSystemMap(laid.reading, FixedMetrics{}, width, height);
+    return laid;
+}
+
+const MapSymbol& SymbolOf(const MapLayout& layout, int row) {
+    const MapSymbol* symbol = layout.SymbolOfRow(row);
+    EXPECT_NE(symbol, nullptr) << "row " << row;
+    static const MapSymbol none;
+    return symbol ? *symbol : none;
+}
+
+std::vector<std::string> TextsOf(const MapLayout& layout, LabelRole role) {
+    std::vector<std::string> texts;
+    for (const MapLabel& label : layout.labels)
+        if (label.role == role)
+            texts.push_back(label.text);
+    return texts;
+}
+
+// At the natural size, and at any size that shows something: everything in
+// the picture, no label on another.
+void ExpectTidy(const MapLayout& layout, const std::string& what) {
+    const auto inside = [&](const MapRect& r) {
+        return r.x >= 0 && r.y >= 0 && r.Right() <= layout.width && r.Bottom() <= layout.height;
+    };
+    for (const MapSymbol& symbol : layout.symbols)
+        EXPECT_TRUE(inside(symbol.shape)) << what << ": symbol of row " << symbol.row;
+    for (std::size_t i = 0; i < layout.labels.size(); ++i) {
+        const MapLabel& a = layout.labels[i];
+        EXPECT_TRUE(inside(a.bounds)) << what << ": label " << a.text;
+        for (std::size_t j = i + 1; j < layout.labels.size(); ++j)
+            EXPECT_FALSE(a.bounds.Intersects(layout.labels[j].bounds))
+                << what << ": " << a.text << " on " << layout.labels[j].text;
+    }
+}
+
+TEST(MapLayout, OrbitsAreEvenColumnsAndTheLifeZoneBandCoversExactlyItsOrbits) {
+    const Laid laid = Lay(KnownSystem(), 900, 300);
+    const MapLayout& layout = laid.layout;
+    ASSERT_EQ(layout.columns.size(), 7U);
+    for (std::size_t i = 1; i < layout.columns.size(); ++i) {
+        EXPECT_DOUBLE_EQ(layout.columns[i].width, layout.columns[0].width);
+        EXPECT_DOUBLE_EQ(layout.columns[i].x, layout.columns[i - 1].Right());
+    }
+    EXPECT_DOUBLE_EQ(layout.columns.back().Right(), 900 - 8);
+    ASSERT_EQ(layout.lifeZone.size(), 1U);
+    EXPECT_DOUBLE_EQ(layout.lifeZone[0].x, layout.columns[0].x);
+    EXPECT_DOUBLE_EQ(layout.lifeZone[0].Right(), layout.columns[2].Right());
+    EXPECT_EQ(TextsOf(layout, LabelRole::LifeZone), std::vector<std::string>{"Lebenszone"});
+    EXPECT_EQ(TextsOf(layout, LabelRole::OrbitNumber),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+    // Each orbit's body stands on the axis in its own column.
+    for (int row : {2, 3, 4, 10, 11, 12, 13}) {
+        const MapSymbol& body = SymbolOf(layout, row);
+        EXPECT_DOUBLE_EQ(body.shape.CentreY(), layout.axisY) << "row " << row;
+    }
+    EXPECT_DOUBLE_EQ(SymbolOf(layout, 11).shape.CentreX(), layout.columns[4].CentreX());
+    EXPECT_EQ(SymbolOf(layout, 10).kind, BodyKind::ClearedOrbit);
+    EXPECT_EQ(SymbolOf(layout, 11).kind, BodyKind::OrbitingStar);
+    EXPECT_EQ(layout.LeftOutRows(), 0);
+    ExpectTidy(layout, "known system");
+}
+
+TEST(MapLayout, LifeZoneMarksWithAGapMakeTwoBands) {
+    const MapLayout layout = Lay(SheetOf({"1;L", "2", "3;L", "4;L"}), 600, 200).layout;
+    ASSERT_EQ(layout.lifeZone.size(), 2U);
+    EXPECT_DOUBLE_EQ(layout.lifeZone[0].Right(), layout.columns[0].Right());
+    EXPECT_DOUBLE_EQ(layout.lifeZone[1].x, layout.columns[2].x);
+    EXPECT_DOUBLE_EQ(layout.lifeZone[1].Right(), layout.columns[3].Right());
+}
+
+TEST(MapLayout, SatellitesStandBelowTheirParentNearestFirst) {
+    const MapLayout layout = Lay(KnownSystem(), 900, 300).layout;
+    const MapRect& column = layout.columns[2];
+    // The gas giant's station, then its satellites by distance, the moon's
+    // station below its moon.
+    const std::vector<int> order = {5, 8, 9, 6, 7};
+    double previous = SymbolOf(layout, 4).shape.Bottom();
+    for (int row : order) {
+        const MapSymbol& symbol = SymbolOf(layout, row);
+        EXPECT_GT(symbol.shape.y, previous) << "row " << row;
+        EXPECT_GE(symbol.hit.x, column.x) << "row " << row;
+        EXPECT_LE(symbol.hit.Right(), column.Right()) << "row " << row;
+        previous = symbol.shape.Bottom();
+    }
+    EXPECT_GT(SymbolOf(layout, 7).shape.x, SymbolOf(layout, 6).shape.x) << "indented";
+    EXPECT_EQ(SymbolOf(layout, 8).kind, BodyKind::Ring);
+    EXPECT_EQ(SymbolOf(layout, 7).kind, BodyKind::Station);
+}
+
+TEST(MapLayout, SymbolsGrowWithWhatTheyStandFor) {
+    const MapLayout layout =
+        Lay(SheetOf({"Z;;;Sonne-1;Sonne;SL", "Z;;;Sonne-2;Sonne;WZ B", "Z;;;Sonne-3;Sonne;Gi E",
+                     "Z;;;Sonne-4;Sonne;Su G", "1;;;Planet-1;Planet;0", "2;;;Planet-2;Planet;10",
+                     "3;;;Gasriese-1;Gasriese;kG", "4;;;Gasriese-2;Gasriese;mG",
+                     "5;;;Gasriese-3;Gasriese;gG", ";;2;Begleiter-1;Mond;0",
+                     ";;3;Begleiter-2;Mond;8"}),
+            900, 400)
+            .layout;
+    const auto size = [&](int row) { return SymbolOf(layout, row).shape.width; };
+    EXPECT_LT(size(1), size(2));
+    EXPECT_LT(size(2), size(3));
+    EXPECT_LT(size(3), size(4));
+    EXPECT_LT(size(5), size(6));
+    EXPECT_LT(size(6), size(7)) << "the smallest gas giant is larger than the largest planet";
+    EXPECT_LT(size(7), size(8));
+    EXPECT_LT(size(8), size(9));
+    EXPECT_LT(size(10), size(11));
+    EXPECT_EQ(SymbolOf(layout, 3).starGroup, StarGroup::Gi);
+    EXPECT_EQ(SymbolOf(layout, 3).starClass, 4) << "E, the fifth letter";
+    EXPECT_EQ(SymbolOf(layout, 1).starClass, -1);
+}
+
+TEST(MapLayout, PopulatedWorldsAreMarkedWithTheirSettlementType) {
+    const MapLayout layout = Lay(KnownSystem(), 900, 300).layout;
+    EXPECT_TRUE(SymbolOf(layout, 9).populated);
+    EXPECT_FALSE(SymbolOf(layout, 6).populated);
+    EXPECT_FALSE(SymbolOf(layout, 5).populated) << "a station is no world";
+    EXPECT_EQ(TextsOf(layout, LabelRole::Settlement), std::vector<std::string>{"Hom"});
+    EXPECT_EQ(TextsOf(layout, LabelRole::StarType), (std::vector<std::string>{"Ha F", "Gi G"}));
+    // Every body with a name is labelled with it, once.
+    std::vector<std::string> names = TextsOf(layout, LabelRole::Name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "Asteroiden-1", "Begleiter-1", "Begleiter-2", "Begleiter-3", "Gasriese-1",
+                         "Planet-1", "Raumstation-1", "Raumstation-2", "Sonne-1", "Sonne-2"}));
+}
+
+TEST(MapLayout, PointingFindsTheRow) {
+    const MapLayout layout = Lay(KnownSystem(), 900, 300).layout;
+    for (const MapSymbol& symbol : layout.symbols)
+        EXPECT_EQ(layout.RowAt(symbol.shape.CentreX(), symbol.shape.CentreY()), symbol.row);
+    EXPECT_EQ(layout.RowAt(899, 299), 0);
+}
+
+TEST(MapLayout, OrbitsThatDoNotFitAreLeftOutAndCounted) {
+    // Room for three columns beside the star.
+    const MapLayout layout = Lay(KnownSystem(), 250, 400).layout;
+    EXPECT_EQ(layout.shownOrbits, 3);
+    EXPECT_EQ(layout.LeftOutRows(), 4) << "the rows of orbits 4 to 7";
+    EXPECT_EQ(TextsOf(layout, LabelRole::Note),
+              std::vector<std::string>{"Nicht in der Karte: 4 von 13 Zeilen"});
+    ExpectTidy(layout, "narrow");
+}
+
+TEST(MapLayout, ACutListSaysHowManyRowsItLeavesOut) {
+    const MapLayout layout = Lay(KnownSystem(), 900, 150).layout;
+    const std::vector<std::string> more = TextsOf(layout, LabelRole::More);
+    ASSERT_EQ(more.size(), 1U);
+    int listed = 0;
+    for (const MapSymbol& symbol : layout.symbols)
+        listed += symbol.shape.CentreX() > layout.columns[2].x &&
+                  symbol.shape.CentreX() < layout.columns[2].Right() &&
+                  symbol.shape.y > SymbolOf(layout, 4).shape.Bottom();
+    const int left = std::stoi(more[0].substr(1));
+    EXPECT_EQ(listed + left, 5) << more[0];
+    EXPECT_EQ(layout.LeftOutRows(), left);
+    EXPECT_EQ(
+        TextsOf(layout, LabelRole::Note),
+        std::vector<std::string>{"Nicht in der Karte: " + std::to_string(left) + " von 13 Zeilen"});
+    ExpectTidy(layout, "low");
+}
+
+// Where the column is wide and the map low, a long list goes on beside itself
+// instead of being cut.
+TEST(MapLayout, ALongListGoesOnInLanesWhereTheColumnIsWide) {
+    const MapLayout layout = Lay(KnownSystem(), 2000, 170).layout;
+    EXPECT_EQ(layout.LeftOutRows(), 0);
+    EXPECT_TRUE(TextsOf(layout, LabelRole::More).empty());
+    // The order of distance goes down the first lane, then down the second.
+    EXPECT_LT(SymbolOf(layout, 5).hit.y, SymbolOf(layout, 8).hit.y);
+    EXPECT_LT(SymbolOf(layout, 8).hit.y, SymbolOf(layout, 9).hit.y);
+    EXPECT_DOUBLE_EQ(SymbolOf(layout, 6).hit.y, SymbolOf(layout, 5).hit.y);
+    EXPECT_GE(SymbolOf(layout, 6).hit.x, SymbolOf(layout, 9).hit.Right());
+    EXPECT_LE(SymbolOf(layout, 7).hit.Right(), layout.columns[2].Right());
+    ExpectTidy(layout, "lanes");
+}
+
+TEST(MapLayout, NamesTooLongForTheirColumnAreShortenedInTheMiddle) {
+    const MapLayout layout =
+        Lay(SheetOf({"1;;;Planet-Nummer-Eins-mit-langem-Namen;Planet;4", "2", "3", "4", "5", "6"}),
+            400, 200)
+            .layout;
+    const std::vector<std::string> names = TextsOf(layout, LabelRole::Name);
+    ASSERT_EQ(names.size(), 1U);
+    EXPECT_EQ(names[0].front(), 'P');
+    EXPECT_EQ(names[0].back(), 'n');
+    EXPECT_NE(names[0].find('\x85'), std::string::npos) << names[0];
+    EXPECT_LE(layout.labels.back().bounds.width, layout.columns[0].width);
+    ExpectTidy(layout, "long name");
+}
+
+TEST(MapLayout, AnEmptySheetSaysSo) {
+    const MapLayout layout = Lay(SystemSheet{}, 600, 200).layout;
+    EXPECT_TRUE(layout.symbols.empty());
+    EXPECT_EQ(TextsOf(layout, LabelRole::Note), std::vector<std::string>{"Keine Daten"});
+}
+
+// 100,000 rows: the map shows what fits and says how much it leaves out,
+// and a picture of it keeps a sensible size.
+TEST(MapLayout, AHugeSheetShowsWhatFits) {
+    std::vector<std::string> lines;
+    for (int r = 0; r < 100000; ++r) {
+        const std::string n = std::to_string(r);
+        if (r % 3 == 0)
+            lines.push_back(std::to_string(r % 20 + 1) + ";L;;Planet-" + n +
+                            ";Planet;7;standard;40%;5;6;Hom;4;5;6;7;Ja");
+        else if (r % 3 == 1)
+            lines.push_back(";;40;Begleiter-" + n + ";Mond;2;keine;0%");
+        else
+            lines.push_back(";;;Raumstation-" + n + ";RS;;;;;3;Mil;2;3;4;5;Ja");
+    }
+    const SystemSheet sheet = SheetOf(std::vector<std::string_view>(lines.begin(), lines.end()));
+    const Laid laid = Lay(sheet, 1000, 300);
+    EXPECT_LE(laid.layout.symbols.size(), 200U);
+    EXPECT_EQ(laid.layout.totalRows, 100000);
+    EXPECT_EQ(
+        TextsOf(laid.layout, LabelRole::Note),
+        std::vector<std::string>{"Nicht in der Karte: " + GermanCount(laid.layout.LeftOutRows()) +
+                                 " von 100.000 Zeilen"});
+    const MapSize natural = NaturalMapSize(laid.reading, FixedMetrics{});
+    EXPECT_LE(natural.width, 4000);
+    EXPECT_LE(natural.height, 2000);
+}
+
+// Rolled systems at their natural size show every row, tidily; at the size of
+// a window's map they stay tidy too.
+TEST(MapLayout, RolledSystemsFitTheirNaturalSize) {
+    SystemSheet sheet;
+    SeededSource source;
+    Generator generator(sheet, source);
+    const FixedMetrics metrics;
+    for (std::uint64_t seed = 0; seed < 200; ++seed) {
+        generator.GenerateSystem(seed);
+        const SystemReading reading = ReadSystem(sheet);
+        const MapSize natural = NaturalMapSize(reading, metrics);
+        const MapLayout layout = LayoutSystemMap(reading, metrics, natural.width, natural.height);
+        EXPECT_EQ(layout.LeftOutRows(), 0) << "seed " << seed;
+        EXPECT_TRUE(TextsOf(layout, LabelRole::Note).empty()) << "seed " << seed;
+        ExpectTidy(layout, "seed " + std::to_string(seed));
+        ExpectTidy(LayoutSystemMap(reading, metrics, 1000, 220),
+                   "seed " + std::to_string(seed) + " in a window");
+        if (HasFailure())
+            return;
+    }
+}
+
+struct ShortenCase {
+    const char* text;
+    double width;
+    const char* expected;
+};
+
+class ShortenMiddleTest : public ::testing::TestWithParam<ShortenCase> {};
+
+TEST_P(ShortenMiddleTest, KeepsBothEnds) {
+    EXPECT_EQ(ShortenMiddle(GetParam().text, GetParam().width, FixedMetrics{}),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ShortenMiddleTest,
+                         ::testing::Values(ShortenCase{"Begleiter-12", 72, "Begleiter-12"},
+                                           ShortenCase{"Begleiter-12", 71,
+                                                       "Begle\x85"
+                                                       "er-12"},
+                                           ShortenCase{"Begleiter-12", 42, "Beg\x85-12"},
+                                           ShortenCase{"Begleiter-12", 6, "\x85"},
+                                           ShortenCase{"Begleiter-12", 5, ""}));
+
+TEST(GermanCount, GroupsThousandsWithDots) {
+    EXPECT_EQ(GermanCount(0), "0");
+    EXPECT_EQ(GermanCount(999), "999");
+    EXPECT_EQ(GermanCount(1000), "1.000");
+    EXPECT_EQ(GermanCount(100000), "100.000");
+    EXPECT_EQ(GermanCount(1234567), "1.234.567");
+}
+
+} // namespace
+} // namespace kelvoran

@@ -1,0 +1,306 @@
+// The built kelvoran-export, run as a program without a display.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::optional<rlim_t> fileSizeLimit; // bytes, with SIGXFSZ ignored
+    std::string folder;                  // to run in, instead of the test's
+};
+
+// Runs the built exporter with no display at all: neither X11 nor Wayland
+// nor a Qt platform in its environment.
+Result Export(const std::vector<std::string>& args, const RunOptions& options = {}) {
+    static QTemporaryDir captures;
+    static int runs = 0;
+    const std::string base = captures.path().toStdString() + "/run" + std::to_string(++runs);
+    std::vector<std::string> argv = {KELVORAN_EXPORT};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            env.push_back(entry);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open((base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open((base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(126);
+        if (options.fileSizeLimit) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (!options.folder.empty() && chdir(options.folder.c_str()) != 0)
+            _exit(126);
+        std::vector<char*> rawArgs;
+        for (auto& a : argv)
+            rawArgs.push_back(a.data());
+        rawArgs.push_back(nullptr);
+        std::vector<char*> rawEnv;
+        for (auto& e : env)
+            rawEnv.push_back(e.data());
+        rawEnv.push_back(nullptr);
+        execve(rawArgs[0], rawArgs.data(), rawEnv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Result result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto read = [](const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    };
+    result.out = read(base + ".out");
+    result.err = read(base + ".err");
+    return result;
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+std::string Std(const QString& text) {
+    return text.toStdString();
+}
+
+// A system of every kind of row, one name with an umlaut (Windows-1252).
+const QByteArray SystemFile = QByteArrayLiteral(
+    "Bahn;Lebenszone;Begleiter;Name;Typ;Gr\xF6\xDF"
+    "e;Atmosph\xE4re;Hydrografik;Klimatyp;Bev\xF6lkerungsgrad;Siedlungstyp;Justizgrad;"
+    "Kriminalit\xE4t;Service;Verf\xFCgbarkeit;Datenraster\r\n"
+    "Z;;;Sonne-1;Sonne;Ha E\r\n"
+    "2;L;;Planet-1;Planet;5;standard;40%;5;6;Hom;4;5;6;7;Ja\r\n"
+    ";;10;Begleiter-1;Mond;2;keine;0%\r\n"
+    "3;L\r\n"
+    "4;L;;Asteroiden-1;Asteroiden\r\n"
+    ";;;Raumstation-1;RS;;;;;2;Min;3;4;5;6;Ja\r\n"
+    "5;-\r\n"
+    "6;;;Sonne-2;Sonne;Ha G\r\n"
+    "7;-\r\n"
+    "8;;;Gasriese-1;Gasriese;gG\r\n"
+    ";;180;Begleiter-2;Ring\r\n"
+    ";;;\xDC"
+    "bergang;RS;;;;;1;For;1;2;3;4;Ja\r\n"
+    ";;400;Begleiter-3;Mond;6;keine;0%\r\n");
+
+const QStringList BodyNames = {QStringLiteral("Sonne-1"),       QStringLiteral("Planet-1"),
+                               QStringLiteral("Begleiter-1"),   QStringLiteral("Asteroiden-1"),
+                               QStringLiteral("Raumstation-1"), QStringLiteral("Sonne-2"),
+                               QStringLiteral("Gasriese-1"),    QStringLiteral("Begleiter-2"),
+                               QStringLiteral("Übergang"),      QStringLiteral("Begleiter-3")};
+
+struct Svg {
+    QString width;
+    QString height;
+    QString viewBox;
+    QString title;
+    std::map<QString, int> texts; // how often each text stands in the picture
+};
+
+Svg ParseSvg(const QByteArray& bytes) {
+    Svg svg;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"svg") {
+            svg.viewBox = xml.attributes().value(QStringLiteral("viewBox")).toString();
+        } else if (xml.name() == u"title") {
+            svg.title = xml.readElementText();
+        } else if (xml.name() == u"text") {
+            ++svg.texts[xml.readElementText().trimmed()];
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << Std(xml.errorString());
+    return svg;
+}
+
+// Width and height from a PNG's header.
+std::pair<int, int> PngSize(const QByteArray& png) {
+    if (png.size() < 24 || !png.startsWith("\x89PNG\r\n\x1a\n"))
+        return {0, 0};
+    const auto at = [&](int i) {
+        return static_cast<int>(static_cast<unsigned char>(png[i])) << 24 |
+               static_cast<int>(static_cast<unsigned char>(png[i + 1])) << 16 |
+               static_cast<int>(static_cast<unsigned char>(png[i + 2])) << 8 |
+               static_cast<int>(static_cast<unsigned char>(png[i + 3]));
+    };
+    return {at(16), at(20)};
+}
+
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        WriteBytes(system, SystemFile);
+    }
+    std::string Path(const char* name) const {
+        return Std(folder.filePath(QString::fromUtf8(name)));
+    }
+
+    QTemporaryDir folder;
+    const QString system = folder.filePath(QStringLiteral("GAMMA.KVX"));
+};
+
+TEST_F(ExportTest, SvgHasOneLabelPerBody) {
+    const Result r = Export({Std(system), Path("karte.svg")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const Svg svg = ParseSvg(ReadBytes(folder.filePath(QStringLiteral("karte.svg"))));
+    for (const QString& name : BodyNames) {
+        const auto found = svg.texts.find(name);
+        EXPECT_EQ(found == svg.texts.end() ? 0 : found->second, 1) << Std(name);
+    }
+    EXPECT_EQ(svg.texts.count(QStringLiteral("Lebenszone")), 1U);
+    EXPECT_EQ(svg.texts.count(QStringLiteral("Hom")), 1U) << "the populated planet's settlement";
+    EXPECT_EQ(svg.title, QStringLiteral("GAMMA.KVX"));
+    EXPECT_TRUE(svg.viewBox.startsWith(u"0 0 ")) << Std(svg.viewBox);
+}
+
+TEST_F(ExportTest, PngIsTwiceTheSvgsSizeAndTheExtensionsCaseDoesNotMatter) {
+    ASSERT_EQ(Export({Std(system), Path("karte.svg")}).exitCode, 0);
+    const Result r = Export({Std(system), Path("KARTE.PNG")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QStringList box =
+        ParseSvg(ReadBytes(folder.filePath(QStringLiteral("karte.svg")))).viewBox.split(u' ');
+    ASSERT_EQ(box.size(), 4);
+    const auto [width, height] = PngSize(ReadBytes(folder.filePath(QStringLiteral("KARTE.PNG"))));
+    EXPECT_EQ(width, 2 * box[2].toInt());
+    EXPECT_EQ(height, 2 * box[3].toInt());
+}
+
+// A write that fails leaves the old picture and no stray file.
+TEST_F(ExportTest, AFailedWriteKeepsTheOldFile) {
+    const QString old = folder.filePath(QStringLiteral("alt.png"));
+    WriteBytes(old, QByteArrayLiteral("altes Bild"));
+    RunOptions small;
+    small.fileSizeLimit = 4096;
+    const Result r = Export({Std(system), Std(old)}, small);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("kelvoran-export: Die Datei"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("konnte nicht geschrieben werden"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(old), QByteArrayLiteral("altes Bild"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("GAMMA.KVX"), QStringLiteral("alt.png")}));
+}
+
+struct Call {
+    const char* name;
+    std::vector<std::string> args; // "@" stands for the scratch folder, "SYS" for the system
+    int exitCode;
+    const char* message; // part of standard error
+};
+
+void PrintTo(const Call& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExportCall : public ExportTest, public ::testing::WithParamInterface<Call> {};
+
+TEST_P(ExportCall, ExitsWithItsCodeAndAGermanMessage) {
+    std::vector<std::string> args;
+    for (const std::string& a : GetParam().args)
+        args.push_back(a == "SYS"              ? Std(system)
+                       : a.rfind("@/", 0) == 0 ? Std(folder.path()) + a.substr(1)
+                                               : a);
+    WriteBytes(folder.filePath(QStringLiteral("LEER.KVX")),
+               QByteArrayLiteral("Keine Systemdatei\r\n"));
+    const Result r = Export(args);
+    EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Hilfe: kelvoran-export --help") != std::string::npos,
+              GetParam().exitCode == 2)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("GAMMA.KVX"), QStringLiteral("LEER.KVX")}))
+        << "nothing written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportCall,
+    ::testing::Values(
+        Call{"NoArguments", {}, 2, "Es fehlen die Systemdatei und die Ausgabedatei."},
+        Call{"NoOutput", {"SYS"}, 2, "Es fehlt die Ausgabedatei."},
+        Call{"ThreeNames", {"SYS", "@/a.svg", "@/b.svg"}, 2, "Unerwartetes Argument"},
+        Call{"UnknownOption",
+             {"--format=svg", "SYS", "@/a.svg"},
+             2,
+             "Unbekannte Option \xE2\x80\x9E--format=svg\xE2\x80\x9C."},
+        Call{"UnknownExtension",
+             {"SYS", "@/karte.jpg"},
+             2,
+             "nennt keine bekannte Form; bekannt sind .svg und .png."},
+        Call{"NoExtension", {"SYS", "@/karte"}, 2, "nennt keine bekannte Form"},
+        Call{"MissingSystem",
+             {"@/FEHLT.KVX", "@/a.svg"},
+             1,
+             "konnte nicht ge\xC3\xB6"
+             "ffnet werden"},
+        Call{"NotASystemFile",
+             {"@/LEER.KVX", "@/a.svg"},
+             1,
+             "LEER.KVX: Dateiformat ung\xC3\xBCltig!"},
+        Call{"MissingFolder", {"SYS", "@/fehlt/a.svg"}, 1, "konnte nicht geschrieben werden"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Export, HelpIsGermanAndNamesEveryForm) {
+    const Result r = Export({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* part : {"Aufruf: kelvoran-export", "SYSTEM.KVX AUSGABE", ".svg", ".png",
+                             "R\xC3\xBC"
+                             "ckgabewert"})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part;
+}
+
+// "--" lets a name begin with "-".
+TEST_F(ExportTest, NamesAfterTwoDashesAreFiles) {
+    RunOptions here;
+    here.folder = Std(folder.path());
+    const Result r = Export({"--", "GAMMA.KVX", "-karte.svg"}, here);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("-karte.svg"))));
+}
+
+} // namespace

@@ -1,0 +1,357 @@
+// The system map in the windows: where it stands, how it is switched, how it
+// follows the sheet and the grid, how it paints and how it is saved.
+#include "ui_fixture.h"
+
+#include "generator/system_reading.h"
+#include "tests/support/sheet_fixture.h"
+#include "ui/map_export.h"
+#include "ui/map_painter.h"
+#include "ui/qt_dialogs.h"
+#include "ui/system_map.h"
+
+#include <QFileDialog>
+#include <QImage>
+#include <QPainter>
+#include <QSplitter>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <map>
+
+namespace kelvoran {
+namespace {
+
+using testing::SheetOf;
+
+SystemSheet KnownSystem() {
+    return SheetOf({
+        "Z;;;Sonne-1;Sonne;Ha F",                                   // 1
+        "1;L;;Planet-1;Planet;3;keine;0%",                          // 2
+        "2;L",                                                      // 3
+        "3;L;;Gasriese-1;Gasriese;gG",                              // 4
+        ";;;Raumstation-1;RS;;;;;2;Mil;1;1;1;1;Ja",                 // 5
+        ";;180;Begleiter-1;Ring",                                   // 6
+        ";;400;Begleiter-2;Mond;6;standard;40%;5;6;Hom;4;5;6;7;Ja", // 7
+        "4;;;Asteroiden-1;Asteroiden",                              // 8
+    });
+}
+
+// Counts a widget's paints.
+class PaintCounter final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+    int paints = 0;
+};
+
+QPoint CentreOf(SystemMapView& map, int row) {
+    const MapSymbol* symbol = map.Layout().SymbolOfRow(row);
+    EXPECT_NE(symbol, nullptr) << "row " << row;
+    if (!symbol)
+        return {};
+    return QPoint(static_cast<int>(symbol->shape.CentreX()),
+                  static_cast<int>(symbol->shape.CentreY()));
+}
+
+QStringList Names(SystemMapView& map) {
+    QStringList names;
+    for (const MapLabel& label : map.Layout().labels)
+        if (label.role == LabelRole::Name)
+            names.append(QString::fromLatin1(label.text));
+    return names;
+}
+
+class SystemMap : public HostTest {
+protected:
+    // A new window showing the sheet.
+    TTable* WindowWith(SystemSheet sheet) {
+        TTable* table = NewWindow();
+        table->Model().SetSheet(std::move(sheet));
+        QCoreApplication::processEvents();
+        return table;
+    }
+};
+
+TEST_F(SystemMap, StandsBelowTheGridInAThirdOfTheHeight) {
+    TTable* table = NewWindow();
+    ASSERT_NE(table, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->widget(), table->Splitter);
+    EXPECT_EQ(table->Splitter->orientation(), Qt::Vertical);
+    EXPECT_EQ(table->Splitter->widget(0), table->StringGrid1);
+    EXPECT_EQ(table->Splitter->widget(1), table->Map);
+    ASSERT_TRUE(table->Map->isVisible());
+    const int total = table->StringGrid1->height() + table->Map->height();
+    EXPECT_NEAR(table->Map->height(), total / 3.0, total * 0.05);
+    EXPECT_EQ(table->Map->focusPolicy(), Qt::NoFocus) << "clicks leave the focus in the grid";
+}
+
+TEST_F(SystemMap, TheViewMenuSwitchesItInEveryWindowAndRemembers) {
+    EXPECT_EQ(host->Ansicht->title(), QStringLiteral("&Ansicht"));
+    ASSERT_EQ(host->Ansicht->actions(), QList<QAction*>{host->Systemkarte});
+    EXPECT_EQ(host->Systemkarte->text(), QStringLiteral("&Systemkarte"));
+    EXPECT_TRUE(host->Systemkarte->isCheckable());
+    EXPECT_TRUE(host->Systemkarte->isChecked());
+
+    TTable* first = NewWindow();
+    host->Systemkarte->trigger();
+    EXPECT_FALSE(host->Systemkarte->isChecked());
+    EXPECT_FALSE(first->Map->isVisible());
+    EXPECT_TRUE(first->StringGrid1->isVisible());
+    TTable* second = NewWindow();
+    EXPECT_FALSE(second->Map->isVisible()) << "a new window follows the menu";
+    {
+        TMDIHost again(dialogs);
+        EXPECT_FALSE(again.Systemkarte->isChecked()) << "the next start remembers";
+    }
+    host->Systemkarte->trigger();
+    EXPECT_TRUE(first->Map->isVisible());
+    EXPECT_TRUE(second->Map->isVisible());
+    TMDIHost again(dialogs);
+    EXPECT_TRUE(again.Systemkarte->isChecked());
+}
+
+// "Karte speichern unter..." directly after "Speichern unter...", before the
+// separator; usable while a window is open. (That every menu's letters are
+// its own is checked for all menus together.)
+TEST_F(SystemMap, SaveMapStandsAfterSaveAsAndNeedsAWindow) {
+    const QList<QAction*> project = host->Projekt->actions();
+    const qsizetype saveAs = project.indexOf(host->Speichernunter1);
+    ASSERT_GE(saveAs, 0);
+    ASSERT_LT(saveAs + 2, project.size());
+    EXPECT_EQ(project[saveAs + 1], host->KarteSpeichernUnter);
+    EXPECT_EQ(host->KarteSpeichernUnter->text(), QStringLiteral("&Karte speichern unter..."));
+    EXPECT_TRUE(project[saveAs + 2]->isSeparator());
+
+    EXPECT_FALSE(host->KarteSpeichernUnter->isEnabled()) << "without a window";
+    NewWindow();
+    EXPECT_TRUE(host->KarteSpeichernUnter->isEnabled());
+}
+
+TEST_F(SystemMap, ClickingABodySelectsItsRowAndTheGridsRowIsMarked) {
+    TTable* table = WindowWith(KnownSystem());
+    SheetView& grid = *table->StringGrid1;
+    grid.setCurrentIndex(grid.model()->index(0, colType));
+
+    QTest::mouseClick(table->Map, Qt::LeftButton, {}, CentreOf(*table->Map, 7));
+    EXPECT_EQ(grid.currentIndex().row(), 6) << "sheet row 7 is model row 6";
+    EXPECT_EQ(grid.currentIndex().column(), colType) << "in the column it was in";
+    EXPECT_EQ(table->Map->HighlightedRow(), 7);
+
+    grid.setCurrentIndex(grid.model()->index(3, colName));
+    EXPECT_EQ(table->Map->HighlightedRow(), 4);
+    // A click beside every body changes nothing.
+    QTest::mouseClick(table->Map, Qt::LeftButton, {},
+                      QPoint(table->Map->width() - 2, table->Map->height() - 2));
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+}
+
+TEST_F(SystemMap, AnEditRedrawsItAtOnce) {
+    TTable* table = WindowWith(KnownSystem());
+    EXPECT_TRUE(Names(*table->Map).contains(QStringLiteral("Planet-1")));
+    PaintCounter counter;
+    table->Map->installEventFilter(&counter);
+    // Model row 1 is sheet row 2, the planet.
+    TypeIntoCell(*table->StringGrid1, 1, colName, QStringLiteral("Heimat"), true);
+    ExpectCellSoon(table->Sheet(), colName, 2, "Heimat");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 5000));
+    const QStringList names = Names(*table->Map);
+    EXPECT_TRUE(names.contains(QStringLiteral("Heimat"))) << ToStd(names.join(u' '));
+    EXPECT_FALSE(names.contains(QStringLiteral("Planet-1")));
+    table->Map->removeEventFilter(&counter);
+}
+
+TEST_F(SystemMap, PointingAtABodyShowsItsRowHeaderByHeader) {
+    TTable* table = WindowWith(KnownSystem());
+    EXPECT_EQ(table->Map->ToolTipAt(CentreOf(*table->Map, 2)),
+              QStringLiteral("Bahn: 1\nLebenszone: L\nName: Planet-1\nTyp: Planet\nGröße: 3\n"
+                             "Atmosphäre: keine\nHydrografik: 0%"));
+    EXPECT_EQ(table->Map->ToolTipAt(CentreOf(*table->Map, 6)),
+              QStringLiteral("Begleiter: 180\nName: Begleiter-1\nTyp: Ring"));
+    EXPECT_EQ(table->Map->ToolTipAt(QPoint(table->Map->width() - 2, table->Map->height() - 2)),
+              QString());
+}
+
+// One paint into a picture: the star in its class's colour, the life zone
+// shaded, the rest the background, the grid's row marked.
+TEST(MapPainting, PaintsTheLayoutIntoAnImage) {
+    const SystemReading reading = ReadSystem(KnownSystem());
+    const FontTextMetrics metrics(MapFont());
+    const MapLayout layout = LayoutSystemMap(reading, metrics, 600, 200);
+    const auto paint = [&](int highlighted) {
+        QImage image(600, 200, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        PaintSystemMap(painter, layout, MapColors::Light(), highlighted);
+        return image;
+    };
+    const QImage image = paint(0);
+    const MapSymbol* star = layout.SymbolOfRow(1);
+    ASSERT_NE(star, nullptr);
+    const QColor centre = image.pixelColor(static_cast<int>(star->shape.CentreX()),
+                                           static_cast<int>(star->shape.CentreY()));
+    EXPECT_EQ(centre, QColor(0xff, 0x9a, 0x3c)) << "F, orange";
+
+    ASSERT_FALSE(layout.lifeZone.empty());
+    const MapRect& band = layout.lifeZone[0];
+    const QColor shaded =
+        image.pixelColor(static_cast<int>(band.x + 2), static_cast<int>(band.Bottom() - 3));
+    EXPECT_GT(shaded.green(), shaded.red());
+    EXPECT_LT(shaded.red(), 250);
+    EXPECT_EQ(image.pixelColor(597, 197), QColor(Qt::white));
+
+    const QImage marked = paint(8);
+    const MapSymbol* belt = layout.SymbolOfRow(8);
+    ASSERT_NE(belt, nullptr);
+    const QPoint beside(static_cast<int>(belt->hit.x + 2), static_cast<int>(belt->hit.y + 2));
+    EXPECT_NE(marked.pixelColor(beside), image.pixelColor(beside));
+}
+
+TEST(MapPainting, ColoursReadOnLightAndDarkPalettes) {
+    for (const auto& [base, text] :
+         {std::pair{QColor(Qt::white), QColor(Qt::black)},
+          std::pair{QColor(0x2b, 0x2b, 0x2b), QColor(0xe6, 0xe6, 0xe6)}}) {
+        QPalette palette;
+        palette.setColor(QPalette::Active, QPalette::Base, base);
+        palette.setColor(QPalette::Active, QPalette::Text, text);
+        const MapColors colors = MapColors::ForPalette(palette);
+        EXPECT_EQ(colors.background, base);
+        for (const QColor& ink : {colors.text, colors.lifeZoneText, colors.populated}) {
+            EXPECT_GT(std::abs(ink.lightnessF() - base.lightnessF()), 0.3)
+                << ToStd(ink.name()) << " on " << ToStd(base.name());
+        }
+        EXPECT_LT(colors.lifeZone.alpha(), 80) << "the band lets the orbits show through";
+    }
+}
+
+std::map<QString, int> SvgTexts(const QByteArray& svg, QString* title = nullptr) {
+    std::map<QString, int> texts;
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            if (xml.name() == u"text")
+                ++texts[xml.readElementText().trimmed()];
+            else if (xml.name() == u"title" && title)
+                *title = xml.readElementText();
+        }
+    EXPECT_FALSE(xml.hasError());
+    return texts;
+}
+
+TEST_F(SystemMap, SavesItsMapAsAPictureFromTheMenu) {
+    TTable* table = WindowWith(KnownSystem());
+    const QString svg = PathOf(QStringLiteral("karte.svg"));
+    dialogs.mapPaths = {svg, std::nullopt, PathOf(QStringLiteral("karte.png"))};
+    host->KarteSpeichernUnter->trigger();
+    EXPECT_EQ(dialogs.mapNames, QStringList{QStringLiteral("System 1")});
+    QString title;
+    const std::map<QString, int> texts = SvgTexts(ReadFile(svg), &title);
+    EXPECT_EQ(title, QStringLiteral("System 1"));
+    EXPECT_EQ(texts.count(QStringLiteral("Gasriese-1")), 1U);
+
+    host->KarteSpeichernUnter->trigger(); // cancelled
+    host->KarteSpeichernUnter->trigger();
+    EXPECT_TRUE(ReadFile(PathOf(QStringLiteral("karte.png"))).startsWith("\x89PNG"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("karte.png"), QStringLiteral("karte.svg")}));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(table->Modified()) << "a picture is no save of the system";
+}
+
+// As Save as: a picture that is there is replaced only after a Yes; No goes
+// back to the dialog.
+TEST_F(SystemMap, AsksBeforeItReplacesAPicture) {
+    WindowWith(KnownSystem());
+    const QString old = WriteFile(QStringLiteral("karte.svg"), QByteArrayLiteral("alt"));
+    const QString other = PathOf(QStringLiteral("andere.svg"));
+    dialogs.mapPaths = {old, other};
+    dialogs.answers = {Answer::No};
+    host->KarteSpeichernUnter->trigger();
+    EXPECT_EQ(ReadFile(old), QByteArrayLiteral("alt"));
+    EXPECT_TRUE(QFile::exists(other));
+    dialogs.mapPaths = {old};
+    dialogs.answers = {Answer::Yes};
+    host->KarteSpeichernUnter->trigger();
+    EXPECT_TRUE(ReadFile(old).startsWith("<?xml"));
+    ASSERT_EQ(dialogs.messages.size(), 2U);
+    EXPECT_EQ(dialogs.messages[0].text, ReplaceFileQuestion(QStringLiteral("karte.svg")));
+    EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::YesNo);
+}
+
+TEST_F(SystemMap, AFailedPictureIsReported) {
+    WindowWith(KnownSystem());
+    const QString path = PathOf(QStringLiteral("fehlt/karte.svg"));
+    dialogs.mapPaths = {path};
+    dialogs.answers = {Answer::Ok};
+    host->KarteSpeichernUnter->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1U);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(
+        QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: ").arg(path)))
+        << ToStd(dialogs.messages[0].text);
+}
+
+TEST_F(SystemMap, OffersTheSystemFilesNameForThePicture) {
+    TTable* table = NewWindow();
+    table->setWindowTitle(QStringLiteral("ALPHA.KVX"));
+    dialogs.mapPaths = {std::nullopt};
+    host->KarteSpeichernUnter->trigger();
+    EXPECT_EQ(dialogs.mapNames, QStringList{QStringLiteral("ALPHA")});
+}
+
+struct ExtensionCase {
+    const char* path;
+    const char* filter;
+    const char* expected;
+};
+
+class MapPathExtension : public ::testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(MapPathExtension, FollowsTheChosenType) {
+    const ExtensionCase& c = GetParam();
+    EXPECT_EQ(MapPathWithExtension(QString::fromUtf8(c.path), QString::fromUtf8(c.filter)),
+              QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MapPathExtension,
+    ::testing::Values(ExtensionCase{"/k/karte", "PNG-Bild (*.png)", "/k/karte.png"},
+                      ExtensionCase{"/k/karte", "SVG-Grafik (*.svg)", "/k/karte.svg"},
+                      ExtensionCase{"/k/karte.SVG", "PNG-Bild (*.png)", "/k/karte.SVG"},
+                      ExtensionCase{"/k/karte.v2", "SVG-Grafik (*.svg)", "/k/karte.v2.svg"}));
+
+TEST(MapDialog, OffersPicturesOnly) {
+    const auto dialog = MakeMapSaveDialog(nullptr, QStringLiteral("ALPHA"));
+    EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("PNG-Bild (*.png)"),
+                                                  QStringLiteral("SVG-Grafik (*.svg)")}));
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("png"));
+    dialog->selectNameFilter(QStringLiteral("SVG-Grafik (*.svg)"));
+    emit dialog->filterSelected(QStringLiteral("SVG-Grafik (*.svg)"));
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("svg"));
+}
+
+// A window of 100,000 rows: the map shows what fits and says how much not.
+TEST_F(SystemMap, AHugeSystemShowsWhatFitsAndSaysHowMuchNot) {
+    QByteArray bytes = HeaderLine();
+    for (int r = 0; r < 100000; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        bytes += r % 2 == 0 ? QByteArray::number(r % 20 + 1) + ";;;Planet-" + n + ";Planet;4\r\n"
+                            : ";;;Raumstation-" + n + ";RS\r\n";
+    }
+    dialogs.openPaths = {WriteFile(QStringLiteral("GROSS.KVX"), bytes)};
+    host->Open->trigger();
+    TTable* table = host->ActiveTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->Sheet().RowCount(), 100002);
+    const MapLayout& layout = table->Map->Layout();
+    EXPECT_LT(layout.symbols.size(), 500U);
+    ASSERT_FALSE(layout.labels.empty());
+    EXPECT_EQ(layout.labels.back().role, LabelRole::Note);
+    EXPECT_EQ(QString::fromLatin1(layout.labels.back().text),
+              QStringLiteral("Nicht in der Karte: %1 von 100.000 Zeilen")
+                  .arg(QString::fromStdString(GermanCount(layout.LeftOutRows()))));
+}
+
+} // namespace
+} // namespace kelvoran

@@ -1,0 +1,117 @@
+#include "edit_menu.h"
+
+#include "dialogs.h"
+#include "sheet_editor.h"
+#include "table.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QUndoGroup>
+#include <QUndoStack>
+
+#include <optional>
+#include <utility>
+
+namespace kelvoran {
+
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, const QKeySequence& fallback) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (keys.isEmpty() && !fallback.isEmpty())
+        keys.append(fallback);
+    return keys;
+}
+
+EditMenu::EditMenu(Dialogs& dialogs, std::function<TTable*()> activeTable, QWidget* parent)
+    : QMenu(parent), dialogs_(dialogs), activeTable_(std::move(activeTable)),
+      history_(new QUndoGroup(this)) {
+    setTitle(QStringLiteral("&Bearbeiten"));
+    const auto editor = [](void (SheetEditor::*edit)()) {
+        return [edit](TTable& table) { (table.Editor().*edit)(); };
+    };
+    Rueckgaengig = AddCommand(QString(), editor(&SheetEditor::Undo));
+    Rueckgaengig->setShortcuts(QKeySequence::Undo);
+    Wiederherstellen = AddCommand(QString(), editor(&SheetEditor::Redo));
+    Wiederherstellen->setShortcuts(QKeySequence::Redo);
+    addSeparator();
+    Ausschneiden = AddCommand(QStringLiteral("&Ausschneiden"), editor(&SheetEditor::Cut));
+    Ausschneiden->setShortcuts(QKeySequence::Cut);
+    Kopieren = AddCommand(QStringLiteral("&Kopieren"), editor(&SheetEditor::Copy));
+    Kopieren->setShortcuts(QKeySequence::Copy);
+    Einfuegen = AddCommand(QStringLiteral("&Einfügen"), editor(&SheetEditor::Paste));
+    Einfuegen->setShortcuts(QKeySequence::Paste);
+    Loeschen = AddCommand(QStringLiteral("&Löschen"), editor(&SheetEditor::Clear));
+    // Backspace clears the cell as Delete does; inside a cell's editor both
+    // keys are the editor's.
+    QList<QKeySequence> clearKeys = QKeySequence::keyBindings(QKeySequence::Delete);
+    clearKeys.append(QKeySequence(Qt::Key_Backspace));
+    Loeschen->setShortcuts(clearKeys);
+    addSeparator();
+    SystemKopieren =
+        AddCommand(QStringLiteral("&System kopieren"), editor(&SheetEditor::CopySystem));
+    addSeparator();
+    ZeileEinfuegen = AddCommand(QStringLiteral("&Zeile einfügen"), editor(&SheetEditor::InsertRow));
+    ZeileLoeschen = AddCommand(QStringLiteral("Zeile l&öschen"), editor(&SheetEditor::DeleteRow));
+    addSeparator();
+    AutomatischeErstellung = AddCommand(QStringLiteral("A&utomatische Erstellung"),
+                                        [](TTable& table) { table.GenerateSystem(); });
+    AutomatischeErstellung->setShortcut(QKeySequence(Qt::Key_F5));
+    ErstellenMitStartwert = addAction(QStringLiteral("Erstellen &mit Startwert..."));
+    connect(ErstellenMitStartwert, &QAction::triggered, this,
+            &EditMenu::ErstellenMitStartwertClick);
+    commands_.append(ErstellenMitStartwert);
+
+    connect(history_, &QUndoGroup::canUndoChanged, this, &EditMenu::UpdateUndoTexts);
+    connect(history_, &QUndoGroup::canRedoChanged, this, &EditMenu::UpdateUndoTexts);
+    connect(history_, &QUndoGroup::undoTextChanged, this, &EditMenu::UpdateUndoTexts);
+    connect(history_, &QUndoGroup::redoTextChanged, this, &EditMenu::UpdateUndoTexts);
+    Update(nullptr);
+}
+
+QAction* EditMenu::AddCommand(const QString& text, const std::function<void(TTable&)>& command) {
+    QAction* action = addAction(text);
+    connect(action, &QAction::triggered, this, [this, command] { Run(command); });
+    commands_.append(action);
+    return action;
+}
+
+void EditMenu::Run(const std::function<void(TTable&)>& command) {
+    TTable* table = activeTable_();
+    if (!table)
+        return;
+    try {
+        command(*table);
+    } catch (...) {
+        ShowCurrentFailure(dialogs_);
+    }
+}
+
+void EditMenu::ErstellenMitStartwertClick() {
+    Run([this](TTable& table) {
+        table.CommitOpenEditor();
+        if (const std::optional<std::uint64_t> seed = dialogs_.AskSeed(table.Editor().Seed()))
+            table.GenerateSystem(*seed);
+    });
+}
+
+void EditMenu::Update(TTable* active) {
+    for (QAction* action : std::as_const(commands_))
+        action->setEnabled(active != nullptr);
+    QUndoStack* stack = active ? &active->Editor().Stack() : nullptr;
+    if (stack)
+        history_->addStack(stack);
+    history_->setActiveStack(stack);
+    UpdateUndoTexts();
+}
+
+void EditMenu::UpdateUndoTexts() {
+    // "&Rückgängig: Eingabe" names what would be undone; alone when nothing is.
+    const auto label = [](const QString& command, const QString& what) {
+        return what.isEmpty() ? command : command + QStringLiteral(": ") + what;
+    };
+    Rueckgaengig->setText(label(QStringLiteral("&Rückgängig"), history_->undoText()));
+    Wiederherstellen->setText(label(QStringLiteral("&Wiederherstellen"), history_->redoText()));
+    Rueckgaengig->setEnabled(history_->canUndo());
+    Wiederherstellen->setEnabled(history_->canRedo());
+}
+
+} // namespace kelvoran

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QMenu>
+
+#include <functional>
+
+class QUndoGroup;
+
+namespace kelvoran {
+
+class Dialogs;
+class TTable;
+
+// The platform's keys for a standard command, or `fallback` where the
+// platform has none (plain X11 has no key for Save as).
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, const QKeySequence& fallback = {});
+
+// "&Bearbeiten": undo and redo, the clipboard and clearing for the current
+// cell, the whole system to the clipboard, rows in and out, and the rolls.
+// Everything acts on the active system window and is disabled without one;
+// undo and redo follow that window's own history and name what they would
+// undo ("Rückgängig: Eingabe").
+class EditMenu final : public QMenu {
+    Q_OBJECT
+public:
+    EditMenu(Dialogs& dialogs, std::function<TTable*()> activeTable, QWidget* parent);
+
+    QAction* Rueckgaengig;
+    QAction* Wiederherstellen;
+    QAction* Ausschneiden;
+    QAction* Kopieren;
+    QAction* Einfuegen;
+    QAction* Loeschen;
+    QAction* SystemKopieren;
+    QAction* ZeileEinfuegen;
+    QAction* ZeileLoeschen;
+    QAction* AutomatischeErstellung;
+    QAction* ErstellenMitStartwert;
+
+    // Follows the active system window, none when `active` is null.
+    void Update(TTable* active);
+
+    void ErstellenMitStartwertClick();
+
+private:
+    QAction* AddCommand(const QString& text, const std::function<void(TTable&)>& command);
+    void UpdateUndoTexts();
+    // Whatever a command throws is shown in a "Fehler" dialog.
+    void Run(const std::function<void(TTable&)>& command);
+
+    Dialogs& dialogs_;
+    std::function<TTable*()> activeTable_;
+    QUndoGroup* history_;
+    QList<QAction*> commands_;
+};
+
+} // namespace kelvoran

@@ -1,0 +1,104 @@
+#include "map_export.h"
+
+#include "map/map_layout.h"
+#include "map_painter.h"
+#include "storage/system_file.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <cerrno>
+#include <cmath>
+#include <string_view>
+
+namespace kelvoran {
+
+namespace {
+
+QString WriteFailure(const QString& path) {
+    return QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: ").arg(path);
+}
+
+QByteArray RenderSvg(const MapLayout& layout, const QString& title) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    const QSize size(static_cast<int>(layout.width), static_cast<int>(layout.height));
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    // Its millimetres as large as the map on a screen of 96 dots per inch.
+    svg.setResolution(96);
+    svg.setTitle(title);
+    svg.setDescription(QStringLiteral("Systemkarte, erstellt mit Kelvoran Creator"));
+    QPainter painter(&svg);
+    PaintSystemMap(painter, layout, MapColors::Light());
+    painter.end();
+    return buffer.data();
+}
+
+QByteArray RenderPng(const MapLayout& layout) {
+    constexpr int Scale = 2;
+    QImage image(static_cast<int>(layout.width) * Scale, static_cast<int>(layout.height) * Scale,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(Scale);
+    {
+        QPainter painter(&image);
+        PaintSystemMap(painter, layout, MapColors::Light());
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+} // namespace
+
+std::optional<MapFormat> MapFormatOfPath(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"png")
+        return MapFormat::Png;
+    if (suffix == u"svg")
+        return MapFormat::Svg;
+    return std::nullopt;
+}
+
+QByteArray RenderMap(const SystemReading& reading, MapFormat format, const QString& title) {
+    const FontTextMetrics metrics(MapFont());
+    const MapSize size = NaturalMapSize(reading, metrics);
+    const MapLayout layout = LayoutSystemMap(reading, metrics, size.width, size.height);
+    return format == MapFormat::Svg ? RenderSvg(layout, title) : RenderPng(layout);
+}
+
+void WritePictureFile(const QByteArray& bytes, const QString& path) {
+    if (QFileInfo(path).isDir())
+        throw FileError(WriteFailure(path) + ReasonForErrno(EISDIR), ReasonForErrno(EISDIR));
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        const int error = errno;
+        const QString reason = error != 0 ? ReasonForErrno(error) : QStringLiteral("Schreibfehler");
+        throw FileError(WriteFailure(path) + reason, reason);
+    }
+    // A short write is a failure even without an error (a full disk); the
+    // new file then goes and the old one stays.
+    WriteAllBytes(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                  path);
+    errno = 0;
+    if (!file.commit()) {
+        const int error = errno;
+        const QString reason = error != 0 ? ReasonForErrno(error) : QStringLiteral("Schreibfehler");
+        throw FileError(WriteFailure(path) + reason, reason);
+    }
+}
+
+void WriteMapFile(const SystemReading& reading, const QString& path, MapFormat format,
+                  const QString& title) {
+    WritePictureFile(RenderMap(reading, format, title), path);
+}
+
+} // namespace kelvoran

@@ -1,0 +1,118 @@
+#include "recent_files.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <memory>
+
+namespace kelvoran {
+
+namespace {
+
+const QString RecentFilesKey = QStringLiteral("Dateien/Zuletzt");
+const QString DialogFolderKey = QStringLiteral("Dateien/Ordner");
+
+std::unique_ptr<QSettings> ProgramSettings() {
+    const QString application = QCoreApplication::applicationName();
+    // Without an organisation QSettings would file the settings under
+    // "Unknown Organization": they go in a folder of the program's own name.
+    QString organisation = QCoreApplication::organizationName();
+    if (organisation.isEmpty())
+        organisation = application;
+    return std::make_unique<QSettings>(QSettings::UserScope, organisation, application);
+}
+
+QString AbsolutePath(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+QStringList RecentFilesSetting() {
+    QStringList files = ProgramSettings()->value(RecentFilesKey).toStringList();
+    files.removeAll(QString());
+    if (files.size() > MaxRecentFiles)
+        files.resize(MaxRecentFiles);
+    return files;
+}
+
+void SetRecentFilesSetting(const QStringList& files) {
+    ProgramSettings()->setValue(RecentFilesKey, files);
+}
+
+QString DialogFolderSetting() {
+    return ProgramSettings()->value(DialogFolderKey).toString();
+}
+
+void SetDialogFolderSetting(const QString& folder) {
+    ProgramSettings()->setValue(DialogFolderKey, folder);
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return AbsolutePath(a) == AbsolutePath(b);
+}
+
+RecentFilesMenu::RecentFilesMenu(QWidget* parent) : QMenu(parent) {
+    setTitle(QStringLiteral("&Zuletzt geöffnet"));
+    // The entries stay and only change their texts: an entry may be chosen
+    // while the list changes (opening a file puts it first).
+    for (int i = 0; i < MaxRecentFiles; ++i) {
+        QAction* entry = addAction(QString());
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { emit OpenRequested(entry->data().toString()); });
+    }
+    // Another instance of the program may have added files meanwhile.
+    connect(this, &QMenu::aboutToShow, this, &RecentFilesMenu::Update);
+    Update();
+}
+
+void RecentFilesMenu::Add(const QString& path) {
+    QStringList files = RecentFilesSetting();
+    files.removeIf([&path](const QString& file) { return SameFile(file, path); });
+    files.prepend(AbsolutePath(path));
+    if (files.size() > MaxRecentFiles)
+        files.resize(MaxRecentFiles);
+    SetRecentFilesSetting(files);
+    Update();
+}
+
+void RecentFilesMenu::Remove(const QString& path) {
+    QStringList files = RecentFilesSetting();
+    if (files.removeIf([&path](const QString& file) { return SameFile(file, path); }) == 0)
+        return;
+    SetRecentFilesSetting(files);
+    Update();
+}
+
+void RecentFilesMenu::Update() {
+    const QStringList files = RecentFilesSetting();
+    const QFontMetrics metrics(font());
+    const QList<QAction*> entries = actions();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QAction* entry = entries[i];
+        entry->setVisible(i < files.size());
+        if (i >= files.size())
+            continue;
+        const QString& path = files[i];
+        // The whole path, so that two files of one name stay apart; a long
+        // one loses its middle, never the file's name.
+        QString shown = metrics.elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle,
+                                           metrics.averageCharWidth() * 60);
+        shown.replace(u'&', QStringLiteral("&&"));
+        entry->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        entry->setData(path);
+        entry->setToolTip(path);
+    }
+    menuAction()->setEnabled(!files.isEmpty());
+}
+
+} // namespace kelvoran

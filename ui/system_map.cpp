@@ -1,0 +1,120 @@
+#include "system_map.h"
+
+#include "storage/windows1252.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStringList>
+#include <QToolTip>
+
+namespace kelvoran {
+
+QString RowToolTip(const CellRow& header, const CellRow& cells) {
+    QStringList lines;
+    for (int c = 0; c < ColumnCount; ++c) {
+        const std::string_view value = cells.Cell(c);
+        if (value.empty())
+            continue;
+        const std::string_view name =
+            header.Cell(c).empty() ? HeaderTexts[static_cast<std::size_t>(c)] : header.Cell(c);
+        lines.append(DecodeWindows1252(name) + QStringLiteral(": ") + DecodeWindows1252(value));
+    }
+    return lines.join(u'\n');
+}
+
+SystemMapView::SystemMapView(const SystemSheet& sheet, QWidget* parent)
+    : QWidget(parent), sheet_(sheet), metrics_(MapFont()) {
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(QStringLiteral("Systemkarte"));
+}
+
+void SystemMapView::SheetChanged() {
+    reading_.reset();
+    layout_.reset();
+    update();
+}
+
+void SystemMapView::SetHighlightedRow(int row) {
+    if (row == highlighted_)
+        return;
+    highlighted_ = row;
+    update();
+}
+
+const SystemReading& SystemMapView::Reading() {
+    if (!reading_)
+        reading_ = ReadSystem(sheet_);
+    return *reading_;
+}
+
+const MapLayout& SystemMapView::Layout() {
+    if (!layout_)
+        layout_ = LayoutSystemMap(Reading(), metrics_, width(), height());
+    return *layout_;
+}
+
+QString SystemMapView::ToolTipAt(QPoint point) {
+    const MapLayout& layout = Layout();
+    const int row = layout.RowAt(point.x(), point.y());
+    const MapSymbol* symbol = row > 0 ? layout.SymbolOfRow(row) : nullptr;
+    if (!symbol || !symbol->body)
+        return {};
+    return RowToolTip(Reading().header, symbol->body->cells);
+}
+
+bool SystemMapView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = ToolTipAt(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            // As rich text with the lines kept, so that a cell's own "<" or
+            // "&" shows as it is.
+            QString html = text.toHtmlEscaped();
+            html.replace(u'\n', QStringLiteral("<br>"));
+            QToolTip::showText(help->globalPos(),
+                               QStringLiteral("<p style=\"white-space:pre\">") + html +
+                                   QStringLiteral("</p>"),
+                               this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void SystemMapView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    PaintSystemMap(painter, Layout(), MapColors::ForPalette(palette()), highlighted_);
+}
+
+void SystemMapView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPointF at = event->position();
+    if (const int row = Layout().RowAt(at.x(), at.y()); row > 0)
+        emit RowClicked(row);
+}
+
+void SystemMapView::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    if (Layout().RowAt(at.x(), at.y()) > 0)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    QWidget::mouseMoveEvent(event);
+}
+
+void SystemMapView::resizeEvent(QResizeEvent* event) {
+    layout_.reset();
+    QWidget::resizeEvent(event);
+}
+
+} // namespace kelvoran

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "generator/system_reading.h"
+#include "map/map_layout.h"
+#include "map_painter.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace kelvoran {
+
+// A row's values as a tooltip shows them: one line "Header: Wert" per cell
+// that is not empty, in column order, the headers as the sheet's row 0 holds
+// them (the program's own where that is empty).
+QString RowToolTip(const CellRow& header, const CellRow& cells);
+
+// The system map of a window, below its grid. Draws the reading of the
+// window's sheet; reads and lays out again, before the next paint, whenever
+// the sheet or the size changed, so an edit shows at once. Pointing at a
+// symbol shows its row's values, clicking it reports its row.
+class SystemMapView final : public QWidget {
+    Q_OBJECT
+public:
+    // The sheet must outlive the view.
+    explicit SystemMapView(const SystemSheet& sheet, QWidget* parent = nullptr);
+
+    // The sheet changed.
+    void SheetChanged();
+    // Marks the body of a sheet row (0 for none).
+    void SetHighlightedRow(int row);
+    int HighlightedRow() const { return highlighted_; }
+
+    // Up to date with the sheet and the view's size.
+    const SystemReading& Reading();
+    const MapLayout& Layout();
+    // The tooltip at a point of the view; empty where no symbol is.
+    QString ToolTipAt(QPoint point);
+
+    QSize sizeHint() const override { return {400, 150}; }
+    QSize minimumSizeHint() const override { return {60, 40}; }
+
+signals:
+    // A symbol was clicked: the row it stands for.
+    void RowClicked(int row);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    const SystemSheet& sheet_;
+    const FontTextMetrics metrics_;
+    std::optional<SystemReading> reading_;
+    std::optional<MapLayout> layout_;
+    int highlighted_ = 0;
+};
+
+} // namespace kelvoran

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace kelvoran {
+
+// What the program remembers between runs, per user: how the windows show
+// their systems. Kept by QSettings under the application's name (and the
+// organisation's, where one is set).
+
+// Whether the system windows show the map below the grid; yes at first.
+bool MapShownSetting();
+void SetMapShownSetting(bool shown);
+
+} // namespace kelvoran

@@ -1,0 +1,147 @@
+#include "window_menu.h"
+
+#include "table.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace kelvoran {
+
+namespace {
+
+QList<QMdiSubWindow*> Minimised(const QMdiArea& area) {
+    QList<QMdiSubWindow*> icons;
+    for (QMdiSubWindow* window : area.subWindowList(QMdiArea::CreationOrder))
+        if (window->isVisible() && window->isMinimized())
+            icons.append(window);
+    return icons;
+}
+
+// The system windows that are open, oldest first.
+QList<TTable*> OpenTables(const QMdiArea& area) {
+    QList<TTable*> tables;
+    for (QMdiSubWindow* window : area.subWindowList(QMdiArea::CreationOrder))
+        if (auto* table = qobject_cast<TTable*>(window); table && !table->IsClosed())
+            tables.append(table);
+    return tables;
+}
+
+// The platform's keys for a command and these, each once.
+QList<QKeySequence> WithKeys(QKeySequence::StandardKey command,
+                             std::initializer_list<QKeyCombination> keys) {
+    QList<QKeySequence> all = QKeySequence::keyBindings(command);
+    for (const QKeyCombination key : keys)
+        if (!all.contains(QKeySequence(key)))
+            all.append(QKeySequence(key));
+    return all;
+}
+
+} // namespace
+
+int ArrangeIcons(QMdiArea& area) {
+    const QRect bounds = area.viewport()->rect();
+    int left = 0;
+    int bottom = bounds.height();
+    int top = bounds.height();
+    for (QMdiSubWindow* window : Minimised(area)) {
+        const QSize size = window->size();
+        if (left > 0 && left + size.width() > bounds.width()) {
+            left = 0;
+            bottom = top;
+        }
+        window->move(left, bottom - size.height());
+        // Tiled or cascaded windows would otherwise lie over it.
+        window->raise();
+        top = std::min(top, bottom - size.height());
+        left += size.width();
+    }
+    return top;
+}
+
+void KeepAboveIcons(QMdiArea& area, int iconsTop) {
+    for (QMdiSubWindow* window : area.subWindowList(QMdiArea::CreationOrder)) {
+        if (!window->isVisible() || window->isMinimized() || window->isMaximized())
+            continue;
+        QRect bounds = window->geometry();
+        if (bounds.bottom() < iconsTop)
+            continue;
+        bounds.setBottom(std::max(iconsTop - 1, bounds.top() + window->minimumSizeHint().height()));
+        window->setGeometry(bounds);
+    }
+}
+
+WindowMenu::WindowMenu(QMenu& menu, QMdiArea& area)
+    : QObject(&menu), menu_(menu), area_(area), list_(new QActionGroup(this)) {
+    menu_.addSeparator();
+    Schliessen = menu_.addAction(QStringLiteral("&Schließen"));
+    // Ctrl+F4 and Ctrl+W on every platform, as the desktops' own keys.
+    Schliessen->setShortcuts(
+        WithKeys(QKeySequence::Close, {Qt::CTRL | Qt::Key_F4, Qt::CTRL | Qt::Key_W}));
+    NaechstesFenster = menu_.addAction(QStringLiteral("&Nächstes Fenster"));
+    NaechstesFenster->setShortcuts(WithKeys(QKeySequence::NextChild, {Qt::CTRL | Qt::Key_Tab}));
+    listSeparator_ = menu_.addSeparator();
+    list_->setExclusive(true);
+
+    connect(Schliessen, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow* window = area_.currentSubWindow())
+            window->close();
+    });
+    connect(NaechstesFenster, &QAction::triggered, &area_, &QMdiArea::activateNextSubWindow);
+    connect(&menu_, &QMenu::aboutToShow, this, &WindowMenu::UpdateList);
+    connect(&area_, &QMdiArea::subWindowActivated, this, &WindowMenu::TakeCloseKeys);
+    Update();
+    UpdateList();
+}
+
+void WindowMenu::TakeCloseKeys(QMdiSubWindow* window) {
+    QMenu* systemMenu = window ? window->systemMenu() : nullptr;
+    if (!systemMenu)
+        return;
+    for (QAction* entry : systemMenu->actions())
+        for (const QKeySequence& key : Schliessen->shortcuts())
+            if (entry->shortcuts().contains(key)) {
+                entry->setShortcuts({});
+                break;
+            }
+}
+
+void WindowMenu::Update() {
+    const bool open = !OpenTables(area_).isEmpty();
+    Schliessen->setEnabled(open);
+    NaechstesFenster->setEnabled(open);
+}
+
+void WindowMenu::UpdateList() {
+    // Only while the menu is not open, so no entry goes while it is chosen.
+    for (QAction* entry : list_->actions())
+        delete entry;
+    const QList<TTable*> tables = OpenTables(area_);
+    listSeparator_->setVisible(!tables.isEmpty());
+    QMdiSubWindow* active = area_.currentSubWindow();
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        TTable* table = tables[i];
+        QString caption = table->windowTitle();
+        caption.replace(u'&', QStringLiteral("&&"));
+        // The first nine are chosen by their number.
+        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(caption)
+                                   : QStringLiteral("%1 %2").arg(i + 1).arg(caption);
+        QAction* entry = menu_.addAction(text);
+        entry->setCheckable(true);
+        entry->setChecked(table == active);
+        list_->addAction(entry);
+        connect(entry, &QAction::triggered, table, [this, table] {
+            if (table->isMinimized())
+                table->showNormal();
+            area_.setActiveSubWindow(table);
+        });
+    }
+}
+
+} // namespace kelvoran

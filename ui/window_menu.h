@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QActionGroup;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace kelvoran {
+
+// Puts the icons of the minimised system windows in rows along the bottom of
+// the area, left to right, the next row above when one is full, and above
+// the other windows. Returns where the rows begin: the area's bottom edge
+// when no window is minimised.
+int ArrangeIcons(QMdiArea& area);
+
+// Shortens the windows that reach into the icons' rows, beginning at
+// `iconsTop`, so that they end above them.
+void KeepAboveIcons(QMdiArea& area, int iconsTop);
+
+// What the "Fenster" menu adds to its arrangements: closing the active
+// system window, going to the next, and after a separator the list of the
+// open system windows, the active one checked, as Qt's MDI example has it.
+// Choosing an entry makes its window the active one.
+class WindowMenu final : public QObject {
+    Q_OBJECT
+public:
+    WindowMenu(QMenu& menu, QMdiArea& area);
+
+    QAction* Schliessen;
+    QAction* NaechstesFenster;
+
+    // Enables the commands while a window is open.
+    void Update();
+    // Lists the windows as they are now; done each time the menu opens.
+    void UpdateList();
+
+private:
+    // A system window's own close entry has the same keys, which would
+    // make them reach neither; this menu's entry keeps them.
+    void TakeCloseKeys(QMdiSubWindow* window);
+
+    QMenu& menu_;
+    QMdiArea& area_;
+    QAction* listSeparator_;
+    QActionGroup* list_;
+};
+
+} // namespace kelvoran
