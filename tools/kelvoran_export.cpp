@@ -1,14 +1,20 @@
-// kelvoran-export: reads a system file and writes it in another form, chosen
-// by the output file's extension: for now the system map as a picture.
+// kelvoran-export: reads a system file (or its JSON) and writes it in another
+// form, chosen by the output file's extension or by --format: the system map
+// as a picture, JSON, CSV, Markdown, or the system file again.
 #include "generator/system_reading.h"
 #include "storage/system_file.h"
+#include "storage/system_json.h"
+#include "storage/table_export.h"
 #include "ui/map_export.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
+
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -22,27 +28,50 @@ namespace {
 
 using kelvoran::FileError;
 using kelvoran::SystemReading;
+using kelvoran::SystemSheet;
 
 constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitBadArguments = 2;
 
-// One form the tool writes. Every form works from the structured reading of
-// the system alone; `title` names the system (the input file's name).
+// One form the tool writes, from the sheet and its structured reading;
+// `title` names the system (the input file's name). Text forms may go to
+// standard output; pictures need fonts, and so a GUI application.
 struct ExportFormat {
     std::string_view extension; // lower case, without the dot
     std::string_view help;      // its line in --help
-    QByteArray (*render)(const SystemReading& reading, const QString& title);
+    bool text;
+    QByteArray (*render)(const SystemSheet& sheet, const SystemReading& reading,
+                         const QString& title);
 };
 
-const std::array<ExportFormat, 2> Formats = {{
-    {"svg", "die Systemkarte als SVG-Grafik",
-     [](const SystemReading& reading, const QString& title) {
+const std::array<ExportFormat, 6> Formats = {{
+    {"svg", "die Systemkarte als SVG-Grafik", true,
+     [](const SystemSheet&, const SystemReading& reading, const QString& title) {
          return kelvoran::RenderMap(reading, kelvoran::MapFormat::Svg, title);
      }},
-    {"png", "die Systemkarte als PNG-Bild, doppelt so gro\u00df wie am Bildschirm",
-     [](const SystemReading& reading, const QString& title) {
+    {"png", "die Systemkarte als PNG-Bild, doppelt so gro\u00df wie am Bildschirm", false,
+     [](const SystemSheet&, const SystemReading& reading, const QString& title) {
          return kelvoran::RenderMap(reading, kelvoran::MapFormat::Png, title);
+     }},
+    {"json", "das System als JSON: gegliedert und jede Zeile, wie sie steht", true,
+     [](const SystemSheet& sheet, const SystemReading&, const QString&) {
+         return kelvoran::SystemJson(sheet);
+     }},
+    {"csv", "die Tabelle als CSV (UTF-8, \u201e;\u201c) f\u00fcr Tabellenprogramme", true,
+     [](const SystemSheet& sheet, const SystemReading&, const QString&) {
+         return QByteArray::fromStdString(kelvoran::SystemCsv(sheet));
+     }},
+    {"md", "die Tabelle als Markdown f\u00fcr Wikis und Notizen", true,
+     [](const SystemSheet& sheet, const SystemReading&, const QString& title) {
+         return QByteArray::fromStdString(kelvoran::SystemMarkdown(sheet, title));
+     }},
+    {"kvx", "wieder als Systemdatei, etwa aus JSON", true,
+     [](const SystemSheet& sheet, const SystemReading&, const QString&) {
+         QBuffer buffer;
+         buffer.open(QIODevice::WriteOnly);
+         kelvoran::WriteSystemText(sheet, buffer);
+         return buffer.data();
      }},
 }};
 
@@ -56,10 +85,14 @@ QString HelpText() {
         formats +=
             QStringLiteral("  .%1  %2\n").arg(FromUtf8(format.extension), FromUtf8(format.help));
     return QStringLiteral(
-               "Aufruf: kelvoran-export [--help] [--] SYSTEM.KVX AUSGABE\n"
+               "Aufruf: kelvoran-export [--help] [--format FORM] [--] EINGABE AUSGABE\n"
                "\n"
-               "Liest die Systemdatei SYSTEM.KVX und schreibt das System in der Form, die die\n"
-               "Endung von AUSGABE nennt (gro\u00df oder klein geschrieben):\n"
+               "Liest die Systemdatei EINGABE (oder ihr JSON, Endung .json) und schreibt das\n"
+               "System in der Form, die --format oder die Endung von AUSGABE nennt (gro\u00df\n"
+               "oder klein geschrieben). \u201e-\u201c als EINGABE liest die Standardeingabe "
+               "(JSON,\n"
+               "wenn sie mit \u201e{\u201c beginnt), als AUSGABE schreibt es Textformen auf die\n"
+               "Standardausgabe; dann nennt --format die Form.\n"
                "\n") +
            formats +
            QStringLiteral(
@@ -68,8 +101,9 @@ QString HelpText() {
                "geschrieben ist. Einen Bildschirm braucht das Programm nicht.\n"
                "\n"
                "Optionen:\n"
-               "  --help  Zeigt diese Hilfe.\n"
-               "  --      Alles Weitere sind Dateinamen, auch wenn sie mit \u201e-\u201c "
+               "  --help         Zeigt diese Hilfe.\n"
+               "  --format FORM  Die Form der Ausgabe, eine der Endungen oben ohne Punkt.\n"
+               "  --             Alles Weitere sind Dateinamen, auch wenn sie mit \u201e-\u201c "
                "beginnen.\n"
                "\n"
                "R\u00fcckgabewert: 0 bei Erfolg, 1 wenn das Lesen oder das Schreiben "
@@ -99,6 +133,13 @@ struct Options {
     const ExportFormat* format = nullptr;
 };
 
+const ExportFormat* FormatNamed(const QString& name) {
+    for (const ExportFormat& format : Formats)
+        if (name.toLower() == FromUtf8(format.extension))
+            return &format;
+    return nullptr;
+}
+
 const ExportFormat* FormatOfPath(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     for (const ExportFormat& format : Formats)
@@ -119,12 +160,24 @@ QString KnownExtensions() {
 Options ParseArguments(const std::vector<QString>& args) {
     Options options;
     std::vector<QString> names;
+    std::optional<QString> formatName;
     bool optionsEnded = false;
-    for (const QString& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
         if (!optionsEnded && arg == u"--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg == u"--help") {
             options.help = true;
+        } else if (!optionsEnded && (arg == u"--format" || arg.startsWith(u"--format="))) {
+            if (formatName)
+                throw UsageError{QStringLiteral("Die Option --format ist mehrfach angegeben.")};
+            if (arg == u"--format") {
+                if (i + 1 >= args.size())
+                    throw UsageError{QStringLiteral("Die Option --format braucht einen Wert.")};
+                formatName = args[++i];
+            } else {
+                formatName = arg.mid(9);
+            }
         } else if (!optionsEnded && arg.size() > 1 && arg.startsWith(u'-')) {
             throw UsageError{QStringLiteral("Unbekannte Option %1.").arg(Quoted(arg))};
         } else {
@@ -144,24 +197,76 @@ Options ParseArguments(const std::vector<QString>& args) {
             throw UsageError{QStringLiteral("Ein Dateiname ist leer.")};
     options.input = names[0];
     options.output = names[1];
-    options.format = FormatOfPath(options.output);
-    if (!options.format)
-        throw UsageError{QStringLiteral("Die Endung von %1 nennt keine bekannte Form; bekannt "
-                                        "sind %2.")
-                             .arg(Quoted(options.output), KnownExtensions())};
+    if (formatName) {
+        options.format = FormatNamed(*formatName);
+        if (!options.format)
+            throw UsageError{QStringLiteral("%1 ist keine bekannte Form; bekannt sind %2.")
+                                 .arg(Quoted(*formatName), KnownExtensions())};
+    } else if (options.output == u"-") {
+        throw UsageError{QStringLiteral("F\u00fcr die Standardausgabe nennt --format die Form.")};
+    } else {
+        options.format = FormatOfPath(options.output);
+        if (!options.format)
+            throw UsageError{QStringLiteral("Die Endung von %1 nennt keine bekannte Form; bekannt "
+                                            "sind %2.")
+                                 .arg(Quoted(options.output), KnownExtensions())};
+    }
+    if (options.output == u"-" && !options.format->text)
+        throw UsageError{QStringLiteral("Ein PNG-Bild geht nicht auf die Standardausgabe.")};
     return options;
 }
 
-SystemReading ReadInput(const QString& path) {
+QByteArray ReadStandardInput() {
+    QFile in;
+    if (!in.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw FileError(QStringLiteral("Die Standardeingabe lie\u00df sich nicht \u00f6ffnen."));
+    QByteArray bytes;
+    char buffer[1 << 16];
+    for (qint64 n; (n = in.read(buffer, sizeof buffer)) != 0;) {
+        if (n < 0)
+            throw FileError(QStringLiteral("Die Standardeingabe konnte nicht gelesen werden."));
+        bytes.append(buffer, n);
+    }
+    return bytes;
+}
+
+// The system file's sheet, or the sheet its JSON holds: by the extension,
+// and for standard input by its first character.
+SystemSheet ReadInput(const QString& path) {
     try {
-        return kelvoran::ReadSystem(kelvoran::ReadSystemFile(path));
+        if (path == u"-") {
+            const QByteArray bytes = ReadStandardInput();
+            if (bytes.trimmed().startsWith('{'))
+                return kelvoran::SheetFromJson(bytes, QStringLiteral("Standardeingabe"));
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            return kelvoran::ReadSystemText(buffer, QStringLiteral("Standardeingabe"));
+        }
+        if (QFileInfo(path).suffix().toLower() == u"json") {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw FileError(QStringLiteral("Die Datei %1 konnte nicht ge\u00f6ffnet werden: %2")
+                                    .arg(path, kelvoran::ReasonForErrno(errno)));
+            return kelvoran::SheetFromJson(file.readAll(), path);
+        }
+        return kelvoran::ReadSystemFile(path);
     } catch (const FileError& e) {
-        // The format message names no file.
-        if (e.FailureKind() == FileError::Kind::InvalidFormat)
+        // The system file's format message names no file.
+        if (e.FailureKind() == FileError::Kind::InvalidFormat && !e.Message().contains(path))
             throw FileError(QStringLiteral("%1: %2").arg(path, e.Message()), e.Reason(),
                             e.FailureKind());
         throw;
     }
+}
+
+void WriteStandardOutput(const QByteArray& bytes) {
+    QFile out;
+    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw FileError(QStringLiteral("Die Standardausgabe lie\u00df sich nicht \u00f6ffnen."));
+    kelvoran::WriteAllBytes(
+        out, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        QStringLiteral("Standardausgabe"));
 }
 
 int Run(int& argc, char** argv, const std::vector<QString>& args) {
@@ -181,13 +286,23 @@ int Run(int& argc, char** argv, const std::vector<QString>& args) {
                       kelvoran::ReasonForErrno(error));
             return ExitFailed;
         }
-        const SystemReading reading = ReadInput(options.input);
-        // Fonts need a GUI application, which needs no screen offscreen.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        const QGuiApplication application(argc, argv);
-        kelvoran::WritePictureFile(
-            options.format->render(reading, QFileInfo(options.input).fileName()), options.output);
+        const SystemSheet sheet = ReadInput(options.input);
+        const SystemReading reading = kelvoran::ReadSystem(sheet);
+        // Fonts need a GUI application, which needs no screen offscreen; the
+        // table forms need neither.
+        std::optional<QGuiApplication> application;
+        if (options.format->extension == "svg" || options.format->extension == "png") {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            application.emplace(argc, argv);
+        }
+        const QString title =
+            options.input == u"-" ? QStringLiteral("System") : QFileInfo(options.input).fileName();
+        const QByteArray bytes = options.format->render(sheet, reading, title);
+        if (options.output == u"-")
+            WriteStandardOutput(bytes);
+        else
+            kelvoran::WritePictureFile(bytes, options.output);
     } catch (const UsageError& e) {
         PrintLine(QStringLiteral("kelvoran-export: ") + e.message);
         PrintLine(QStringLiteral("Hilfe: kelvoran-export --help"));

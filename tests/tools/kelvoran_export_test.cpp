@@ -1,5 +1,7 @@
 // The built kelvoran-export, run as a program without a display.
+#include "tests/support/golden.h"
 #include <QByteArray>
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -34,6 +36,7 @@ struct Result {
 struct RunOptions {
     std::optional<rlim_t> fileSizeLimit; // bytes, with SIGXFSZ ignored
     std::string folder;                  // to run in, instead of the test's
+    std::string input;                   // a file for standard input
 };
 
 // Runs the built exporter with no display at all: neither X11 nor Wayland
@@ -57,6 +60,11 @@ Result Export(const std::vector<std::string>& args, const RunOptions& options = 
         const int err = open((base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(126);
+        if (!options.input.empty()) {
+            const int in = open(options.input.c_str(), O_RDONLY);
+            if (in < 0 || dup2(in, 0) < 0)
+                _exit(126);
+        }
         if (options.fileSizeLimit) {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
@@ -245,6 +253,7 @@ TEST_P(ExportCall, ExitsWithItsCodeAndAGermanMessage) {
                                                : a);
     WriteBytes(folder.filePath(QStringLiteral("LEER.KVX")),
                QByteArrayLiteral("Keine Systemdatei\r\n"));
+    WriteBytes(folder.filePath(QStringLiteral("LEER.json")), QByteArrayLiteral("{\"a\": 1}"));
     const Result r = Export(args);
     EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
@@ -253,7 +262,8 @@ TEST_P(ExportCall, ExitsWithItsCodeAndAGermanMessage) {
         << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("GAMMA.KVX"), QStringLiteral("LEER.KVX")}))
+              (QStringList{QStringLiteral("GAMMA.KVX"), QStringLiteral("LEER.KVX"),
+                           QStringLiteral("LEER.json")}))
         << "nothing written";
 }
 
@@ -264,13 +274,23 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"NoOutput", {"SYS"}, 2, "Es fehlt die Ausgabedatei."},
         Call{"ThreeNames", {"SYS", "@/a.svg", "@/b.svg"}, 2, "Unerwartetes Argument"},
         Call{"UnknownOption",
-             {"--format=svg", "SYS", "@/a.svg"},
+             {"--farbe=rot", "SYS", "@/a.svg"},
              2,
-             "Unbekannte Option \xE2\x80\x9E--format=svg\xE2\x80\x9C."},
+             "Unbekannte Option \xE2\x80\x9E--farbe=rot\xE2\x80\x9C."},
         Call{"UnknownExtension",
              {"SYS", "@/karte.jpg"},
              2,
-             "nennt keine bekannte Form; bekannt sind .svg und .png."},
+             "nennt keine bekannte Form; bekannt sind .svg, .png, .json, .csv, .md und .kvx."},
+        Call{"UnknownFormat", {"--format", "pdf", "SYS", "@/a.pdf"}, 2, "keine bekannte Form"},
+        Call{"StandardOutputWithoutFormat", {"SYS", "-"}, 2, "nennt --format die Form"},
+        Call{"PictureOntoStandardOutput",
+             {"--format", "png", "SYS", "-"},
+             2,
+             "PNG-Bild geht nicht auf die Standardausgabe"},
+        Call{"NotOurJson",
+             {"@/LEER.json", "@/a.KVX"},
+             1,
+             "keine g\xC3\xBCltige Kelvoran-JSON-Datei"},
         Call{"NoExtension", {"SYS", "@/karte"}, 2, "nennt keine bekannte Form"},
         Call{"MissingSystem",
              {"@/FEHLT.KVX", "@/a.svg"},
@@ -288,7 +308,8 @@ TEST(Export, HelpIsGermanAndNamesEveryForm) {
     const Result r = Export({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* part : {"Aufruf: kelvoran-export", "SYSTEM.KVX AUSGABE", ".svg", ".png",
+    for (const char* part : {"Aufruf: kelvoran-export", "EINGABE AUSGABE", ".svg", ".png", ".json",
+                             ".csv", ".md", ".kvx", "--format FORM",
                              "R\xC3\xBC"
                              "ckgabewert"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
@@ -301,6 +322,51 @@ TEST_F(ExportTest, NamesAfterTwoDashesAreFiles) {
     const Result r = Export({"--", "GAMMA.KVX", "-karte.svg"}, here);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("-karte.svg"))));
+}
+
+// System file -> JSON -> system file gives the same bytes, for the golden
+// systems; through files and through standard input and output.
+TEST_F(ExportTest, JsonComesBackAsTheSameSystemFile) {
+    const QList<QByteArray> systems =
+        kelvoran::golden::SystemsOf(kelvoran::golden::Read("seeds-0-to-255.KVX"));
+    for (const int k : {0, 7, 42, 255}) {
+        SCOPED_TRACE(k);
+        const QString kvx = folder.filePath(QStringLiteral("S%1.KVX").arg(k));
+        WriteBytes(kvx, systems[k]);
+        const QString json = folder.filePath(QStringLiteral("S%1.json").arg(k));
+        ASSERT_EQ(Export({Std(kvx), Std(json)}).exitCode, 0);
+        const QString back = folder.filePath(QStringLiteral("S%1-back.KVX").arg(k));
+        const Result r = Export({Std(json), Std(back)});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(ReadBytes(back).toStdString(), systems[k].toStdString());
+
+        // The same through pipes: JSON out, and JSON in from standard input.
+        const Result out = Export({"--format", "json", Std(kvx), "-"});
+        ASSERT_EQ(out.exitCode, 0) << out.err;
+        EXPECT_EQ(out.out, ReadBytes(json).toStdString());
+        RunOptions piped;
+        piped.input = Std(json);
+        const Result in = Export({"--format=kvx", "-", "-"}, piped);
+        ASSERT_EQ(in.exitCode, 0) << in.err;
+        EXPECT_EQ(in.out, systems[k].toStdString());
+    }
+}
+
+TEST_F(ExportTest, TableForms) {
+    const Result csv = Export({"--format", "csv", Std(system), "-"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.out.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(csv.out.find("\r\n2;L;;Planet-1;Planet;5;standard;40%;5;6;Hom;4;5;6;7;Ja\r\n"),
+              std::string::npos);
+    EXPECT_NE(csv.out.find(";\xC3\x9C"
+                           "bergang;"),
+              std::string::npos)
+        << "UTF-8";
+
+    const QString md = folder.filePath(QStringLiteral("tabelle.MD"));
+    ASSERT_EQ(Export({Std(system), Std(md)}).exitCode, 0);
+    const std::string table = ReadBytes(md).toStdString();
+    EXPECT_EQ(table.rfind("# GAMMA.KVX\n\n| Bahn | Lebenszone |", 0), 0u) << table;
 }
 
 } // namespace
