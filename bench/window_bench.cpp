@@ -97,14 +97,16 @@ void ReportPercentiles(benchmark::State& state, const std::vector<double>& secon
     state.counters["max_ms"] = *std::max_element(seconds.begin(), seconds.end()) * 1e3;
 }
 
+// The windows the benchmarks share are made once and never destroyed: as
+// statics they would go after the application object, which Qt forbids.
 Windows& AutoWindows() {
-    static Windows windows = [] {
-        Windows w;
-        w.host->New->trigger();
+    static Windows* windows = [] {
+        auto* w = new Windows;
+        w->host->New->trigger();
         Windows::FinishPaint();
         return w;
     }();
-    return windows;
+    return *windows;
 }
 
 // From the click on the Auto button until the grid has painted the new system.
@@ -167,14 +169,14 @@ QString WriteLargeFile(const QTemporaryDir& folder, int rows = 100000) {
 // One Page Down in the grid of a 100,000-row system, until it is painted.
 void BM_PageStepLargeSystem(benchmark::State& state) {
     static QTemporaryDir folder;
-    static Windows windows = [] {
-        Windows w;
-        w.dialogs.openPath = WriteLargeFile(folder);
-        w.host->Open->trigger();
+    static Windows* windows = [] {
+        auto* w = new Windows;
+        w->dialogs.openPath = WriteLargeFile(folder);
+        w->host->Open->trigger();
         Windows::FinishPaint();
         return w;
     }();
-    TTable* table = windows.host->ActiveTable();
+    TTable* table = windows->host->ActiveTable();
     SheetView* grid = table->StringGrid1;
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(0, 0));
