@@ -40,6 +40,7 @@ public:
     std::optional<QString> AskOpenPath() override { return openPath; }
     std::optional<QString> AskSavePath() override { return std::nullopt; }
     std::optional<QString> AskMapSavePath(const QString&) override { return std::nullopt; }
+    std::optional<QString> AskExportPath(const QString&) override { return std::nullopt; }
     std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t>) override {
         return std::nullopt;
     }

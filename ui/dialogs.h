@@ -38,6 +38,8 @@ public:
     // chosen type's extension: the chosen full path, ending in ".png" or
     // ".svg" by the chosen type, or nothing when cancelled.
     virtual std::optional<QString> AskMapSavePath(const QString& name) = 0;
+    // The export dialog, offering `name` with the extension of the chosen type.
+    virtual std::optional<QString> AskExportPath(const QString& name) = 0;
     // "Erstellen mit Startwert...": a seed of the dice, 0 to
     // 18446744073709551615, or nothing when cancelled. Offers `suggested`,
     // the seed of the system shown, where there is one.

@@ -80,6 +80,8 @@ void TMDIHost::CreateMenu() {
     Speichernunter1 = Projekt->addAction(QStringLiteral("Speichern &unter..."));
     KarteSpeichernUnter = Projekt->addAction(QStringLiteral("&Karte speichern unter..."));
     KarteSpeichernUnter->setEnabled(false); // until a system window is open
+    Exportieren = Projekt->addAction(QStringLiteral("&Exportieren..."));
+    Exportieren->setEnabled(false);
     N1 = Projekt->addSeparator();
     About = Projekt->addAction(QStringLiteral("&Über..."));
     N2 = Projekt->addSeparator();
@@ -112,6 +114,7 @@ void TMDIHost::CreateMenu() {
     connect(Save, &QAction::triggered, this, &TMDIHost::SaveClick);
     connect(Speichernunter1, &QAction::triggered, this, &TMDIHost::Speichernunter1Click);
     connect(KarteSpeichernUnter, &QAction::triggered, this, &TMDIHost::KarteSpeichernUnterClick);
+    connect(Exportieren, &QAction::triggered, this, &TMDIHost::ExportierenClick);
     connect(Systemkarte, &QAction::triggered, this, &TMDIHost::SystemkarteClick);
     connect(About, &QAction::triggered, this, &TMDIHost::AboutClick);
     connect(Quit, &QAction::triggered, this, &TMDIHost::QuitClick);
@@ -215,6 +218,7 @@ void TMDIHost::UpdateActions() {
     ButtonSave->setEnabled(open);
     ButtonAuto->setEnabled(open);
     KarteSpeichernUnter->setEnabled(open);
+    Exportieren->setEnabled(open);
     TTable* active = ActiveTable();
     Bearbeiten->Update(active);
     FensterListe->Update();
@@ -284,6 +288,13 @@ void TMDIHost::Speichernunter1Click() {
     RunCommand([this] {
         if (TTable* table = ActiveTable())
             table->SaveSystemAs();
+    });
+}
+
+void TMDIHost::ExportierenClick() {
+    RunCommand([this] {
+        if (TTable* table = ActiveTable())
+            table->ExportSystem();
     });
 }
 

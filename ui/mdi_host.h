@@ -45,6 +45,7 @@ public:
     QAction* Save;
     QAction* Speichernunter1;
     QAction* KarteSpeichernUnter;
+    QAction* Exportieren;
     QAction* N1;
     QAction* About;
     QAction* N2;
@@ -101,6 +102,7 @@ public:
     void SaveClick();
     void Speichernunter1Click();
     void KarteSpeichernUnterClick();
+    void ExportierenClick();
     // Shows or hides the map in every system window, and remembers it.
     void SystemkarteClick(bool checked);
     void ButtonAutoClick();

@@ -146,9 +146,10 @@ QString ExtensionOfFilter(const QString& nameFilter) {
 
 } // namespace
 
-std::unique_ptr<QFileDialog> MakeMapSaveDialog(QWidget* parent, const QString& name) {
-    auto dialog = MakeFileDialog(parent, MapDialogFileTypes);
-    dialog->setWindowTitle(QStringLiteral("Karte speichern unter"));
+std::unique_ptr<QFileDialog> MakeMapSaveDialog(QWidget* parent, const QString& name,
+                                               std::string_view types, const QString& title) {
+    auto dialog = MakeFileDialog(parent, types);
+    dialog->setWindowTitle(title);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     // The window asks before it replaces a file, as for system files.
@@ -164,9 +165,10 @@ std::unique_ptr<QFileDialog> MakeMapSaveDialog(QWidget* parent, const QString& n
     return dialog;
 }
 
-QString MapPathWithExtension(const QString& path, const QString& nameFilter) {
+QString MapPathWithExtension(const QString& path, const QString& nameFilter,
+                             std::string_view types) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    for (const QString& filter : NameFiltersFrom(MapDialogFileTypes))
+    for (const QString& filter : NameFiltersFrom(types))
         if (suffix == ExtensionOfFilter(filter))
             return path;
     return path + u'.' + ExtensionOfFilter(nameFilter);
@@ -196,11 +198,21 @@ std::optional<std::uint64_t> QtDialogs::AskSeed(std::optional<std::uint64_t> sug
 }
 
 std::optional<QString> QtDialogs::AskMapSavePath(const QString& name) {
-    const auto dialog = MakeMapSaveDialog(parent_, name);
+    const auto dialog = MakeMapSaveDialog(parent_, name, MapDialogFileTypes,
+                                          QStringLiteral("Karte speichern unter"));
     const std::optional<QString> path = RunFileDialog(*dialog);
     if (!path)
         return std::nullopt;
-    return MapPathWithExtension(*path, dialog->selectedNameFilter());
+    return MapPathWithExtension(*path, dialog->selectedNameFilter(), MapDialogFileTypes);
+}
+
+std::optional<QString> QtDialogs::AskExportPath(const QString& name) {
+    const auto dialog =
+        MakeMapSaveDialog(parent_, name, ExportDialogFileTypes, QStringLiteral("Exportieren"));
+    const std::optional<QString> path = RunFileDialog(*dialog);
+    if (!path)
+        return std::nullopt;
+    return MapPathWithExtension(*path, dialog->selectedNameFilter(), ExportDialogFileTypes);
 }
 
 } // namespace kelvoran

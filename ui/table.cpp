@@ -9,13 +9,17 @@
 #include "sheet_model.h"
 #include "sheet_view.h"
 #include "storage/system_file.h"
+#include "storage/system_json.h"
+#include "storage/table_export.h"
 #include "system_map.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QSplitter>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace kelvoran {
@@ -234,6 +238,33 @@ bool TTable::SaveMapAs() {
     return true;
 }
 
+bool TTable::ExportSystem() {
+    CommitOpenEditor();
+    QString name = windowTitle();
+    if (name.endsWith(QStringLiteral(".KVX"), Qt::CaseInsensitive))
+        name.chop(4);
+    std::optional<QString> path;
+    do {
+        path = dialogs_.AskExportPath(name);
+        if (!path)
+            return false;
+    } while (!MayReplace(*path));
+    const QString suffix = QFileInfo(*path).suffix().toLower();
+    if (const std::optional<MapFormat> picture = MapFormatOfPath(*path)) {
+        WriteMapFile(ReadSystem(Sheet()), *path, *picture, windowTitle());
+        return true;
+    }
+    QByteArray bytes;
+    if (suffix == u"csv")
+        bytes = QByteArray::fromStdString(SystemCsv(Sheet()));
+    else if (suffix == u"md")
+        bytes = QByteArray::fromStdString(SystemMarkdown(Sheet(), windowTitle()));
+    else
+        bytes = SystemJson(Sheet());
+    WritePictureFile(bytes, *path);
+    return true;
+}
+
 void TTable::SetMapShown(bool shown) {
     Map->setVisible(shown);
 }
@@ -249,10 +280,39 @@ void TTable::SelectRow(int row) {
     StringGrid1->scrollTo(index);
 }
 
+namespace {
+
+SystemSheet ReadSystemJson(const QString& path) {
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int error = errno;
+        throw FileError(QStringLiteral("Die Datei %1 konnte nicht ge\u00f6ffnet werden: %2")
+                            .arg(path, ReasonForErrno(error != 0 ? error : ENOENT)));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(
+            QStringLiteral("Die Datei %1 konnte nicht gelesen werden: Lesefehler").arg(path));
+    return SheetFromJson(bytes, path);
+}
+
+} // namespace
+
 bool TTable::ReadSystemFile(const QString& path) {
     // The caption names the file before it is opened.
     setWindowTitle(CaptionForPath(path));
     try {
+        // A system's JSON comes in as its rows. The window takes no file name
+        // from it: Save writes a system file, never over the JSON.
+        if (QFileInfo(path).suffix().compare(u"json", Qt::CaseInsensitive) == 0) {
+            model_->SetSheet(ReadSystemJson(path));
+            fileName_.clear();
+            editor_->Forget();
+            StringGrid1->resizeColumnsToContents();
+            emit FileUsed(path);
+            return true;
+        }
         // The file arrives whole or not at all, and reaches the grid in one
         // reset instead of a signal for every cell of a big file.
         model_->SetSheet(kelvoran::ReadSystemFile(path));

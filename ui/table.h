@@ -70,6 +70,10 @@ public:
     // replaces a file, as Save as does. False when the user cancelled the
     // dialog. Throws FileError.
     bool SaveMapAs();
+    // Exportieren: the system as JSON, CSV or Markdown, or its map as a
+    // picture, by the chosen file's extension. False when cancelled. Throws
+    // FileError.
+    bool ExportSystem();
     // Shows or hides the map below the grid.
     void SetMapShown(bool shown);
     // Makes a sheet row the grid's current row, in the current column.

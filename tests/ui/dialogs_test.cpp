@@ -197,7 +197,7 @@ TEST(FileDialogs, HaveTheFileTypesAndTheDefaultExtension) {
     const auto open = MakeOpenDialog(nullptr);
     EXPECT_EQ(open->nameFilters(),
               (QStringList{u"Kelvoran Systemdatei (*.KVX)"_qs, u"Textdateien (*.TXT)"_qs,
-                           u"Alle Dateien (*)"_qs}));
+                           u"Alle Dateien (*)"_qs, u"Kelvoran-JSON (*.json)"_qs}));
     EXPECT_EQ(open->selectedNameFilter(), u"Kelvoran Systemdatei (*.KVX)"_qs);
     EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_TRUE(open->defaultSuffix().isEmpty());

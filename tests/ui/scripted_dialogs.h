@@ -29,6 +29,8 @@ public:
     // Nothing in an entry stands for a cancelled dialog.
     std::deque<std::optional<QString>> openPaths;
     std::deque<std::optional<QString>> savePaths;
+    std::deque<std::optional<QString>> exportPaths;
+    QStringList exportNames;
     std::deque<std::optional<QString>> mapPaths;
     std::deque<std::optional<std::uint64_t>> seeds;
 
@@ -57,6 +59,11 @@ public:
 
     std::optional<QString> AskOpenPath() override { return Next(openPaths, openDialogs, "open"); }
     std::optional<QString> AskSavePath() override { return Next(savePaths, saveDialogs, "save"); }
+    std::optional<QString> AskExportPath(const QString& name) override {
+        exportNames.append(name);
+        int count = 0;
+        return Next(exportPaths, count, "export");
+    }
     std::optional<QString> AskMapSavePath(const QString& name) override {
         mapNames.append(name);
         int count = 0;

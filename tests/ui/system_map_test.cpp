@@ -113,17 +113,19 @@ TEST_F(SystemMap, TheViewMenuSwitchesItInEveryWindowAndRemembers) {
     EXPECT_TRUE(again.Systemkarte->isChecked());
 }
 
-// "Karte speichern unter..." directly after "Speichern unter...", before the
-// separator; usable while a window is open. (That every menu's letters are
-// its own is checked for all menus together.)
+// "Karte speichern unter..." directly after "Speichern unter...", then
+// "Exportieren...", before the separator; usable while a window is open. (That every menu's letters
+// are its own is checked for all menus together.)
 TEST_F(SystemMap, SaveMapStandsAfterSaveAsAndNeedsAWindow) {
     const QList<QAction*> project = host->Projekt->actions();
     const qsizetype saveAs = project.indexOf(host->Speichernunter1);
     ASSERT_GE(saveAs, 0);
-    ASSERT_LT(saveAs + 2, project.size());
+    ASSERT_LT(saveAs + 3, project.size());
     EXPECT_EQ(project[saveAs + 1], host->KarteSpeichernUnter);
     EXPECT_EQ(host->KarteSpeichernUnter->text(), QStringLiteral("&Karte speichern unter..."));
-    EXPECT_TRUE(project[saveAs + 2]->isSeparator());
+    EXPECT_EQ(project[saveAs + 2], host->Exportieren);
+    EXPECT_EQ(host->Exportieren->text(), QStringLiteral("&Exportieren..."));
+    EXPECT_TRUE(project[saveAs + 3]->isSeparator());
 
     EXPECT_FALSE(host->KarteSpeichernUnter->isEnabled()) << "without a window";
     NewWindow();
