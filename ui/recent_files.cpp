@@ -1,5 +1,7 @@
 #include "recent_files.h"
 
+#include "view_settings.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -14,16 +16,6 @@ namespace {
 
 const QString RecentFilesKey = QStringLiteral("Dateien/Zuletzt");
 const QString DialogFolderKey = QStringLiteral("Dateien/Ordner");
-
-std::unique_ptr<QSettings> ProgramSettings() {
-    const QString application = QCoreApplication::applicationName();
-    // Without an organisation QSettings would file the settings under
-    // "Unknown Organization": they go in a folder of the program's own name.
-    QString organisation = QCoreApplication::organizationName();
-    if (organisation.isEmpty())
-        organisation = application;
-    return std::make_unique<QSettings>(QSettings::UserScope, organisation, application);
-}
 
 QString AbsolutePath(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());

@@ -12,6 +12,8 @@ namespace {
 
 const QString MapShownKey = QStringLiteral("Ansicht/Systemkarte");
 
+} // namespace
+
 std::unique_ptr<QSettings> ProgramSettings() {
     const QString application = QCoreApplication::applicationName();
     // Without an organisation QSettings would file the settings under
@@ -22,8 +24,6 @@ std::unique_ptr<QSettings> ProgramSettings() {
         organisation = application;
     return std::make_unique<QSettings>(QSettings::UserScope, organisation, application);
 }
-
-} // namespace
 
 bool MapShownSetting() {
     return ProgramSettings()->value(MapShownKey, true).toBool();

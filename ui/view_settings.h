@@ -1,6 +1,14 @@
 #pragma once
 
+#include <QSettings>
+
+#include <memory>
+
 namespace kelvoran {
+
+// The program's settings: under the application's name, and the
+// organisation's where one is set.
+std::unique_ptr<QSettings> ProgramSettings();
 
 // What the program remembers between runs, per user: how the windows show
 // their systems. Kept by QSettings under the application's name (and the
