@@ -41,6 +41,7 @@ public:
     std::optional<QString> AskSavePath() override { return std::nullopt; }
     std::optional<QString> AskMapSavePath(const QString&) override { return std::nullopt; }
     std::optional<QString> AskExportPath(const QString&) override { return std::nullopt; }
+    void ShowPages(bool, const std::function<void(QPrinter&)>&) override {}
     std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t>) override {
         return std::nullopt;
     }

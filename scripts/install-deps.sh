@@ -10,8 +10,8 @@ packages=(
     # The checks of the installed files and of the Debian package.
     desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
     appstream lintian dpkg-dev file man-db
-    # The check of the JSON export against its schema.
-    python3-jsonschema
+    # The check of the JSON export against its schema, and of the PDF's text.
+    python3-jsonschema poppler-utils
     "$@"
 )
 

@@ -6,9 +6,11 @@
 #include "storage/system_json.h"
 #include "storage/table_export.h"
 #include "ui/map_export.h"
+#include "ui/system_pages.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -45,7 +47,11 @@ struct ExportFormat {
                          const QString& title);
 };
 
-const std::array<ExportFormat, 6> Formats = {{
+const std::array<ExportFormat, 7> Formats = {{
+    {"pdf", "die Seiten zum Drucken als PDF (A4 quer): Karte und ganze Tabelle", false,
+     [](const SystemSheet& sheet, const SystemReading&, const QString& title) {
+         return kelvoran::SystemPdf(sheet, title, QDate::currentDate());
+     }},
     {"svg", "die Systemkarte als SVG-Grafik", true,
      [](const SystemSheet&, const SystemReading& reading, const QString& title) {
          return kelvoran::RenderMap(reading, kelvoran::MapFormat::Svg, title);
@@ -212,7 +218,8 @@ Options ParseArguments(const std::vector<QString>& args) {
                                  .arg(Quoted(options.output), KnownExtensions())};
     }
     if (options.output == u"-" && !options.format->text)
-        throw UsageError{QStringLiteral("Ein PNG-Bild geht nicht auf die Standardausgabe.")};
+        throw UsageError{
+            QStringLiteral("Ein PNG-Bild oder PDF geht nicht auf die Standardausgabe.")};
     return options;
 }
 
@@ -291,7 +298,8 @@ int Run(int& argc, char** argv, const std::vector<QString>& args) {
         // Fonts need a GUI application, which needs no screen offscreen; the
         // table forms need neither.
         std::optional<QGuiApplication> application;
-        if (options.format->extension == "svg" || options.format->extension == "png") {
+        if (options.format->extension == "svg" || options.format->extension == "png" ||
+            options.format->extension == "pdf") {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
             application.emplace(argc, argv);

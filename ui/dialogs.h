@@ -2,8 +2,12 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <cstdint>
 #include <optional>
+
+class QPrinter;
 
 namespace kelvoran {
 
@@ -40,6 +44,9 @@ public:
     virtual std::optional<QString> AskMapSavePath(const QString& name) = 0;
     // The export dialog, offering `name` with the extension of the chosen type.
     virtual std::optional<QString> AskExportPath(const QString& name) = 0;
+    // The print preview (print false) or the print dialog; `paint` paints the
+    // pages on the printer chosen.
+    virtual void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) = 0;
     // "Erstellen mit Startwert...": a seed of the dice, 0 to
     // 18446744073709551615, or nothing when cancelled. Offers `suggested`,
     // the seed of the system shown, where there is one.

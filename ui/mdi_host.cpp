@@ -82,6 +82,11 @@ void TMDIHost::CreateMenu() {
     KarteSpeichernUnter->setEnabled(false); // until a system window is open
     Exportieren = Projekt->addAction(QStringLiteral("&Exportieren..."));
     Exportieren->setEnabled(false);
+    Seitenansicht = Projekt->addAction(QStringLiteral("Seiten&ansicht..."));
+    Seitenansicht->setEnabled(false);
+    Drucken = Projekt->addAction(QStringLiteral("&Drucken..."));
+    Drucken->setEnabled(false);
+    Drucken->setShortcuts(QKeySequence::Print);
     N1 = Projekt->addSeparator();
     About = Projekt->addAction(QStringLiteral("&Über..."));
     N2 = Projekt->addSeparator();
@@ -115,6 +120,18 @@ void TMDIHost::CreateMenu() {
     connect(Speichernunter1, &QAction::triggered, this, &TMDIHost::Speichernunter1Click);
     connect(KarteSpeichernUnter, &QAction::triggered, this, &TMDIHost::KarteSpeichernUnterClick);
     connect(Exportieren, &QAction::triggered, this, &TMDIHost::ExportierenClick);
+    connect(Seitenansicht, &QAction::triggered, this, [this] {
+        RunCommand([this] {
+            if (TTable* table = ActiveTable())
+                table->ShowPages(false);
+        });
+    });
+    connect(Drucken, &QAction::triggered, this, [this] {
+        RunCommand([this] {
+            if (TTable* table = ActiveTable())
+                table->ShowPages(true);
+        });
+    });
     connect(Systemkarte, &QAction::triggered, this, &TMDIHost::SystemkarteClick);
     connect(About, &QAction::triggered, this, &TMDIHost::AboutClick);
     connect(Quit, &QAction::triggered, this, &TMDIHost::QuitClick);
@@ -219,6 +236,8 @@ void TMDIHost::UpdateActions() {
     ButtonAuto->setEnabled(open);
     KarteSpeichernUnter->setEnabled(open);
     Exportieren->setEnabled(open);
+    Seitenansicht->setEnabled(open);
+    Drucken->setEnabled(open);
     TTable* active = ActiveTable();
     Bearbeiten->Update(active);
     FensterListe->Update();

@@ -46,6 +46,8 @@ public:
     QAction* Speichernunter1;
     QAction* KarteSpeichernUnter;
     QAction* Exportieren;
+    QAction* Seitenansicht;
+    QAction* Drucken;
     QAction* N1;
     QAction* About;
     QAction* N2;

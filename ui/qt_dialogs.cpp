@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -204,6 +207,22 @@ std::optional<QString> QtDialogs::AskMapSavePath(const QString& name) {
     if (!path)
         return std::nullopt;
     return MapPathWithExtension(*path, dialog->selectedNameFilter(), MapDialogFileTypes);
+}
+
+void QtDialogs::ShowPages(bool print, const std::function<void(QPrinter&)>& paint) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    if (print) {
+        QPrintDialog dialog(&printer, parent_);
+        if (dialog.exec() == QDialog::Accepted)
+            paint(printer);
+        return;
+    }
+    QPrintPreviewDialog preview(&printer, parent_);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&paint](QPrinter* shown) { paint(*shown); });
+    preview.exec();
 }
 
 std::optional<QString> QtDialogs::AskExportPath(const QString& name) {

@@ -25,7 +25,8 @@ inline constexpr std::string_view OpenDialogFileTypes =
 inline constexpr std::string_view MapDialogFileTypes = "PNG-Bild|*.png|SVG-Grafik|*.svg";
 // What Exportieren writes: the system for other programs, and its map.
 inline constexpr std::string_view ExportDialogFileTypes =
-    "Kelvoran-JSON|*.json|CSV-Tabelle|*.csv|Markdown|*.md|PNG-Bild|*.png|SVG-Grafik|*.svg";
+    "PDF-Dokument|*.pdf|Kelvoran-JSON|*.json|CSV-Tabelle|*.csv|Markdown|*.md|PNG-Bild|*.png|"
+    "SVG-Grafik|*.svg";
 
 // The file types of a dialog, given as description and pattern pairs split by
 // "|", as Qt name filters: "Kelvoran Systemdatei (*.KVX)". "*.*" means every
@@ -64,6 +65,7 @@ public:
     std::optional<QString> AskSavePath() override;
     std::optional<QString> AskMapSavePath(const QString& name) override;
     std::optional<QString> AskExportPath(const QString& name) override;
+    void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) override;
     std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t> suggested) override;
 
 private:

@@ -12,10 +12,14 @@
 #include "storage/system_json.h"
 #include "storage/table_export.h"
 #include "system_map.h"
+#include "system_pages.h"
 
 #include <QCloseEvent>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
 #include <QSplitter>
 
 #include <algorithm>
@@ -255,7 +259,9 @@ bool TTable::ExportSystem() {
         return true;
     }
     QByteArray bytes;
-    if (suffix == u"csv")
+    if (suffix == u"pdf")
+        bytes = SystemPdf(Sheet(), windowTitle(), QDate::currentDate());
+    else if (suffix == u"csv")
         bytes = QByteArray::fromStdString(SystemCsv(Sheet()));
     else if (suffix == u"md")
         bytes = QByteArray::fromStdString(SystemMarkdown(Sheet(), windowTitle()));
@@ -263,6 +269,14 @@ bool TTable::ExportSystem() {
         bytes = SystemJson(Sheet());
     WritePictureFile(bytes, *path);
     return true;
+}
+
+void TTable::ShowPages(bool print) {
+    CommitOpenEditor();
+    dialogs_.ShowPages(print, [this](QPrinter& printer) {
+        QPainter painter(&printer);
+        SystemPages(Sheet(), windowTitle(), QDate::currentDate()).Paint(painter, printer);
+    });
 }
 
 void TTable::SetMapShown(bool shown) {

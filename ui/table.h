@@ -74,6 +74,8 @@ public:
     // picture, by the chosen file's extension. False when cancelled. Throws
     // FileError.
     bool ExportSystem();
+    // Seitenansicht and Drucken: the pages through the dialogs.
+    void ShowPages(bool print);
     // Shows or hides the map below the grid.
     void SetMapShown(bool shown);
     // Makes a sheet row the grid's current row, in the current column.

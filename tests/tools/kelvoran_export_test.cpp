@@ -277,16 +277,17 @@ INSTANTIATE_TEST_SUITE_P(
              {"--farbe=rot", "SYS", "@/a.svg"},
              2,
              "Unbekannte Option \xE2\x80\x9E--farbe=rot\xE2\x80\x9C."},
-        Call{"UnknownExtension",
-             {"SYS", "@/karte.jpg"},
-             2,
-             "nennt keine bekannte Form; bekannt sind .svg, .png, .json, .csv, .md und .kvx."},
-        Call{"UnknownFormat", {"--format", "pdf", "SYS", "@/a.pdf"}, 2, "keine bekannte Form"},
+        Call{
+            "UnknownExtension",
+            {"SYS", "@/karte.jpg"},
+            2,
+            "nennt keine bekannte Form; bekannt sind .pdf, .svg, .png, .json, .csv, .md und .kvx."},
+        Call{"UnknownFormat", {"--format", "docx", "SYS", "@/a.docx"}, 2, "keine bekannte Form"},
         Call{"StandardOutputWithoutFormat", {"SYS", "-"}, 2, "nennt --format die Form"},
         Call{"PictureOntoStandardOutput",
              {"--format", "png", "SYS", "-"},
              2,
-             "PNG-Bild geht nicht auf die Standardausgabe"},
+             "PNG-Bild oder PDF geht nicht auf die Standardausgabe"},
         Call{"NotOurJson",
              {"@/LEER.json", "@/a.KVX"},
              1,
@@ -308,8 +309,8 @@ TEST(Export, HelpIsGermanAndNamesEveryForm) {
     const Result r = Export({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* part : {"Aufruf: kelvoran-export", "EINGABE AUSGABE", ".svg", ".png", ".json",
-                             ".csv", ".md", ".kvx", "--format FORM",
+    for (const char* part : {"Aufruf: kelvoran-export", "EINGABE AUSGABE", ".pdf", ".svg", ".png",
+                             ".json", ".csv", ".md", ".kvx", "--format FORM",
                              "R\xC3\xBC"
                              "ckgabewert"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;

@@ -2,6 +2,8 @@
 
 #include "ui/dialogs.h"
 
+#include <QPrinter>
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -59,6 +61,19 @@ public:
 
     std::optional<QString> AskOpenPath() override { return Next(openPaths, openDialogs, "open"); }
     std::optional<QString> AskSavePath() override { return Next(savePaths, saveDialogs, "save"); }
+    // Paints onto a PDF printer, as a real printer would be painted.
+    void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) override {
+        (print ? printDialogs : previews)++;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printedTo);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        paint(printer);
+    }
+    int previews = 0;
+    int printDialogs = 0;
+    QString printedTo = QStringLiteral("/dev/null");
+
     std::optional<QString> AskExportPath(const QString& name) override {
         exportNames.append(name);
         int count = 0;

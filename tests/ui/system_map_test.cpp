@@ -120,12 +120,14 @@ TEST_F(SystemMap, SaveMapStandsAfterSaveAsAndNeedsAWindow) {
     const QList<QAction*> project = host->Projekt->actions();
     const qsizetype saveAs = project.indexOf(host->Speichernunter1);
     ASSERT_GE(saveAs, 0);
-    ASSERT_LT(saveAs + 3, project.size());
+    ASSERT_LT(saveAs + 5, project.size());
     EXPECT_EQ(project[saveAs + 1], host->KarteSpeichernUnter);
     EXPECT_EQ(host->KarteSpeichernUnter->text(), QStringLiteral("&Karte speichern unter..."));
     EXPECT_EQ(project[saveAs + 2], host->Exportieren);
     EXPECT_EQ(host->Exportieren->text(), QStringLiteral("&Exportieren..."));
-    EXPECT_TRUE(project[saveAs + 3]->isSeparator());
+    EXPECT_EQ(project[saveAs + 3], host->Seitenansicht);
+    EXPECT_EQ(project[saveAs + 4], host->Drucken);
+    EXPECT_TRUE(project[saveAs + 5]->isSeparator());
 
     EXPECT_FALSE(host->KarteSpeichernUnter->isEnabled()) << "without a window";
     NewWindow();
