@@ -27,6 +27,10 @@ namespace kelvoran {
 
 // Qt's own error strings are English; the user reads German.
 QString ReasonForErrno(int error) {
+    // The rarer reasons carry the system's number, for whoever looks further.
+    const auto numbered = [error](const QString& reason) {
+        return reason + QStringLiteral(" (Fehlernummer %1)").arg(error);
+    };
     switch (error) {
     case EACCES:
     case EPERM:
@@ -71,51 +75,43 @@ QString ReasonForErrno(int error) {
     case ENODEV:
         return QStringLiteral("Kein solches Ger\u00e4t");
     case EXDEV:
-        return QStringLiteral("Die Datei kann nicht auf einen anderen Datentr\u00e4ger verschoben "
-                              "werden (Fehlernummer %1)")
-            .arg(error);
+        return numbered(
+            QStringLiteral("Die Datei kann nicht auf einen anderen Datentr\u00e4ger verschoben "
+                           "werden"));
     case EINVAL:
-        return QStringLiteral("Der Datentr\u00e4ger kann das nicht (Fehlernummer %1)").arg(error);
+        return numbered(QStringLiteral("Der Datentr\u00e4ger kann das nicht"));
     case EAGAIN:
-        return QStringLiteral("Die Datei ist gerade nicht verf\u00fcgbar (Fehlernummer %1)")
-            .arg(error);
+        return numbered(QStringLiteral("Die Datei ist gerade nicht verf\u00fcgbar"));
     case EINTR:
-        return QStringLiteral("Der Vorgang wurde unterbrochen (Fehlernummer %1)").arg(error);
+        return numbered(QStringLiteral("Der Vorgang wurde unterbrochen"));
     case ESPIPE:
-        return QStringLiteral("In der Ausgabe kann nicht gesprungen werden (Fehlernummer %1)")
-            .arg(error);
+        return numbered(QStringLiteral("In der Ausgabe kann nicht gesprungen werden"));
     case EOVERFLOW:
-        return QStringLiteral("Die Datei ist zu gro\u00df f\u00fcr diesen Zugriff "
-                              "(Fehlernummer %1)")
-            .arg(error);
+        return numbered(QStringLiteral("Die Datei ist zu gro\u00df f\u00fcr diesen Zugriff"));
     case ENOTEMPTY:
-        return QStringLiteral("Der Ordner ist nicht leer (Fehlernummer %1)").arg(error);
+        return numbered(QStringLiteral("Der Ordner ist nicht leer"));
     case EMLINK:
-        return QStringLiteral("Zu viele Verkn\u00fcpfungen (Fehlernummer %1)").arg(error);
+        return numbered(QStringLiteral("Zu viele Verkn\u00fcpfungen"));
     case EFAULT:
-        return QStringLiteral("Ung\u00fcltige Adresse (Fehlernummer %1)").arg(error);
+        return numbered(QStringLiteral("Ung\u00fcltige Adresse"));
     case ETIMEDOUT:
-        return QStringLiteral("Zeit\u00fcberschreitung (Fehlernummer %1)").arg(error);
+        return numbered(QStringLiteral("Zeit\u00fcberschreitung"));
     case ESTALE:
-        return QStringLiteral("Die Datei auf dem Netzlaufwerk ist nicht mehr g\u00fcltig "
-                              "(Fehlernummer %1)")
-            .arg(error);
+        return numbered(
+            QStringLiteral("Die Datei auf dem Netzlaufwerk ist nicht mehr g\u00fcltig"));
     case ENOLCK:
-        return QStringLiteral("Keine Sperre verf\u00fcgbar (Fehlernummer %1)").arg(error);
+        return numbered(QStringLiteral("Keine Sperre verf\u00fcgbar"));
     case EDEADLK:
-        return QStringLiteral("Die Sperre w\u00fcrde sich gegenseitig blockieren "
-                              "(Fehlernummer %1)")
-            .arg(error);
+        return numbered(QStringLiteral("Die Sperre w\u00fcrde sich gegenseitig blockieren"));
     case EOPNOTSUPP:
 #if defined(ENOTSUP) && ENOTSUP != EOPNOTSUPP
     case ENOTSUP:
 #endif
     case ENOSYS:
-        return QStringLiteral("Der Datentr\u00e4ger unterst\u00fctzt diesen Vorgang nicht "
-                              "(Fehlernummer %1)")
-            .arg(error);
+        return numbered(
+            QStringLiteral("Der Datentr\u00e4ger unterst\u00fctzt diesen Vorgang nicht"));
     case ECANCELED:
-        return QStringLiteral("Vorgang abgebrochen (Fehlernummer %1)").arg(error);
+        return numbered(QStringLiteral("Vorgang abgebrochen"));
     case ENOTCONN:
     case ECONNRESET:
     case ECONNABORTED:
@@ -124,19 +120,14 @@ QString ReasonForErrno(int error) {
     case ENETDOWN:
     case ENETUNREACH:
     case ENETRESET:
-        return QStringLiteral("Die Verbindung zum Netzlaufwerk ist unterbrochen "
-                              "(Fehlernummer %1)")
-            .arg(error);
+        return numbered(QStringLiteral("Die Verbindung zum Netzlaufwerk ist unterbrochen"));
     case ENOLINK:
     case EREMOTEIO:
-        return QStringLiteral("Fehler auf dem entfernten Datentr\u00e4ger (Fehlernummer %1)")
-            .arg(error);
+        return numbered(QStringLiteral("Fehler auf dem entfernten Datentr\u00e4ger"));
     case ENOBUFS:
-        return QStringLiteral("Nicht genug Systemspeicher (Fehlernummer %1)").arg(error);
+        return numbered(QStringLiteral("Nicht genug Systemspeicher"));
     case ERANGE:
-        return QStringLiteral("Ein Wert liegt au\u00dferhalb des Zul\u00e4ssigen "
-                              "(Fehlernummer %1)")
-            .arg(error);
+        return numbered(QStringLiteral("Ein Wert liegt au\u00dferhalb des Zul\u00e4ssigen"));
     default:
         return QStringLiteral("Unbekannter Fehler (Fehlernummer %1)").arg(error);
     }

@@ -5,6 +5,7 @@
 #include "storage/system_file.h"
 #include "storage/system_json.h"
 #include "storage/table_export.h"
+#include "tools/command_line.h"
 #include "ui/map_export.h"
 #include "ui/system_pages.h"
 
@@ -329,18 +330,12 @@ int main(int argc, char** argv) {
     // signal would end the program without one.
     std::signal(SIGXFSZ, SIG_IGN);
     std::vector<QString> args;
-    for (int i = 1; i < argc; ++i) {
-        // A name is used exactly as given or not at all: bytes that are no
-        // text in the environment's character set would name another file.
-        const QString arg = QFile::decodeName(argv[i]);
-        if (QFile::encodeName(arg) != QByteArray(argv[i])) {
-            PrintLine(QStringLiteral("kelvoran-export: Das Argument Nummer %1 enth\u00e4lt Bytes, "
-                                     "die im Zeichensatz der Umgebung kein Text sind.")
-                          .arg(i));
-            PrintLine(QStringLiteral("Hilfe: kelvoran-export --help"));
-            return ExitBadArguments;
-        }
-        args.push_back(arg);
+    if (const int bad = kelvoran::ExactArguments(argc, argv, args)) {
+        PrintLine(QStringLiteral("kelvoran-export: Das Argument Nummer %1 enth\u00e4lt Bytes, "
+                                 "die im Zeichensatz der Umgebung kein Text sind.")
+                      .arg(bad));
+        PrintLine(QStringLiteral("Hilfe: kelvoran-export --help"));
+        return ExitBadArguments;
     }
     // Qt's own options are not ours: the program takes only what it names.
     int qtArgc = 1;

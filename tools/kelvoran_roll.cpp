@@ -4,6 +4,7 @@
 #include "generator/generator.h"
 #include "generator/system_sheet.h"
 #include "storage/system_file.h"
+#include "tools/command_line.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -320,20 +321,13 @@ int main(int argc, char** argv) {
     // signal would end the program without one.
     std::signal(SIGXFSZ, SIG_IGN);
     std::vector<QString> args;
-    for (int i = 1; i < argc; ++i) {
-        // A name is written exactly as given or not at all: bytes that are no
-        // text in the environment's character set would become other bytes.
-        const QString arg = QFile::decodeName(argv[i]);
-        if (QFile::encodeName(arg) != QByteArray(argv[i])) {
-            PrintLine(
-                QStringLiteral("kelvoran-roll: Das Argument Nummer %1 enth\u00e4lt Bytes, die "
-                               "im Zeichensatz der Umgebung kein Text sind; unter einem "
-                               "anderen Namen wird nicht geschrieben.")
-                    .arg(i));
-            PrintLine(QStringLiteral("Hilfe: kelvoran-roll --help"));
-            return ExitBadArguments;
-        }
-        args.push_back(arg);
+    if (const int bad = kelvoran::ExactArguments(argc, argv, args)) {
+        PrintLine(QStringLiteral("kelvoran-roll: Das Argument Nummer %1 enth\u00e4lt Bytes, die "
+                                 "im Zeichensatz der Umgebung kein Text sind; unter einem "
+                                 "anderen Namen wird nicht geschrieben.")
+                      .arg(bad));
+        PrintLine(QStringLiteral("Hilfe: kelvoran-roll --help"));
+        return ExitBadArguments;
     }
     return Run(args);
 }

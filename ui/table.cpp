@@ -223,36 +223,36 @@ bool TTable::MayReplace(const QString& path) {
                                 MessageButtons::YesNo) == Answer::Yes;
 }
 
-bool TTable::SaveMapAs() {
+std::optional<QString>
+TTable::AskOtherFilePath(std::optional<QString> (Dialogs::*ask)(const QString& name)) {
     CommitOpenEditor();
-    // The picture is offered under the window's name, without the system
-    // file's extension.
+    // Offered under the window's name, without the system file's extension.
     QString name = windowTitle();
     if (name.endsWith(QStringLiteral(".KVX"), Qt::CaseInsensitive))
         name.chop(4);
     std::optional<QString> path;
     // As for the system file: No to replacing a file goes back to the dialog.
     do {
-        path = dialogs_.AskMapSavePath(name);
+        path = (dialogs_.*ask)(name);
         if (!path)
-            return false;
+            return std::nullopt;
     } while (!MayReplace(*path));
+    return path;
+}
+
+bool TTable::SaveMapAs() {
+    const std::optional<QString> path = AskOtherFilePath(&Dialogs::AskMapSavePath);
+    if (!path)
+        return false;
     WriteMapFile(ReadSystem(Sheet()), *path, MapFormatOfPath(*path).value_or(MapFormat::Png),
                  windowTitle());
     return true;
 }
 
 bool TTable::ExportSystem() {
-    CommitOpenEditor();
-    QString name = windowTitle();
-    if (name.endsWith(QStringLiteral(".KVX"), Qt::CaseInsensitive))
-        name.chop(4);
-    std::optional<QString> path;
-    do {
-        path = dialogs_.AskExportPath(name);
-        if (!path)
-            return false;
-    } while (!MayReplace(*path));
+    const std::optional<QString> path = AskOtherFilePath(&Dialogs::AskExportPath);
+    if (!path)
+        return false;
     const QString suffix = QFileInfo(*path).suffix().toLower();
     if (const std::optional<MapFormat> picture = MapFormatOfPath(*path)) {
         WriteMapFile(ReadSystem(Sheet()), *path, *picture, windowTitle());

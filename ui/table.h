@@ -105,6 +105,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The path for a map or an export, asked under the window's name; a file
+    // that is there is replaced only when the user agrees.
+    std::optional<QString>
+        AskOtherFilePath(std::optional<QString> (Dialogs::*ask)(const QString& name));
     void FormShow();
     void FormActivate();
     void FormClose();
