@@ -86,15 +86,14 @@ void BM_GenerateSystem(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateSystem);
 
-// The floor under a system: the average number of bounded draws through the
-// same virtual source, and short texts and numbers written into as many rows
-// of a reused sheet, with NextRow after each row.
+// The floor under a system: the average number of draws through the same
+// dice from the same source, and short texts and numbers written into as many
+// rows of a reused sheet, with NextRow after each row.
 void BM_RawWorkOfASystem(benchmark::State& state) {
     const AverageSystem average = Average();
     SystemSheet sheet;
-    SeededSource seeded;
-    RandomSource& source = seeded;
-    constexpr std::uint32_t Sides[4] = {6, 10, 20, 100};
+    SeededSource source;
+    Dice dice(source);
     const int cellsPerRow = average.cells / average.rows;
     const int extraCells = average.cells - cellsPerRow * average.rows;
     std::uint64_t seed = 1;
@@ -103,8 +102,13 @@ void BM_RawWorkOfASystem(benchmark::State& state) {
         sheet.Clear();
         int cursor = 1;
         std::uint32_t sum = 0;
-        for (int d = 0; d < average.draws; ++d)
-            sum += source.Draw(Sides[d & 3]);
+        for (int d = 0; d < average.draws; ++d) {
+            const int roll = (d & 3) == 0   ? dice.RollD6()
+                             : (d & 3) == 1 ? dice.RollD10()
+                             : (d & 3) == 2 ? dice.RollD20()
+                                            : dice.RollD100();
+            sum += static_cast<std::uint32_t>(roll);
+        }
         for (int r = 0; r < average.rows; ++r) {
             const int cells = cellsPerRow + (r < extraCells ? 1 : 0);
             for (int c = 0; c < cells; ++c) {

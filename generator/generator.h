@@ -86,6 +86,8 @@ public:
     // settlement, and the five ratings when populated. The "%" of colHydrography
     // is left to the caller: the population rule must see the bare number.
     void RollWorldProfile(bool moon, int size, int orbit, OrbitSet lifeZone, int row);
+    // Adds that "%" to colHydrography of the row.
+    void ShowHydrographyAsShare(int row);
 
     // --- Society ratings -----------------------------------------------------
     int RollJustice();

@@ -1,7 +1,5 @@
 #include "generator.h"
 
-#include <string>
-
 namespace kelvoran {
 
 namespace {
@@ -100,9 +98,7 @@ void Generator::GeneratePlanet(int orbit, OrbitSet lifeZone, int bodyNumber, int
     RollWorldProfile(false, sheet_.CellInt(colSize, row), orbit, lifeZone, row);
 
     // RollPopulation has seen the bare number; now the row shows it as a share.
-    std::string hydrography(sheet_.CellText(colHydrography, row));
-    hydrography += '%';
-    sheet_.SetCellText(hydrography, colHydrography, row);
+    ShowHydrographyAsShare(row);
     sheet_.NextRow(rowCursor);
 
     const int stationRoll =

@@ -1,8 +1,8 @@
 #include "generator.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <string>
 #include <utility>
 
 namespace kelvoran {
@@ -61,13 +61,22 @@ inline constexpr int KindSmallGasGiant = 11;  // "kG"
 inline constexpr int KindMediumGasGiant = 12; // "mG"
 inline constexpr int KindGreatGasGiant = 13;  // "gG"
 
-int BandOfRoll(int roll) {
+// The band of each RollD100 result, spelled out from SatelliteBands once, so
+// that finding it takes one load instead of a search.
+inline constexpr std::array<std::int8_t, 101> BandByRoll = [] {
+    std::array<std::int8_t, 101> bands{};
     for (int band = 0; band < BandCount; ++band) {
         const RollBand& b = SatelliteBands[static_cast<std::size_t>(band)];
-        if (roll >= b.first && roll <= b.last)
-            return band;
+        for (int roll = b.first; roll <= b.last; ++roll)
+            bands[static_cast<std::size_t>(roll)] = static_cast<std::int8_t>(band);
     }
-    return BandCount - 1; // not reached: the bands cover 1..100
+    return bands;
+}();
+
+int BandOfRoll(int roll) {
+    if (roll < 1 || roll > 100)
+        return BandCount - 1; // not reached: the dice give 1..100
+    return BandByRoll[static_cast<std::size_t>(roll)];
 }
 
 // A moon's size by the kind of its parent; never below 0.
@@ -122,8 +131,10 @@ void Generator::GenerateSatellites(int parentKind, int satelliteCount, int orbit
         for (int j = 0; j < satelliteCount - pass; ++j) {
             auto& a = distances[static_cast<std::size_t>(j)];
             auto& b = distances[static_cast<std::size_t>(j + 1)];
-            if (b < a)
-                std::swap(a, b);
+            // Without a branch: which way it goes is chance, never foreseeable.
+            const std::int16_t low = std::min(a, b);
+            b = std::max(a, b);
+            a = low;
         }
 
     for (int i = 0; i < satelliteCount; ++i) {
@@ -136,9 +147,7 @@ void Generator::GenerateSatellites(int parentKind, int satelliteCount, int orbit
             RollWorldProfile(true, sheet_.CellInt(colSize, row), orbit, lifeZone, row);
             const int stationRoll =
                 dice_.RollD100() + StationModifier(sheet_.CellInt(colPopulation, row));
-            std::string hydrography(sheet_.CellText(colHydrography, row));
-            hydrography += '%';
-            sheet_.SetCellText(hydrography, colHydrography, row);
+            ShowHydrographyAsShare(row);
             sheet_.NextRow(rowCursor);
             if (stationRoll > 90)
                 GenerateStation(false, rowCursor);

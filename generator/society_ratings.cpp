@@ -16,12 +16,24 @@ int ByGrade(const std::array<int, 10>& table, int grade) {
     return table[static_cast<std::size_t>(grade - 1)];
 }
 
+// The codes of the table differ, so at most one line matches and the sum
+// over all lines is that line's modifier.
 int SettlementModifierOf(std::string_view settlement) {
+    const std::uint32_t key = SettlementKey(settlement);
+    int modifier = 0;
     for (const SettlementModifier& line : SettlementModifiers)
-        if (line.settlement == settlement)
-            return line.modifier;
-    return 0;
+        modifier += line.modifier & -static_cast<int>(key == SettlementKey(line.settlement));
+    return modifier;
 }
+
+constexpr bool CodesDiffer() {
+    for (std::size_t i = 0; i < SettlementModifiers.size(); ++i)
+        for (std::size_t j = i + 1; j < SettlementModifiers.size(); ++j)
+            if (SettlementModifiers[i].settlement == SettlementModifiers[j].settlement)
+                return false;
+    return true;
+}
+static_assert(CodesDiffer());
 
 } // namespace
 
@@ -43,8 +55,10 @@ int ServiceOrAvailability(Dice& dice, const SystemSheet& sheet, int row,
     const std::string_view settlement = sheet.CellText(colSettlement, row);
     s += SettlementModifierOf(settlement);
     // Outposts and stations are never adjusted by their population grade.
-    if (settlement == SettlementBio || settlement == SettlementHom)
-        s += ByGrade(PopulationModifier, sheet.CellInt(colPopulation, row));
+    const std::uint32_t key = SettlementKey(settlement);
+    const bool world =
+        (key == SettlementKey(SettlementBio)) | (key == SettlementKey(SettlementHom));
+    s += ByGrade(PopulationModifier, sheet.CellInt(colPopulation, row)) & -static_cast<int>(world);
     s += ByGrade(crimeModifier, sheet.CellInt(colCrime, row));
     return std::clamp(s, RatingMin, RatingMax);
 }

@@ -157,10 +157,9 @@ SystemSheet::SystemSheet(const SystemSheet& other) : rowCount_(other.rowCount_) 
         }
         to.live = to.used;
     }
-    if (other.openMask_ != 0) {
+    if (other.openRow_ != AllClosed()) {
         open_ = std::make_unique<OpenBlock>(*other.open_);
-        openFirst_ = other.openFirst_;
-        openMask_ = other.openMask_;
+        openRow_ = other.openRow_;
     }
 }
 
@@ -176,9 +175,8 @@ SystemSheet::SystemSheet(SystemSheet&& other) noexcept
     : chunks_(std::move(other.chunks_)), blocks_(std::move(other.blocks_)),
       blockNext_(std::exchange(other.blockNext_, nullptr)),
       blockLeft_(std::exchange(other.blockLeft_, 0)), open_(std::move(other.open_)),
-      openFirst_(other.openFirst_), openMask_(other.openMask_), rowCount_(other.rowCount_) {
+      openRow_(std::exchange(other.openRow_, AllClosed())), rowCount_(other.rowCount_) {
     // What was moved from is an empty sheet again, not a broken one.
-    other.openMask_ = 0;
     other.chunks_.clear();
     other.chunks_.emplace_back();
     other.rowCount_ = 2;
@@ -192,8 +190,7 @@ SystemSheet& SystemSheet::operator=(SystemSheet&& other) noexcept {
         std::swap(blockNext_, other.blockNext_);
         std::swap(blockLeft_, other.blockLeft_);
         open_.swap(other.open_);
-        std::swap(openFirst_, other.openFirst_);
-        std::swap(openMask_, other.openMask_);
+        std::swap(openRow_, other.openRow_);
         std::swap(rowCount_, other.rowCount_);
     }
     return *this;
@@ -352,11 +349,16 @@ void SystemSheet::ResizeRows(int count) {
         const std::size_t keep =
             std::max<std::size_t>(needed, std::min<std::size_t>(64, chunks_.size()));
         chunks_.resize(keep);
+        // A chunk that never had a row packed into it (a generated system's
+        // rows stay open) has nothing to empty.
         for (std::size_t i = needed; i < chunks_.size(); ++i)
-            ResetChunk(chunks_[i]);
-        const int partialEnd = std::min(rowCount_, static_cast<int>(needed) << ChunkShift);
-        for (int r = count; r < partialEnd; ++r)
-            StoreRow(r, nullptr, 0);
+            if (chunks_[i].used != 0 || chunks_[i].capacity > 4096)
+                ResetChunk(chunks_[i]);
+        if (chunks_[needed - 1].used != 0) {
+            const int partialEnd = std::min(rowCount_, static_cast<int>(needed) << ChunkShift);
+            for (int r = count; r < partialEnd; ++r)
+                StoreRow(r, nullptr, 0);
+        }
     } else if (chunks_.size() < needed) {
         chunks_.resize(needed);
     }
@@ -412,22 +414,11 @@ void SystemSheet::SetCell(std::string_view text, int column, int row, bool isInt
 SystemSheet::OpenRow& SystemSheet::Open(int row) {
     if (!open_)
         open_ = std::make_unique_for_overwrite<OpenBlock>();
-    if (openMask_ == 0) {
-        openFirst_ = row;
-    } else if (row >= openFirst_ + OpenRows) {
-        const int first = row - OpenRows + 1;
-        for (int r = openFirst_; r < std::min(first, openFirst_ + OpenRows); ++r)
-            if (IsOpen(r))
-                PackOpenRow(r);
-        openFirst_ = first;
-    } else if (row < openFirst_) {
-        for (int r = std::max(row + OpenRows, openFirst_); r < openFirst_ + OpenRows; ++r)
-            if (IsOpen(r))
-                PackOpenRow(r);
-        openFirst_ = row;
-    }
+    const std::size_t place = SlotOf(row);
+    if (openRow_[place] != ClosedTag(place))
+        PackOpenRow(openRow_[place]); // the row that had the slot before
     OpenRow& open = Slot(row);
-    openMask_ |= SlotBit(row);
+    openRow_[place] = row;
     open.intMask = 0;
     open.length.fill(0);
     if (const char* rowData = RowData(row)) {
@@ -450,17 +441,15 @@ SystemSheet::OpenRow& SystemSheet::Open(int row) {
 }
 
 void SystemSheet::DropOpenRowsFrom(int row) {
-    if (row <= openFirst_) {
-        openMask_ = 0;
-        return;
-    }
-    for (int r = std::max(row, openFirst_); r < openFirst_ + OpenRows; ++r)
-        DropOpenRow(r);
+    // A closed slot's tag may be closed again: no test for it, and a loop the
+    // compiler does in a few vector steps.
+    for (std::size_t slot = 0; slot < openRow_.size(); ++slot)
+        openRow_[slot] = openRow_[slot] >= row ? ClosedTag(slot) : openRow_[slot];
 }
 
 void SystemSheet::PackOpenRow(int row) {
     OpenRow& open = Slot(row);
-    openMask_ &= ~SlotBit(row);
+    openRow_[SlotOf(row)] = ClosedTag(SlotOf(row));
     // Room for one 16-byte copy past the last cell.
     char rowData[MaxRowSize + 16];
     std::memcpy(rowData, open.length.data(), LengthsSize);
@@ -629,6 +618,16 @@ std::size_t SystemSheet::MemoryUsed() const {
 
 ShortText::ShortText(std::string_view prefix, int number) {
     prefix = prefix.substr(0, Capacity - 12);
+    // The names of a system have numbers below 100: two places from a table
+    // rather than a general conversion.
+    if (number >= 0 && number < 100) {
+        detail::CopyCell(bytes_.data(), prefix.data(), prefix.size());
+        const bool one = number < 10;
+        std::memcpy(bytes_.data() + prefix.size(),
+                    &detail::TwoDigits[2 * static_cast<unsigned>(number) + one], 2);
+        size_ = prefix.size() + (one ? 1 : 2);
+        return;
+    }
     std::memcpy(bytes_.data(), prefix.data(), prefix.size());
     const auto result =
         std::to_chars(bytes_.data() + prefix.size(), bytes_.data() + Capacity, number);

@@ -101,6 +101,8 @@ public:
             const OpenRow& open = Slot(row);
             if (((static_cast<unsigned>(open.intMask) >> column) & 1U) != 0)
                 return open.value[c];
+            if (open.length[c] == 0) // an emptied grade, read as 0 again and again
+                return 0;
             return ParseCellInt({open.text[c].data(), open.length[c]});
         }
         return PackedCellInt(column, row);
@@ -117,8 +119,20 @@ public:
     // Advances the cursor and adds an empty row.
     void NextRow(int& rowCursor) {
         ++rowCursor;
+        const int oldCount = rowCount_;
         // The row count is incremented, not computed from the cursor.
         SetRowCount(rowCount_ + 1);
+        // The cursor on the new trailing row, which is empty as every row past
+        // the end is: open it at once while the window holds it, so that its
+        // first cell is written the quick way.
+        const auto slot = SlotOf(rowCursor);
+        if (rowCursor == oldCount && rowCount_ == oldCount + 1 && open_ &&
+            openRow_[slot] == ClosedTag(slot)) {
+            OpenRow& open = (*open_)[slot];
+            open.intMask = 0;
+            open.length.fill(0);
+            openRow_[slot] = rowCursor;
+        }
     }
 
     // Empties every row but the header and sets RowCount to 2.
@@ -146,10 +160,11 @@ private:
     // followed by the cells' texts, each int cell's text followed by its
     // value. An empty row takes no bytes.
     //
-    // The rows being written are kept unpacked, a slot per cell, in a window
-    // of OpenRows rows: writing cells one after another and reading back the
-    // rows just written cost no packing, and a whole generated system stays
-    // unpacked. A row is packed when the window moves past it.
+    // The rows being written are kept unpacked, a slot per cell, in OpenRows
+    // slots, row r in slot r % OpenRows: writing cells one after another and
+    // reading back the rows just written cost no packing, and a whole
+    // generated system stays unpacked. A row is packed when another row needs
+    // its slot. Whether a row is open is one compare of the slot's tag.
     static constexpr int ChunkShift = 4;
     static constexpr int ChunkRows = 1 << ChunkShift;
     static constexpr std::uint16_t NoRow = 0xFFFF;
@@ -205,19 +220,22 @@ private:
     };
     using OpenBlock = std::array<OpenRow, OpenRows>;
 
-    static std::uint32_t SlotBit(int row) { return 1U << (row & (OpenRows - 1)); }
-    bool IsOpen(int row) const {
-        return static_cast<unsigned>(row - openFirst_) < static_cast<unsigned>(OpenRows) &&
-               (openMask_ & SlotBit(row)) != 0;
+    static std::size_t SlotOf(int row) { return static_cast<std::size_t>(row & (OpenRows - 1)); }
+    // The tag of a slot that holds no row: no row of that slot has it.
+    static constexpr int ClosedTag(std::size_t slot) { return static_cast<int>(slot) + 1; }
+    static constexpr std::array<int, OpenRows> AllClosed() {
+        std::array<int, OpenRows> tags{};
+        for (std::size_t slot = 0; slot < tags.size(); ++slot)
+            tags[slot] = ClosedTag(slot);
+        return tags;
     }
-    OpenRow& Slot(int row) { return (*open_)[static_cast<std::size_t>(row & (OpenRows - 1))]; }
-    const OpenRow& Slot(int row) const {
-        return (*open_)[static_cast<std::size_t>(row & (OpenRows - 1))];
-    }
+    bool IsOpen(int row) const { return openRow_[SlotOf(row)] == row; }
+    OpenRow& Slot(int row) { return (*open_)[SlotOf(row)]; }
+    const OpenRow& Slot(int row) const { return (*open_)[SlotOf(row)]; }
     // An open row goes without being packed (its row is emptied or replaced).
     void DropOpenRow(int row) {
         if (IsOpen(row))
-            openMask_ &= ~SlotBit(row);
+            openRow_[SlotOf(row)] = ClosedTag(SlotOf(row));
     }
     void DropOpenRowsFrom(int row);
     void ResizeRows(int count);
@@ -247,14 +265,23 @@ private:
     char* blockNext_ = nullptr;
     std::size_t blockLeft_ = 0;
     std::unique_ptr<OpenBlock> open_;
-    int openFirst_ = 0;          // the first row of the window
-    std::uint32_t openMask_ = 0; // the open rows, by slot
+    std::array<int, OpenRows> openRow_ = AllClosed(); // the row each slot holds
     int rowCount_ = 0;
 };
 
 // Writing a cell of the open row, the generator's every other step, is
 // inlined: a few stores into the row's slot.
 namespace detail {
+// "00" to "99", and one byte more for the copy of the last one's second place.
+inline constexpr std::array<char, 201> TwoDigits = [] {
+    std::array<char, 201> places{};
+    for (int n = 0; n < 100; ++n) {
+        places[static_cast<std::size_t>(2 * n)] = static_cast<char>('0' + n / 10);
+        places[static_cast<std::size_t>(2 * n + 1)] = static_cast<char>('0' + n % 10);
+    }
+    return places;
+}();
+
 // Copies a cell's few bytes without a call: every load comes before every
 // store, so a cell copied onto itself stays as it is.
 [[gnu::always_inline]] inline void CopyCell(char* to, const char* from, std::size_t n) {
@@ -308,13 +335,18 @@ inline void SystemSheet::SetCellInt(int value, int column, int row) {
         const auto c = static_cast<std::size_t>(column);
         OpenRow& open = Slot(row);
         char* text = open.text[c].data();
-        const int digits = value < 10      ? 1
-                           : value < 100   ? 2
-                           : value < 1000  ? 3
-                           : value < 10000 ? 4
-                                           : 5;
-        for (int i = digits - 1, rest = value; i >= 0; --i, rest /= 10)
-            text[i] = static_cast<char>('0' + rest % 10);
+        int digits = 0;
+        if (value < 100) {
+            // Nearly every number the rules write: two places from a table,
+            // the leading zero skipped by where the copy starts.
+            const bool one = value < 10;
+            digits = one ? 1 : 2;
+            std::memcpy(text, &detail::TwoDigits[2 * static_cast<unsigned>(value) + one], 2);
+        } else {
+            digits = value < 1000 ? 3 : value < 10000 ? 4 : 5;
+            for (int i = digits - 1, rest = value; i >= 0; --i, rest /= 10)
+                text[i] = static_cast<char>('0' + rest % 10);
+        }
         open.length[c] = static_cast<std::uint8_t>(digits);
         if (value <= 32767) {
             open.value[c] = static_cast<std::int16_t>(value);

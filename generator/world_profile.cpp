@@ -2,6 +2,8 @@
 #include "world_tables.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace kelvoran {
 
@@ -134,6 +136,15 @@ void Generator::RollWorldProfile(bool moon, int size, int orbit, OrbitSet lifeZo
         sheet_.SetCellInt(RollAvailability(row), colAvailability, row);
     if (populated())
         sheet_.SetCellText(RollDataGrid(row), colDataGrid, row);
+}
+
+void Generator::ShowHydrographyAsShare(int row) {
+    const std::string_view bare = sheet_.CellText(colHydrography, row);
+    // One more than a cell holds: a full cell loses the "%" again when written.
+    std::array<char, MaxCellLength + 1> share;
+    std::memcpy(share.data(), bare.data(), bare.size());
+    share[bare.size()] = '%';
+    sheet_.SetCellText({share.data(), bare.size() + 1}, colHydrography, row);
 }
 
 } // namespace kelvoran

@@ -5,8 +5,10 @@
 // rule book. The rules that read them live in world_profile.cpp,
 // society_ratings.cpp and space_stations.cpp.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
@@ -28,6 +30,20 @@ inline constexpr std::string_view SettlementMin = "Min";
 
 inline constexpr std::string_view DataGridYes = "Ja";
 
+// A settlement code's three bytes as one number, 0 for any text of another
+// length: equal numbers, equal texts. The rules that pick a line by the
+// settlement compare these, without a branch on which code the dice gave.
+constexpr std::uint32_t SettlementKey(std::string_view text) {
+    if (text.size() != 3)
+        return 0;
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8U |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16U;
+}
+static_assert(SettlementKey(SettlementHom) != 0 && SettlementKey(SettlementBio) != 0 &&
+              SettlementKey(SettlementMil) != 0 && SettlementKey(SettlementFor) != 0 &&
+              SettlementKey(SettlementHan) != 0 && SettlementKey(SettlementMin) != 0);
+
 // --- Banded tables -----------------------------------------------------------
 
 // One line of a table that gives a value for a range of rolls. The lines are
@@ -41,14 +57,26 @@ template <typename T> struct Band {
 // Open end of a last line that covers everything above the line before.
 inline constexpr int AndAbove = std::numeric_limits<int>::max();
 
+// Whether each line's upper limit lies above the one before: what LookUp
+// relies on.
+template <typename T, std::size_t N> constexpr bool Rises(const std::array<Band<T>, N>& table) {
+    for (std::size_t i = 1; i < N; ++i)
+        if (table[i].upTo <= table[i - 1].upTo)
+            return false;
+    return true;
+}
+
 // The value of the first line that covers the roll. A roll above every line
 // gets the last line, so a lookup never fails.
 template <typename T, std::size_t N>
 constexpr T LookUp(const std::array<Band<T>, N>& table, int roll) {
+    // The lines rise, so the first that covers the roll comes after every
+    // line below it: counting those needs no branch on the roll, which is
+    // chance and never foreseeable.
+    std::size_t below = 0;
     for (const Band<T>& band : table)
-        if (roll <= band.upTo)
-            return band.value;
-    return table.back().value;
+        below += roll > band.upTo ? 1 : 0;
+    return table[std::min(below, N - 1)].value;
 }
 
 // --- Atmosphere: r = RollD10 + size + 1 --------------------------------------
@@ -224,5 +252,10 @@ inline constexpr std::array<int, 10> CrimeModifierAvailability = {
 // RollD100 at or below the limit gives "Ja"; indexed by population grade 1..2.
 // Grades 3 and above always have one, grade 0 never.
 inline constexpr std::array<int, 2> DataGridLimit = {60, 80};
+
+static_assert(Rises(AtmosphereInLifeZone) && Rises(AtmosphereOutsideLifeZone) &&
+              Rises(PopulationTable) && Rises(OutpostKind) &&
+              Rises(StationSettlementInBeltOrRing) && Rises(StationSettlementElsewhere) &&
+              Rises(StationModifierTable) && Rises(RatingTable));
 
 } // namespace kelvoran::world_tables
