@@ -31,6 +31,8 @@ public:
         return orbit >= 0 && orbit <= MaxOrbit && (bits_ >> orbit & 1U) != 0;
     }
     constexpr bool IsEmpty() const { return bits_ == 0; }
+    // The members as bits, orbit n as bit n.
+    constexpr std::uint32_t Bits() const { return bits_; }
 
     friend constexpr bool operator==(OrbitSet, OrbitSet) = default;
 

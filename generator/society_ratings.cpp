@@ -18,13 +18,23 @@ int ByGrade(const std::array<int, 10>& table, int grade) {
 
 // The codes of the table differ, so at most one line matches and the sum
 // over all lines is that line's modifier.
-int SettlementModifierOf(std::string_view settlement) {
-    const std::uint32_t key = SettlementKey(settlement);
+constexpr auto SettlementModifierKeys = [] {
+    std::array<std::uint32_t, SettlementModifiers.size()> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        keys[i] = SettlementKey(SettlementModifiers[i].settlement);
+    return keys;
+}();
+
+int SettlementModifierOf(std::uint32_t settlementKey) {
     int modifier = 0;
-    for (const SettlementModifier& line : SettlementModifiers)
-        modifier += line.modifier & -static_cast<int>(key == SettlementKey(line.settlement));
+    for (std::size_t i = 0; i < SettlementModifiers.size(); ++i)
+        modifier += SettlementModifiers[i].modifier &
+                    -static_cast<int>(settlementKey == SettlementModifierKeys[i]);
     return modifier;
 }
+
+constexpr std::uint32_t KeyBio = SettlementKey(SettlementBio);
+constexpr std::uint32_t KeyHom = SettlementKey(SettlementHom);
 
 constexpr bool CodesDiffer() {
     for (std::size_t i = 0; i < SettlementModifiers.size(); ++i)
@@ -38,11 +48,11 @@ static_assert(CodesDiffer());
 } // namespace
 
 int Generator::RollJustice() {
-    return LookUp(RatingTable, dice_.RollD20());
+    return LookUp<RatingTable>(dice_.RollD20());
 }
 
 int Generator::RollCrime() {
-    return LookUp(RatingTable, dice_.RollD20());
+    return LookUp<RatingTable>(dice_.RollD20());
 }
 
 namespace {
@@ -52,12 +62,10 @@ namespace {
 int ServiceOrAvailability(Dice& dice, const SystemSheet& sheet, int row,
                           const std::array<int, 10>& crimeModifier) {
     int s = dice.RollD6();
-    const std::string_view settlement = sheet.CellText(colSettlement, row);
+    const std::uint32_t settlement = SettlementKey(sheet.CellText(colSettlement, row));
     s += SettlementModifierOf(settlement);
     // Outposts and stations are never adjusted by their population grade.
-    const std::uint32_t key = SettlementKey(settlement);
-    const bool world =
-        (key == SettlementKey(SettlementBio)) | (key == SettlementKey(SettlementHom));
+    const bool world = (settlement == KeyBio) | (settlement == KeyHom);
     s += ByGrade(PopulationModifier, sheet.CellInt(colPopulation, row)) & -static_cast<int>(world);
     s += ByGrade(crimeModifier, sheet.CellInt(colCrime, row));
     return std::clamp(s, RatingMin, RatingMax);

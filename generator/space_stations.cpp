@@ -17,9 +17,9 @@ void Generator::GenerateStation(bool inBeltOrRing, int& rowCursor) {
         // belt's station is pushed up the table. The text is not parsed.
         if (!sheet_.CellText(colOrbit, row - 1).empty())
             v += StationBeltBonus;
-        settlement = LookUp(StationSettlementInBeltOrRing, v);
+        settlement = LookUp<StationSettlementInBeltOrRing>(v);
     } else {
-        settlement = LookUp(StationSettlementElsewhere, v);
+        settlement = LookUp<StationSettlementElsewhere>(v);
     }
     sheet_.SetCellText(settlement, colSettlement, row);
     sheet_.SetCellInt(OutpostGrade(settlement, dice_.RollD10() + 1), colPopulation, row);

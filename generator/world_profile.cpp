@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace kelvoran {
@@ -10,16 +11,20 @@ namespace kelvoran {
 using namespace world_tables;
 
 int LifeZoneBoundary(int n, OrbitSet lifeZone) {
-    // Counting members from the top: the third boundary is the highest member,
-    // the second the next lower one, the first the one below that.
-    int counter = 4;
-    for (int k = 20; k >= 0; --k) {
-        if (lifeZone.Contains(k))
-            --counter;
-        if (counter == n)
-            return k;
-    }
-    return 0;
+    // Counting members from the top, orbits 20 down to 0: the third boundary
+    // is the highest member, the second the next lower one, the first the one
+    // below that. A count that starts at 4 meets n = 4 only at orbit 20, when
+    // that orbit is no member.
+    if (n == 4)
+        return lifeZone.Contains(20) ? 0 : 20;
+    if (n > 4)
+        return 0;
+    std::uint32_t members = lifeZone.Bits() & ((std::uint32_t{1} << 21) - 1);
+    // Found bit by bit rather than orbit by orbit: the climate asks for all
+    // three boundaries of each world.
+    for (int above = 3 - n; above > 0 && members != 0; --above) // n below 1: further down
+        members &= ~(std::uint32_t{1} << (31 - std::countl_zero(members)));
+    return members == 0 ? 0 : 31 - std::countl_zero(members);
 }
 
 int OutpostGrade(std::string_view settlement, int roll) {
@@ -37,14 +42,15 @@ int OutpostGrade(std::string_view settlement, int roll) {
 }
 
 int StationModifier(int populationGrade) {
-    return LookUp(StationModifierTable, populationGrade);
+    return LookUp<StationModifierTable>(populationGrade);
 }
 
 std::string_view Generator::RollAtmosphere(int size, int orbit, OrbitSet lifeZone) {
     if (size == 0)
         return AtmosphereNone;
     const int r = dice_.RollD10() + size + 1;
-    return LookUp(lifeZone.Contains(orbit) ? AtmosphereInLifeZone : AtmosphereOutsideLifeZone, r);
+    return lifeZone.Contains(orbit) ? LookUp<AtmosphereInLifeZone>(r)
+                                    : LookUp<AtmosphereOutsideLifeZone>(r);
 }
 
 int Generator::RollHydrography(int size, int orbit, OrbitSet lifeZone) {
@@ -101,7 +107,7 @@ int Generator::RollPopulation(bool moon, int row, int orbit, OrbitSet lifeZone) 
     if (moon)
         m -= PopulationPenaltyMoon;
 
-    const int grade = LookUp(PopulationTable, m);
+    const int grade = LookUp<PopulationTable>(m);
     if (grade == 0) {
         sheet_.SetCellText("", colSettlement, row);
         return 0;
@@ -109,7 +115,7 @@ int Generator::RollPopulation(bool moon, int row, int orbit, OrbitSet lifeZone) 
     if (grade != OutpostLine)
         return grade;
 
-    const std::string_view kind = LookUp(OutpostKind, dice_.RollD10());
+    const std::string_view kind = LookUp<OutpostKind>(dice_.RollD10());
     sheet_.SetCellText(kind, colSettlement, row);
     return OutpostGrade(kind, dice_.RollD10() + 1);
 }

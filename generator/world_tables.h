@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 
 namespace kelvoran::world_tables {
 
@@ -58,7 +60,7 @@ template <typename T> struct Band {
 inline constexpr int AndAbove = std::numeric_limits<int>::max();
 
 // Whether each line's upper limit lies above the one before: what LookUp
-// relies on.
+// relies on, and checks for each table it is given.
 template <typename T, std::size_t N> constexpr bool Rises(const std::array<Band<T>, N>& table) {
     for (std::size_t i = 1; i < N; ++i)
         if (table[i].upTo <= table[i - 1].upTo)
@@ -68,15 +70,34 @@ template <typename T, std::size_t N> constexpr bool Rises(const std::array<Band<
 
 // The value of the first line that covers the roll. A roll above every line
 // gets the last line, so a lookup never fails.
-template <typename T, std::size_t N>
-constexpr T LookUp(const std::array<Band<T>, N>& table, int roll) {
-    // The lines rise, so the first that covers the roll comes after every
-    // line below it: counting those needs no branch on the roll, which is
-    // chance and never foreseeable.
-    std::size_t below = 0;
-    for (const Band<T>& band : table)
-        below += roll > band.upTo ? 1 : 0;
-    return table[std::min(below, N - 1)].value;
+//
+// Every roll at or below the first line's limit gets the first line, every
+// roll above the next-to-last line's limit the last one; for the few rolls in
+// between, the line is spelled out once, at compile time, so that a lookup is
+// a clamp and a load with no branch on the roll, which is chance and never
+// foreseeable.
+template <const auto& Table> struct DenseLines {
+    static constexpr std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(Table)>>;
+    static_assert(N >= 2 && Rises(Table));
+    static constexpr int First = Table[0].upTo;
+    static constexpr int Last = Table[N - 2].upTo + 1;
+    static_assert(Last - First < 256, "a table of bands over a short run of rolls");
+    static constexpr auto Line = [] {
+        std::array<std::uint8_t, static_cast<std::size_t>(Last - First + 1)> line{};
+        for (int roll = First; roll <= Last; ++roll) {
+            std::size_t i = 0;
+            while (i + 1 < N && roll > Table[i].upTo)
+                ++i;
+            line[static_cast<std::size_t>(roll - First)] = static_cast<std::uint8_t>(i);
+        }
+        return line;
+    }();
+};
+
+template <const auto& Table> constexpr auto LookUp(int roll) {
+    using Lines = DenseLines<Table>;
+    const int at = std::min(std::max(roll, Lines::First), Lines::Last) - Lines::First;
+    return Table[Lines::Line[static_cast<std::size_t>(at)]].value;
 }
 
 // --- Atmosphere: r = RollD10 + size + 1 --------------------------------------
@@ -252,10 +273,5 @@ inline constexpr std::array<int, 10> CrimeModifierAvailability = {
 // RollD100 at or below the limit gives "Ja"; indexed by population grade 1..2.
 // Grades 3 and above always have one, grade 0 never.
 inline constexpr std::array<int, 2> DataGridLimit = {60, 80};
-
-static_assert(Rises(AtmosphereInLifeZone) && Rises(AtmosphereOutsideLifeZone) &&
-              Rises(PopulationTable) && Rises(OutpostKind) &&
-              Rises(StationSettlementInBeltOrRing) && Rises(StationSettlementElsewhere) &&
-              Rises(StationModifierTable) && Rises(RatingTable));
 
 } // namespace kelvoran::world_tables

@@ -45,6 +45,30 @@ TEST(LifeZoneBoundary, CountsTheZoneFromItsHighestOrbit) {
                 << c.name << ", n = " << n;
 }
 
+// Every zone of up to four members among orbits 0..23 against the count of
+// members from orbit 20 downwards, one orbit at a time.
+TEST(LifeZoneBoundary, AgreesWithCountingOrbitByOrbit) {
+    const auto counted = [](int n, OrbitSet zone) {
+        int counter = 4;
+        for (int k = 20; k >= 0; --k) {
+            if (zone.Contains(k))
+                --counter;
+            if (counter == n)
+                return k;
+        }
+        return 0;
+    };
+    for (int a = -1; a <= OrbitSet::MaxOrbit; ++a)
+        for (int b = a; b <= OrbitSet::MaxOrbit; ++b)
+            for (int c = b; c <= OrbitSet::MaxOrbit; ++c)
+                for (int d = c; d <= OrbitSet::MaxOrbit; ++d) {
+                    const OrbitSet zone{a, b, c, d}; // -1 stands for no member
+                    for (int n = -2; n <= 5; ++n)
+                        ASSERT_EQ(LifeZoneBoundary(n, zone), counted(n, zone))
+                            << "n = " << n << ", orbits " << a << ' ' << b << ' ' << c << ' ' << d;
+                }
+}
+
 // --- Atmosphere and hydrography -------------------------------------------------
 
 struct ComputedCase {
