@@ -354,10 +354,12 @@ void SystemSheet::ResizeRows(int count) {
         for (std::size_t i = needed; i < chunks_.size(); ++i)
             if (chunks_[i].used != 0 || chunks_[i].capacity > 4096)
                 ResetChunk(chunks_[i]);
-        if (chunks_[needed - 1].used != 0) {
+        const Chunk& partial = chunks_[needed - 1];
+        if (partial.used != 0) {
             const int partialEnd = std::min(rowCount_, static_cast<int>(needed) << ChunkShift);
             for (int r = count; r < partialEnd; ++r)
-                StoreRow(r, nullptr, 0);
+                if (partial.offset[static_cast<std::size_t>(r & (ChunkRows - 1))] != NoRow)
+                    StoreRow(r, nullptr, 0);
         }
     } else if (chunks_.size() < needed) {
         chunks_.resize(needed);
@@ -616,27 +618,9 @@ std::size_t SystemSheet::MemoryUsed() const {
     return bytes;
 }
 
-ShortText::ShortText(std::string_view prefix, int number) {
-    prefix = prefix.substr(0, Capacity - 12);
-    // The names of a system have numbers below 100: two places from a table
-    // rather than a general conversion.
-    if (number >= 0 && number < 100) {
-        detail::CopyCell(bytes_.data(), prefix.data(), prefix.size());
-        const bool one = number < 10;
-        std::memcpy(bytes_.data() + prefix.size(),
-                    &detail::TwoDigits[2 * static_cast<unsigned>(number) + one], 2);
-        size_ = prefix.size() + (one ? 1 : 2);
-        return;
-    }
-    std::memcpy(bytes_.data(), prefix.data(), prefix.size());
-    const auto result =
-        std::to_chars(bytes_.data() + prefix.size(), bytes_.data() + Capacity, number);
+void ShortText::AppendNumber(int number) {
+    const auto result = std::to_chars(bytes_.data() + size_, bytes_.data() + Capacity, number);
     size_ = static_cast<std::size_t>(result.ptr - bytes_.data());
-}
-
-ShortText NumberedName(std::string_view prefix, int& counter) {
-    ++counter;
-    return ShortText(prefix, counter);
 }
 
 } // namespace kelvoran

@@ -364,7 +364,23 @@ class ShortText {
 public:
     static constexpr std::size_t Capacity = 32;
 
-    ShortText(std::string_view prefix, int number);
+    // Inlined, as the generator names each body so: with the prefix a
+    // literal, its copy is a fixed one.
+    ShortText(std::string_view prefix, int number) {
+        prefix = prefix.substr(0, Capacity - 12);
+        detail::CopyCell(bytes_.data(), prefix.data(), prefix.size());
+        size_ = prefix.size();
+        // The names of a system have numbers below 100: two places from a
+        // table rather than a general conversion.
+        if (number >= 0 && number < 100) {
+            const bool one = number < 10;
+            std::memcpy(bytes_.data() + size_,
+                        &detail::TwoDigits[2 * static_cast<unsigned>(number) + one], 2);
+            size_ += one ? 1 : 2;
+            return;
+        }
+        AppendNumber(number);
+    }
     std::string_view View() const { return {bytes_.data(), size_}; }
     operator std::string_view() const { return View(); }
     friend bool operator==(const ShortText& text, std::string_view other) {
@@ -372,11 +388,16 @@ public:
     }
 
 private:
+    void AppendNumber(int number);
+
     std::array<char, Capacity> bytes_;
     std::size_t size_ = 0;
 };
 
 // Increments the counter and returns the prefix followed by it in decimal.
-ShortText NumberedName(std::string_view prefix, int& counter);
+inline ShortText NumberedName(std::string_view prefix, int& counter) {
+    ++counter;
+    return ShortText(prefix, counter);
+}
 
 } // namespace kelvoran
