@@ -46,6 +46,12 @@ QRectF ToQt(const MapRect& rect) {
     return {rect.x, rect.y, rect.width, rect.height};
 }
 
+// The ring round the highlighted body.
+constexpr double HighlightPenWidth = 2;
+double HighlightRadius(const QRectF& shape) {
+    return std::max(shape.width(), shape.height()) / 2 + 4.5;
+}
+
 QColor WithAlpha(QColor colour, int alpha) {
     colour.setAlpha(alpha);
     return colour;
@@ -296,10 +302,9 @@ void PaintSystemMap(QPainter& painter, const MapLayout& layout, const MapColors&
     if (highlightedRow > 0) {
         if (const MapSymbol* symbol = layout.SymbolOfRow(highlightedRow)) {
             const QRectF shape = ToQt(symbol->shape);
-            const double r = std::max(shape.width(), shape.height()) / 2 + 4.5;
-            painter.setPen(QPen(colors.highlight, 2));
+            painter.setPen(QPen(colors.highlight, HighlightPenWidth));
             painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(shape.center(), r, r);
+            painter.drawEllipse(shape.center(), HighlightRadius(shape), HighlightRadius(shape));
         }
     }
 
@@ -315,6 +320,17 @@ void PaintSystemMap(QPainter& painter, const MapLayout& layout, const MapColors&
                          DecodeWindows1252(label.text));
     }
     painter.restore();
+}
+
+QRect HighlightBounds(const MapLayout& layout, int highlightedRow) {
+    const MapSymbol* symbol = highlightedRow > 0 ? layout.SymbolOfRow(highlightedRow) : nullptr;
+    if (!symbol)
+        return {};
+    const QRectF shape = ToQt(symbol->shape);
+    const double outer = HighlightRadius(shape) + HighlightPenWidth / 2;
+    const QRectF ring(shape.center() - QPointF(outer, outer), QSizeF(2 * outer, 2 * outer));
+    // One pixel more on every side for what antialiasing touches.
+    return (ring | ToQt(symbol->hit)).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 } // namespace kelvoran

@@ -66,5 +66,9 @@ struct MapColors {
 // `highlightedRow` (a sheet row, 0 for none) is marked where it has a symbol.
 void PaintSystemMap(QPainter& painter, const MapLayout& layout, const MapColors& colors,
                     int highlightedRow = 0);
+// Where PaintSystemMap marks `highlightedRow`, in whole pixels with room for
+// the antialiased edges; empty where the row has no symbol. Moving the mark
+// repaints only this much of the map.
+QRect HighlightBounds(const MapLayout& layout, int highlightedRow);
 
 } // namespace kelvoran

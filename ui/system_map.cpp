@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QStringList>
 #include <QToolTip>
 
@@ -41,8 +42,16 @@ void SystemMapView::SheetChanged() {
 void SystemMapView::SetHighlightedRow(int row) {
     if (row == highlighted_)
         return;
+    const int before = highlighted_;
     highlighted_ = row;
-    update();
+    // Without a layout the whole map is repainted anyway. With one, only the
+    // marks move: paging through a large sheet, whose rows are mostly not on
+    // the map, then repaints none of it.
+    if (!layout_) {
+        update();
+        return;
+    }
+    update(QRegion(HighlightBounds(*layout_, before)) + HighlightBounds(*layout_, row));
 }
 
 const SystemReading& SystemMapView::Reading() {

@@ -11,12 +11,17 @@
 
 #include <QFileDialog>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QSplitter>
 #include <QXmlStreamReader>
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace kelvoran {
 namespace {
@@ -210,6 +215,87 @@ TEST(MapPainting, PaintsTheLayoutIntoAnImage) {
     ASSERT_NE(belt, nullptr);
     const QPoint beside(static_cast<int>(belt->hit.x + 2), static_cast<int>(belt->hit.y + 2));
     EXPECT_NE(marked.pixelColor(beside), image.pixelColor(beside));
+}
+
+// Moving the grid's mark repaints only its bounds: everything the mark of a
+// row changes lies inside them.
+TEST(MapPainting, TheMarkOfARowStaysInsideItsBounds) {
+    const SystemReading reading = ReadSystem(KnownSystem());
+    const FontTextMetrics metrics(MapFont());
+    const MapLayout layout = LayoutSystemMap(reading, metrics, 600, 200);
+    const auto paint = [&](int highlighted) {
+        QImage image(600, 200, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        PaintSystemMap(painter, layout, MapColors::Light(), highlighted);
+        return image;
+    };
+    const QImage unmarked = paint(0);
+    for (int row = 1; row <= 8; ++row) {
+        ASSERT_NE(layout.SymbolOfRow(row), nullptr) << "row " << row;
+        const QRect bounds = HighlightBounds(layout, row);
+        const QImage marked = paint(row);
+        QRect changed;
+        for (int y = 0; y < marked.height(); ++y)
+            for (int x = 0; x < marked.width(); ++x)
+                if (marked.pixel(x, y) != unmarked.pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+        EXPECT_FALSE(changed.isEmpty()) << "row " << row;
+        EXPECT_TRUE(bounds.contains(changed))
+            << "row " << row << ": changed " << changed.x() << "," << changed.y() << " "
+            << changed.width() << "x" << changed.height() << ", bounds " << bounds.x() << ","
+            << bounds.y() << " " << bounds.width() << "x" << bounds.height();
+    }
+    EXPECT_TRUE(HighlightBounds(layout, 0).isEmpty());
+    EXPECT_TRUE(HighlightBounds(layout, 9).isEmpty()) << "the trailing empty row";
+}
+
+// Records the regions a widget paints.
+class PaintRegions final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+// Paging through a sheet that is mostly not on the map repaints none of it;
+// moving the mark between bodies repaints the two marks only.
+TEST_F(SystemMap, TheGridsRowMovesTheMarkWithoutRepaintingTheMap) {
+    std::vector<std::string> lines = {"Z;;;Sonne-1;Sonne;Ha F"};
+    for (int orbit = 1; orbit <= 150; ++orbit)
+        lines.push_back(std::to_string(orbit) + ";;;Planet-" + std::to_string(orbit) +
+                        ";Planet;3;keine;0%");
+    TTable* table = WindowWith(SheetOf(std::vector<std::string_view>(lines.begin(), lines.end())));
+    SystemMapView& map = *table->Map;
+    SheetView& grid = *table->StringGrid1;
+    // Model row r is sheet row r + 1.
+    std::vector<int> shown;
+    std::vector<int> left;
+    for (int row = 1; row <= 151; ++row)
+        (map.Layout().SymbolOfRow(row) ? shown : left).push_back(row);
+    ASSERT_GE(shown.size(), 2U);
+    ASSERT_GE(left.size(), 2U) << "the map leaves rows out";
+    grid.setCurrentIndex(grid.model()->index(left[0] - 1, colName));
+    QCoreApplication::processEvents();
+
+    PaintRegions regions;
+    map.installEventFilter(&regions);
+    grid.setCurrentIndex(grid.model()->index(left[1] - 1, colName));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(regions.painted.isEmpty()) << "neither row is on the map";
+    EXPECT_EQ(map.HighlightedRow(), left[1]);
+
+    grid.setCurrentIndex(grid.model()->index(shown[0] - 1, colName));
+    QCoreApplication::processEvents();
+    grid.setCurrentIndex(grid.model()->index(shown[1] - 1, colName));
+    QCoreApplication::processEvents();
+    const QRegion marks =
+        QRegion(HighlightBounds(map.Layout(), shown[0])) + HighlightBounds(map.Layout(), shown[1]);
+    EXPECT_FALSE(regions.painted.isEmpty());
+    EXPECT_TRUE((regions.painted - marks).isEmpty()) << "only the marks are repainted";
+    map.removeEventFilter(&regions);
 }
 
 TEST(MapPainting, ColoursReadOnLightAndDarkPalettes) {
