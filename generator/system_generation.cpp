@@ -1,6 +1,9 @@
 #include "generator.h"
 #include "star_types.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace kelvoran {
 
 namespace {
@@ -21,6 +24,33 @@ OrbitSet ClosePairLifeZone(int firstCode, int secondCode) {
     }
     return zone;
 }
+
+// The members of a set of used orbits from 1 to HighestOrbit, lowest first,
+// one step a member rather than one test an orbit.
+class UsedOrbits {
+public:
+    explicit UsedOrbits(OrbitSet occupied)
+        : bits_(occupied.Bits() & (((std::uint32_t{1} << HighestOrbit) - 1) << 1)) {}
+
+    class Iterator {
+    public:
+        explicit Iterator(std::uint32_t bits) : bits_(bits) {}
+        int operator*() const { return std::countr_zero(bits_); }
+        Iterator& operator++() {
+            bits_ &= bits_ - 1;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return bits_ != other.bits_; }
+
+    private:
+        std::uint32_t bits_;
+    };
+    Iterator begin() const { return Iterator(bits_); }
+    Iterator end() const { return Iterator(0); }
+
+private:
+    std::uint32_t bits_;
+};
 
 } // namespace
 
@@ -61,8 +91,8 @@ void Generator::GenerateSystem(std::optional<std::uint64_t> seed) {
     int companionOrbit = 0;
     if (orbitingStar)
         while (companionOrbit == 0)
-            for (int orbit = 1; orbit <= HighestOrbit; ++orbit)
-                if (occupied.Contains(orbit) && dice_.RollD100() <= 20)
+            for (int orbit : UsedOrbits(occupied))
+                if (dice_.RollD100() <= 20)
                     companionOrbit = orbit;
 
     WriteStarTypeName(1);
@@ -71,9 +101,7 @@ void Generator::GenerateSystem(std::optional<std::uint64_t> seed) {
     RowsFinished();
 
     int bodyNumber = 0;
-    for (int orbit = 1; orbit <= HighestOrbit; ++orbit) {
-        if (!occupied.Contains(orbit))
-            continue;
+    for (int orbit : UsedOrbits(occupied)) {
         if (companionOrbit > 0) {
             if (orbit == companionOrbit - 1 || orbit == companionOrbit + 1) {
                 MarkClearedOrbit(orbit, rowCursor);
