@@ -212,18 +212,28 @@ void BM_CsvExport(benchmark::State& state) {
 }
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
 
-// The sheet as JSON: its reading and every row; bytes are those of the system file.
+// The sheet as JSON: its reading and every row. bytes_per_second counts the
+// system file's bytes, as for the CSV; the JSON is over 20 times as large:
+// json_MB is its size, json_bytes_per_second the rate it is written at. Wall
+// time: the export builds its values on several threads.
 void BM_JsonExport(benchmark::State& state) {
     SystemSheet sheet;
     FillSheet(sheet);
     const auto size = FileBytes().size();
+    double jsonSize = 0;
     for (auto _ : state) {
         const QByteArray json = kelvoran::SystemJson(sheet);
+        jsonSize = static_cast<double>(json.size());
         benchmark::DoNotOptimize(json.data());
     }
     state.SetBytesProcessed(state.iterations() * size);
+    state.counters["kvx_MB"] = static_cast<double>(size) / 1e6;
+    state.counters["json_MB"] = jsonSize / 1e6;
+    state.counters["json_bytes_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * jsonSize,
+                           benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);
 }
-BENCHMARK(BM_JsonExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One read, timed from inside: the child of BM_ReadSystemFileCold. Prints the
 // nanoseconds of the read and the sheet's bytes.

@@ -8,8 +8,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QStringList>
+#include <QVariant>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace kelvoran {
@@ -22,31 +34,67 @@ constexpr int FormatVersion = 1;
 // their end in the system file.
 constexpr std::size_t MaxLine = 254;
 
-QString Text(std::string_view cell) {
-    return DecodeWindows1252(cell);
-}
+// The texts of the cells a builder meets. Most cells repeat ("", "Planet",
+// "Ja", small numbers): each text's QString and QJsonValue are made once and
+// shared. A bounded table, one text a slot, keeps the cells that never
+// repeat (names) from growing it.
+class CellTexts {
+public:
+    const QString& String(std::string_view cell) { return Find(cell).string; }
 
-// A cell as a number where it wholly holds a decimal one, as text otherwise,
-// null when empty: a hand-edited sheet keeps what it says.
-QJsonValue Number(std::string_view cell, std::string_view unit = {}) {
-    if (cell.empty())
-        return QJsonValue::Null;
-    std::string_view digits = cell;
-    if (!unit.empty() && digits.size() > unit.size() &&
-        digits.substr(digits.size() - unit.size()) == unit)
-        digits.remove_suffix(unit.size());
-    int value = 0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    const bool whole = result.ec == std::errc{} && result.ptr == digits.data() + digits.size() &&
-                       !(digits.size() > 1 && digits.front() == '0') && digits.front() != '+';
-    if (whole)
-        return value;
-    return Text(cell);
-}
+    // A string QJsonValue is a heap container of its own: each text makes
+    // one, once.
+    const QJsonValue& Value(std::string_view cell) {
+        Slot& slot = Find(cell);
+        if (slot.value.isUndefined())
+            slot.value = slot.string;
+        return slot.value;
+    }
 
-QJsonValue TextOrNull(std::string_view cell) {
-    return cell.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(Text(cell));
-}
+    QJsonValue TextOrNull(std::string_view cell) {
+        return cell.empty() ? QJsonValue(QJsonValue::Null) : Value(cell);
+    }
+
+    // A cell as a number where it wholly holds a decimal one, as text
+    // otherwise, null when empty: a hand-edited sheet keeps what it says.
+    QJsonValue Number(std::string_view cell, std::string_view unit = {}) {
+        if (cell.empty())
+            return QJsonValue::Null;
+        std::string_view digits = cell;
+        if (!unit.empty() && digits.size() > unit.size() &&
+            digits.substr(digits.size() - unit.size()) == unit)
+            digits.remove_suffix(unit.size());
+        int value = 0;
+        const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        const bool whole = result.ec == std::errc{} &&
+                           result.ptr == digits.data() + digits.size() &&
+                           !(digits.size() > 1 && digits.front() == '0') && digits.front() != '+';
+        if (whole)
+            return value;
+        return Value(cell);
+    }
+
+private:
+    struct Slot {
+        std::string bytes;
+        QString string;
+        QJsonValue value{QJsonValue::Undefined}; // made on first use
+        bool filled = false;
+    };
+
+    Slot& Find(std::string_view cell) {
+        Slot& slot = slots_[std::hash<std::string_view>{}(cell) % slots_.size()];
+        if (!slot.filled || slot.bytes != cell) {
+            slot.bytes.assign(cell);
+            slot.string = DecodeWindows1252(cell);
+            slot.value = QJsonValue(QJsonValue::Undefined);
+            slot.filled = true;
+        }
+        return slot;
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(256);
+};
 
 const char* KindName(BodyKind kind) {
     switch (kind) {
@@ -86,63 +134,257 @@ const char* ReasonName(UnplacedReason reason) {
     return "unknown";
 }
 
-void AddRatings(QJsonObject& object, const CellRow& cells) {
-    object.insert(QStringLiteral("population"), Number(cells.Cell(colPopulation)));
-    object.insert(QStringLiteral("settlement"), TextOrNull(cells.Cell(colSettlement)));
-    object.insert(QStringLiteral("justice"), Number(cells.Cell(colJustice)));
-    object.insert(QStringLiteral("crime"), Number(cells.Cell(colCrime)));
-    object.insert(QStringLiteral("service"), Number(cells.Cell(colService)));
-    object.insert(QStringLiteral("availability"), Number(cells.Cell(colAvailability)));
-    object.insert(QStringLiteral("dataGrid"), TextOrNull(cells.Cell(colDataGrid)));
-}
+// The keys of the export's objects.
+enum class Key : std::uint8_t {
+    Row,
+    Kind,
+    Name,
+    Type,
+    StarType,
+    SizeClass,
+    Size,
+    Atmosphere,
+    Hydrography,
+    Climate,
+    Population,
+    Settlement,
+    Justice,
+    Crime,
+    Service,
+    Availability,
+    DataGrid,
+    Distance,
+    Stations,
+    Satellites,
+    Orbit,
+    LifeZone,
+    Body,
+    Reason,
+};
+constexpr std::size_t KeyCount = static_cast<std::size_t>(Key::Reason) + 1;
+constexpr std::array<const char*, KeyCount> KeyNames = {
+    "row",      "kind",       "name",        "type",         "starType",   "sizeClass",
+    "size",     "atmosphere", "hydrography", "climate",      "population", "settlement",
+    "justice",  "crime",      "service",     "availability", "dataGrid",   "distance",
+    "stations", "satellites", "orbit",       "lifeZone",     "body",       "reason"};
 
-QJsonObject BodyObject(const Body& body) {
-    const CellRow& cells = body.cells;
-    QJsonObject object{{QStringLiteral("row"), body.row},
-                       {QStringLiteral("kind"), QString::fromLatin1(KindName(body.kind))},
-                       {QStringLiteral("name"), TextOrNull(body.Name())},
-                       {QStringLiteral("type"), TextOrNull(body.Type())}};
-    switch (body.kind) {
-    case BodyKind::CentralStar:
-    case BodyKind::OrbitingStar:
-        object.insert(QStringLiteral("starType"), TextOrNull(body.Size()));
-        break;
-    case BodyKind::GasGiant:
-        object.insert(QStringLiteral("sizeClass"), TextOrNull(body.Size()));
-        break;
-    case BodyKind::Planet:
-    case BodyKind::Moon:
-        object.insert(QStringLiteral("size"), Number(body.Size()));
-        object.insert(QStringLiteral("atmosphere"), TextOrNull(cells.Cell(colAtmosphere)));
-        object.insert(QStringLiteral("hydrography"), Number(cells.Cell(colHydrography), "%"));
-        object.insert(QStringLiteral("climate"), Number(cells.Cell(colClimate)));
-        AddRatings(object, cells);
-        break;
-    case BodyKind::Station:
-        AddRatings(object, cells);
-        break;
-    default:
-        break;
+// An object's keys, made once. Each object of the shape is a copy whose
+// values are set by their key's place: inserting would make every key anew
+// (a heap container of its own, as every string value is) and search for
+// its place among the sorted keys.
+class Shape {
+public:
+    using Field = std::pair<Key, QJsonValue>;
+
+    // The keys whose values each object sets, null until then, and those
+    // with the value every object of the shape has.
+    explicit Shape(std::span<const Key> keys, std::span<const Field> fixed = {}) {
+        for (const Key key : keys)
+            object_.insert(Name(key), QJsonValue::Null);
+        for (const auto& [key, value] : fixed)
+            object_.insert(Name(key), value);
+        place_.fill(-1);
+        for (std::size_t k = 0; k < KeyCount; ++k)
+            if (const auto it = object_.constFind(Name(static_cast<Key>(k)));
+                it != object_.constEnd())
+                place_[k] = it - object_.constBegin();
     }
-    if (body.kind == BodyKind::Moon || body.kind == BodyKind::Ring)
-        object.insert(QStringLiteral("distance"), Number(cells.Cell(colCompanion)));
-    QJsonArray stations;
-    for (const Body& station : body.stations)
-        stations.append(BodyObject(station));
-    object.insert(QStringLiteral("stations"), stations);
-    QJsonArray satellites;
-    for (const Body& satellite : body.satellites)
-        satellites.append(BodyObject(satellite));
-    object.insert(QStringLiteral("satellites"), satellites);
-    return object;
+
+    QJsonObject Object() const { return object_; }
+
+    void Set(QJsonObject& object, Key key, const QJsonValue& value) const {
+        const qsizetype place = place_[Index(key)];
+        Q_ASSERT(place >= 0);
+        *(object.begin() + place) = value;
+    }
+
+private:
+    static std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
+    static QLatin1StringView Name(Key key) { return QLatin1StringView(KeyNames[Index(key)]); }
+
+    QJsonObject object_;
+    std::array<qsizetype, KeyCount> place_{};
+};
+
+bool IsStar(BodyKind kind) {
+    return kind == BodyKind::CentralStar || kind == BodyKind::OrbitingStar;
+}
+bool IsWorld(BodyKind kind) {
+    return kind == BodyKind::Planet || kind == BodyKind::Moon;
+}
+bool HasRatings(BodyKind kind) {
+    return IsWorld(kind) || kind == BodyKind::Station;
+}
+bool IsSatellite(BodyKind kind) {
+    return kind == BodyKind::Moon || kind == BodyKind::Ring;
 }
 
-QJsonArray RowArray(const SystemSheet& sheet, int row) {
-    std::array<std::string_view, ColumnCount> cells;
-    sheet.RowTexts(row, cells);
+// Every body has its row, kind, name, type, stations and satellites, and the
+// other keys by its kind.
+Shape BodyShape(BodyKind kind) {
+    std::vector<Key> keys{Key::Row, Key::Name, Key::Type};
+    if (IsStar(kind))
+        keys.push_back(Key::StarType);
+    if (kind == BodyKind::GasGiant)
+        keys.push_back(Key::SizeClass);
+    if (IsWorld(kind))
+        keys.insert(keys.end(), {Key::Size, Key::Atmosphere, Key::Hydrography, Key::Climate});
+    if (HasRatings(kind))
+        keys.insert(keys.end(), {Key::Population, Key::Settlement, Key::Justice, Key::Crime,
+                                 Key::Service, Key::Availability, Key::DataGrid});
+    if (IsSatellite(kind))
+        keys.push_back(Key::Distance);
+    const Shape::Field fixed[] = {{Key::Kind, QLatin1StringView(KindName(kind))},
+                                  {Key::Stations, QJsonArray()},
+                                  {Key::Satellites, QJsonArray()}};
+    return Shape(keys, fixed);
+}
+
+constexpr std::size_t BodyKindCount = static_cast<std::size_t>(BodyKind::Station) + 1;
+
+// The shapes are made once a run and only read, from any thread.
+const Shape& BodyShapeOf(BodyKind kind) {
+    static const std::vector<Shape> shapes = [] {
+        std::vector<Shape> made;
+        for (std::size_t k = 0; k < BodyKindCount; ++k)
+            made.push_back(BodyShape(static_cast<BodyKind>(k)));
+        return made;
+    }();
+    return shapes[static_cast<std::size_t>(kind)];
+}
+
+const Shape& OrbitShape() {
+    static constexpr Key Keys[] = {Key::Orbit, Key::LifeZone, Key::Body};
+    static const Shape shape(Keys);
+    return shape;
+}
+
+const Shape& OtherRowShape() {
+    static constexpr Key Keys[] = {Key::Row, Key::Reason};
+    static const Shape shape(Keys);
+    return shape;
+}
+
+// The values of one export, each object from its shape. Each thread has a
+// builder of its own.
+class Builder {
+public:
+    QJsonObject BodyObject(const Body& body) {
+        const Shape& shape = BodyShapeOf(body.kind);
+        const CellRow& cells = body.cells;
+        QJsonObject object = shape.Object();
+        shape.Set(object, Key::Row, body.row);
+        shape.Set(object, Key::Name, texts_.TextOrNull(body.Name()));
+        shape.Set(object, Key::Type, texts_.TextOrNull(body.Type()));
+        if (IsStar(body.kind))
+            shape.Set(object, Key::StarType, texts_.TextOrNull(body.Size()));
+        if (body.kind == BodyKind::GasGiant)
+            shape.Set(object, Key::SizeClass, texts_.TextOrNull(body.Size()));
+        if (IsWorld(body.kind)) {
+            shape.Set(object, Key::Size, texts_.Number(body.Size()));
+            shape.Set(object, Key::Atmosphere, texts_.TextOrNull(cells.Cell(colAtmosphere)));
+            shape.Set(object, Key::Hydrography, texts_.Number(cells.Cell(colHydrography), "%"));
+            shape.Set(object, Key::Climate, texts_.Number(cells.Cell(colClimate)));
+        }
+        if (HasRatings(body.kind)) {
+            shape.Set(object, Key::Population, texts_.Number(cells.Cell(colPopulation)));
+            shape.Set(object, Key::Settlement, texts_.TextOrNull(cells.Cell(colSettlement)));
+            shape.Set(object, Key::Justice, texts_.Number(cells.Cell(colJustice)));
+            shape.Set(object, Key::Crime, texts_.Number(cells.Cell(colCrime)));
+            shape.Set(object, Key::Service, texts_.Number(cells.Cell(colService)));
+            shape.Set(object, Key::Availability, texts_.Number(cells.Cell(colAvailability)));
+            shape.Set(object, Key::DataGrid, texts_.TextOrNull(cells.Cell(colDataGrid)));
+        }
+        if (IsSatellite(body.kind))
+            shape.Set(object, Key::Distance, texts_.Number(cells.Cell(colCompanion)));
+        if (!body.stations.empty())
+            shape.Set(object, Key::Stations, BodyArray(body.stations));
+        if (!body.satellites.empty())
+            shape.Set(object, Key::Satellites, BodyArray(body.satellites));
+        return object;
+    }
+
+    QJsonArray BodyArray(const std::vector<Body>& bodies) {
+        QJsonArray array;
+        for (const Body& body : bodies)
+            array.append(BodyObject(body));
+        return array;
+    }
+
+    QJsonObject OrbitObject(const Orbit& orbit) {
+        const Shape& shape = OrbitShape();
+        QJsonObject object = shape.Object();
+        shape.Set(object, Key::Orbit, orbit.number);
+        shape.Set(object, Key::LifeZone, orbit.inLifeZone);
+        shape.Set(object, Key::Body, BodyObject(orbit.body));
+        return object;
+    }
+
+    static QJsonObject OtherObject(const OtherRow& other) {
+        const Shape& shape = OtherRowShape();
+        QJsonObject object = shape.Object();
+        shape.Set(object, Key::Row, other.row);
+        shape.Set(object, Key::Reason, QLatin1StringView(ReasonName(other.reason)));
+        return object;
+    }
+
+    // The row's 16 cells as they stand.
+    QJsonArray RowArray(const SystemSheet& sheet, int row) {
+        std::array<std::string_view, ColumnCount> cells;
+        sheet.RowTexts(row, cells);
+        QStringList texts;
+        texts.reserve(ColumnCount);
+        for (const std::string_view cell : cells)
+            texts.append(texts_.String(cell));
+        // A string list becomes the document's array text by text; appending
+        // QJsonValues would make a container for every cell on the way in.
+        return QJsonDocument::fromVariant(QVariant(texts)).array();
+    }
+
+private:
+    CellTexts texts_;
+};
+
+// The array of make(builder, i) for i below count. A big sheet's values are
+// made on several threads, each but the caller's with a builder of its own:
+// Qt's JSON values share their data with atomic counts, so one made on a
+// thread may go into an array on another. Writing the text, the larger part
+// of an export, stays on one thread: QJsonDocument writes a document whole.
+template <typename Make> QJsonArray ArrayOf(Builder& builder, std::size_t count, Make make) {
+    // A thread takes no fewer values than this, so that a rolled system
+    // (tens of rows) stays on the calling thread and a thread's start and
+    // builder are small beside its work.
+    constexpr std::size_t PerThread = 2048;
+    const std::size_t threads = std::clamp<std::size_t>(
+        count / PerThread, 1, std::max(1U, std::thread::hardware_concurrency()));
+    std::vector<std::vector<QJsonValue>> parts(threads);
+    std::vector<std::exception_ptr> failures(threads);
+    const auto run = [&](std::size_t part) {
+        try {
+            std::optional<Builder> own;
+            Builder& partBuilder = part == 0 ? builder : own.emplace();
+            const std::size_t from = count * part / threads;
+            const std::size_t to = count * (part + 1) / threads;
+            parts[part].reserve(to - from);
+            for (std::size_t i = from; i < to; ++i)
+                parts[part].emplace_back(make(partBuilder, i));
+        } catch (...) {
+            failures[part] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t part = 1; part < threads; ++part)
+            workers.emplace_back(run, part);
+        run(0);
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
     QJsonArray array;
-    for (const std::string_view cell : cells)
-        array.append(Text(cell));
+    for (const std::vector<QJsonValue>& part : parts)
+        for (const QJsonValue& value : part)
+            array.append(value);
     return array;
 }
 
@@ -157,25 +399,26 @@ QJsonArray RowArray(const SystemSheet& sheet, int row) {
 
 QByteArray SystemJson(const SystemSheet& sheet) {
     const SystemReading reading = ReadSystem(sheet);
-    QJsonArray stars;
-    for (const Body& star : reading.centralStars)
-        stars.append(BodyObject(star));
-    QJsonArray orbits;
-    for (const Orbit& orbit : reading.orbits)
-        orbits.append(QJsonObject{{QStringLiteral("orbit"), orbit.number},
-                                  {QStringLiteral("lifeZone"), orbit.inLifeZone},
-                                  {QStringLiteral("body"), BodyObject(orbit.body)}});
-    QJsonArray others;
-    for (const OtherRow& other : reading.otherRows)
-        others.append(
-            QJsonObject{{QStringLiteral("row"), other.row},
-                        {QStringLiteral("reason"), QString::fromLatin1(ReasonName(other.reason))}});
+    Builder builder;
+    const QJsonArray stars =
+        ArrayOf(builder, reading.centralStars.size(), [&](Builder& partBuilder, std::size_t i) {
+            return partBuilder.BodyObject(reading.centralStars[i]);
+        });
+    const QJsonArray orbits =
+        ArrayOf(builder, reading.orbits.size(), [&](Builder& partBuilder, std::size_t i) {
+            return partBuilder.OrbitObject(reading.orbits[i]);
+        });
+    const QJsonArray others =
+        ArrayOf(builder, reading.otherRows.size(), [&](Builder& partBuilder, std::size_t i) {
+            return partBuilder.OtherObject(reading.otherRows[i]);
+        });
     QJsonArray lifeZone;
     for (const int orbit : reading.LifeZone())
         lifeZone.append(orbit);
-    QJsonArray rows;
-    for (int row = 1; row <= sheet.RowCount() - 2; ++row)
-        rows.append(RowArray(sheet, row));
+    const QJsonArray rows = ArrayOf(builder, static_cast<std::size_t>(reading.dataRows),
+                                    [&](Builder& partBuilder, std::size_t i) {
+                                        return partBuilder.RowArray(sheet, static_cast<int>(i) + 1);
+                                    });
     const QJsonObject root{
         {QStringLiteral("format"), QString::fromLatin1(FormatName)},
         {QStringLiteral("version"), FormatVersion},
@@ -183,7 +426,7 @@ QByteArray SystemJson(const SystemSheet& sheet) {
                                                {QStringLiteral("lifeZone"), lifeZone},
                                                {QStringLiteral("orbits"), orbits},
                                                {QStringLiteral("otherRows"), others}}},
-        {QStringLiteral("header"), RowArray(sheet, 0)},
+        {QStringLiteral("header"), builder.RowArray(sheet, 0)},
         {QStringLiteral("rows"), rows},
     };
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
