@@ -132,9 +132,11 @@ void Generator::GenerateSatellites(int parentKind, int satelliteCount, int orbit
             auto& a = distances[static_cast<std::size_t>(j)];
             auto& b = distances[static_cast<std::size_t>(j + 1)];
             // Without a branch: which way it goes is chance, never foreseeable.
-            const std::int16_t low = std::min(a, b);
-            b = std::max(a, b);
-            a = low;
+            // d & m is b - a where b is the smaller, 0 otherwise.
+            const int d = b - a;
+            const int m = d >> 31;
+            a = static_cast<std::int16_t>(a + (d & m));
+            b = static_cast<std::int16_t>(b - (d & m));
         }
 
     for (int i = 0; i < satelliteCount; ++i) {
