@@ -12,12 +12,14 @@
 #include "ui/mdi_host.h"
 #include "ui/sheet_view.h"
 #include "ui/table.h"
+#include "ui/view_settings.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -226,8 +228,11 @@ double ResidentKilobytes(const char* field) {
 }
 
 // What a window with a 1,000,000-row system holds, the whole program with it:
-// run it alone (--benchmark_filter=Million), so that no other window counts.
+// run each case alone (--benchmark_filter=OpenMillionRows/map:1, then
+// OpenMillionRows/map:0), so that no other window counts. map:1 with the
+// system map shown, as a new window has it; map:0 without.
 void BM_OpenMillionRows(benchmark::State& state) {
+    SetMapShownSetting(state.range(0) != 0);
     QTemporaryDir folder;
     const QString path = WriteLargeFile(folder, 1000000);
     for (auto _ : state) {
@@ -243,12 +248,24 @@ void BM_OpenMillionRows(benchmark::State& state) {
         state.counters["peak_rss_MB"] = ResidentKilobytes("VmHWM:") / 1024;
     }
 }
-BENCHMARK(BM_OpenMillionRows)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenMillionRows)
+    ->ArgName("map")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     UseGermanSystemLocale();
+    // Settings of its own, gone with the run: the benchmark opens files (the
+    // recent files list) and must not change, nor depend on, the user's view
+    // settings, the map shown included.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     QApplication application(argc, argv);
     SetUpApplication(application);
     benchmark::Initialize(&argc, argv);
