@@ -183,18 +183,25 @@ TEST_F(SystemMap, PointingAtABodyShowsItsRowHeaderByHeader) {
               QString());
 }
 
-// One paint into a picture: the star in its class's colour, the life zone
-// shaded, the rest the background, the grid's row marked.
-TEST(MapPainting, PaintsTheLayoutIntoAnImage) {
-    const SystemReading reading = ReadSystem(KnownSystem());
-    const FontTextMetrics metrics(MapFont());
-    const MapLayout layout = LayoutSystemMap(reading, metrics, 600, 200);
-    const auto paint = [&](int highlighted) {
+// The known system laid out at 600 x 200 and painted into a picture, with
+// the grid's row `highlighted` marked.
+class MapPainting : public ::testing::Test {
+protected:
+    QImage paint(int highlighted) const {
         QImage image(600, 200, QImage::Format_ARGB32);
         QPainter painter(&image);
         PaintSystemMap(painter, layout, MapColors::Light(), highlighted);
         return image;
-    };
+    }
+
+    const SystemReading reading = ReadSystem(KnownSystem());
+    const FontTextMetrics metrics{MapFont()};
+    const MapLayout layout = LayoutSystemMap(reading, metrics, 600, 200);
+};
+
+// One paint into a picture: the star in its class's colour, the life zone
+// shaded, the rest the background, the grid's row marked.
+TEST_F(MapPainting, PaintsTheLayoutIntoAnImage) {
     const QImage image = paint(0);
     const MapSymbol* star = layout.SymbolOfRow(1);
     ASSERT_NE(star, nullptr);
@@ -219,16 +226,7 @@ TEST(MapPainting, PaintsTheLayoutIntoAnImage) {
 
 // Moving the grid's mark repaints only its bounds: everything the mark of a
 // row changes lies inside them.
-TEST(MapPainting, TheMarkOfARowStaysInsideItsBounds) {
-    const SystemReading reading = ReadSystem(KnownSystem());
-    const FontTextMetrics metrics(MapFont());
-    const MapLayout layout = LayoutSystemMap(reading, metrics, 600, 200);
-    const auto paint = [&](int highlighted) {
-        QImage image(600, 200, QImage::Format_ARGB32);
-        QPainter painter(&image);
-        PaintSystemMap(painter, layout, MapColors::Light(), highlighted);
-        return image;
-    };
+TEST_F(MapPainting, TheMarkOfARowStaysInsideItsBounds) {
     const QImage unmarked = paint(0);
     for (int row = 1; row <= 8; ++row) {
         ASSERT_NE(layout.SymbolOfRow(row), nullptr) << "row " << row;
@@ -298,7 +296,7 @@ TEST_F(SystemMap, TheGridsRowMovesTheMarkWithoutRepaintingTheMap) {
     map.removeEventFilter(&regions);
 }
 
-TEST(MapPainting, ColoursReadOnLightAndDarkPalettes) {
+TEST_F(MapPainting, ColoursReadOnLightAndDarkPalettes) {
     for (const auto& [base, text] :
          {std::pair{QColor(Qt::white), QColor(Qt::black)},
           std::pair{QColor(0x2b, 0x2b, 0x2b), QColor(0xe6, 0xe6, 0xe6)}}) {
