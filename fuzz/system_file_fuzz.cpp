@@ -1,147 +1,26 @@
 // Feeds arbitrary bytes to the system file reader. Checks: no crash or hang,
 // nothing beyond the 16 columns, no cell over 255 characters, and what the
 // writer writes for the sheet reads back as the same sheet, byte for byte
-// the same file again. Then the sheet's structured reading places every row
-// exactly once, and the map lays it out without a display: at its natural
-// size everything inside the picture and no two labels on top of each other,
-// at any size no row counted twice.
-#include "generator/system_reading.h"
-#include "map/map_layout.h"
-#include "storage/system_file.h"
+// the same file again. The structured reading and the map of what was read
+// have a target of their own (system_map_fuzz.cpp): this one stays fast.
+#include "fuzz/fuzz_check.h"
 
-#include <QBuffer>
-#include <QByteArray>
-
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <optional>
-#include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
 namespace {
 
 using kelvoran::ColumnCount;
 using kelvoran::SystemSheet;
+using kelvoran::fuzz::Check;
 
-[[noreturn]] void Fail(const char* what, int column, int row) {
-    std::fprintf(stderr, "system_file_fuzz: %s (column %d, row %d)\n", what, column, row);
-    std::abort();
-}
-
-void Check(bool condition, const char* what, int column = -1, int row = -1) {
-    if (!condition)
-        Fail(what, column, row);
-}
-
-// The sheet read, or nothing when the file was rejected.
-std::optional<SystemSheet> Read(const QByteArray& bytes) {
+// The bytes written, shared with the buffer rather than copied.
+QByteArray Write(const SystemSheet& sheet) {
     QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    try {
-        return kelvoran::ReadSystemText(buffer);
-    } catch (const kelvoran::FileError& error) {
-        Check(error.FailureKind() == kelvoran::FileError::Kind::InvalidFormat,
-              "a buffer failed otherwise than by its format");
-        return std::nullopt;
-    }
-}
-
-// Every character as wide as the next: the checks need no fonts.
-class FixedMetrics final : public kelvoran::TextMetrics {
-public:
-    double Width(std::string_view text) const override {
-        return 6.0 * static_cast<double>(text.size());
-    }
-    double Height() const override { return 13; }
-};
-
-// The reading keeps each body's cells as the sheet holds them and places
-// each row once.
-void CheckPlaced(const SystemSheet& sheet, std::vector<int>& seen, int row,
-                 const kelvoran::CellRow& cells) {
-    Check(row >= 1 && row < sheet.RowCount() - 1, "a row outside the data rows", -1, row);
-    Check(++seen[static_cast<std::size_t>(row)] == 1, "a row placed twice", -1, row);
-    for (int c = 0; c < ColumnCount; ++c)
-        Check(cells.Cell(c) == sheet.CellText(c, row), "a cell differs in the reading", c, row);
-}
-
-void CheckBody(const SystemSheet& sheet, std::vector<int>& seen, const kelvoran::Body& body,
-               int after) {
-    using kelvoran::BodyKind;
-    Check(body.row > after, "a body before its parent", -1, body.row);
-    CheckPlaced(sheet, seen, body.row, body.cells);
-    int last = body.row;
-    for (const kelvoran::Body& station : body.stations) {
-        Check(station.kind == BodyKind::Station, "a station of another kind", -1, station.row);
-        Check(station.stations.empty() && station.satellites.empty(), "a station with children", -1,
-              station.row);
-        CheckBody(sheet, seen, station, last);
-        last = station.row;
-    }
-    for (const kelvoran::Body& satellite : body.satellites) {
-        Check(satellite.kind == BodyKind::Moon || satellite.kind == BodyKind::Ring,
-              "a satellite of another kind", -1, satellite.row);
-        Check(satellite.satellites.empty(), "a satellite with satellites", -1, satellite.row);
-        CheckBody(sheet, seen, satellite, last);
-        last = satellite.row;
-    }
-}
-
-void CheckReading(const SystemSheet& sheet, const kelvoran::SystemReading& reading) {
-    Check(reading.dataRows == sheet.RowCount() - 2, "data rows miscounted");
-    std::vector<int> seen(static_cast<std::size_t>(sheet.RowCount()), 0);
-    for (const kelvoran::Body& star : reading.centralStars)
-        CheckBody(sheet, seen, star, 0);
-    for (const kelvoran::Orbit& orbit : reading.orbits)
-        CheckBody(sheet, seen, orbit.body, 0);
-    for (const kelvoran::OtherRow& other : reading.otherRows)
-        CheckPlaced(sheet, seen, other.row, other.cells);
-    for (int row = 1; row <= reading.dataRows; ++row)
-        Check(seen[static_cast<std::size_t>(row)] == 1, "a row the reading lost", -1, row);
-}
-
-void CheckLayout(const kelvoran::MapLayout& layout, bool natural) {
-    Check(layout.shownRows == static_cast<int>(layout.symbols.size()), "symbols miscounted");
-    Check(layout.LeftOutRows() >= 0, "more rows shown than there are");
-    std::vector<int> rows;
-    for (const kelvoran::MapSymbol& symbol : layout.symbols)
-        rows.push_back(symbol.row);
-    std::sort(rows.begin(), rows.end());
-    Check(std::adjacent_find(rows.begin(), rows.end()) == rows.end(), "a row drawn twice");
-    if (!natural)
-        return;
-    const auto inside = [&](const kelvoran::MapRect& r) {
-        return r.x >= -0.01 && r.y >= -0.01 && r.Right() <= layout.width + 0.01 &&
-               r.Bottom() <= layout.height + 0.01;
-    };
-    for (const kelvoran::MapSymbol& symbol : layout.symbols) {
-        Check(inside(symbol.shape), "a symbol outside the picture", -1, symbol.row);
-        Check(layout.RowAt(symbol.hit.CentreX(), symbol.hit.CentreY()) == symbol.row,
-              "a symbol that pointing at does not find", -1, symbol.row);
-    }
-    std::vector<kelvoran::MapRect> boxes;
-    for (const kelvoran::MapLabel& label : layout.labels) {
-        Check(inside(label.bounds), "a label outside the picture", -1, label.row);
-        boxes.push_back(label.bounds);
-    }
-    // By rows of text, so that only neighbours are compared.
-    std::sort(boxes.begin(), boxes.end(),
-              [](const kelvoran::MapRect& a, const kelvoran::MapRect& b) { return a.y < b.y; });
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        for (std::size_t j = i + 1; j < boxes.size() && boxes[j].y < boxes[i].Bottom(); ++j)
-            Check(!boxes[i].Intersects(boxes[j]), "two labels on top of each other");
-}
-
-std::string Write(const SystemSheet& sheet) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     kelvoran::WriteSystemText(sheet, buffer);
-    return buffer.data().toStdString();
+    return buffer.data();
 }
 
 } // namespace
@@ -149,43 +28,32 @@ std::string Write(const SystemSheet& sheet) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const std::optional<SystemSheet> read = Read(input);
-    if (!read)
+    std::optional<SystemSheet> read;
+    if (!kelvoran::fuzz::Read(input, read))
         return 0;
     const SystemSheet& sheet = *read;
-    // Whole rows at a time: the checks must not cost more than the reading.
-    std::array<std::string_view, ColumnCount> cells;
-    for (int r = 0; r < sheet.RowCount(); ++r) {
-        const int used = sheet.RowTexts(r, cells);
-        for (std::size_t c = 0; c < static_cast<std::size_t>(used); ++c)
-            Check(cells[c].size() <= kelvoran::MaxCellLength, "cell over 255", static_cast<int>(c),
-                  r);
-        Check(sheet.CellText(ColumnCount, r).empty(), "a 17th column", ColumnCount, r);
-    }
-    Check(sheet.RowTexts(sheet.RowCount() - 1, cells) == 0, "last row not empty", -1,
-          sheet.RowCount() - 1);
-
-    const std::string written = Write(sheet);
-    const std::optional<SystemSheet> reread = Read(QByteArray::fromStdString(written));
-    Check(reread.has_value(), "the written file is rejected");
+    const QByteArray written = Write(sheet);
+    std::optional<SystemSheet> reread;
+    Check(kelvoran::fuzz::Read(written, reread), "the written file is rejected");
     const SystemSheet& back = *reread;
     Check(back.RowCount() == sheet.RowCount(), "row count differs after the round trip");
+    // Whole rows at a time, each row of both sheets once: the checks must not
+    // cost more than the reading.
+    std::array<std::string_view, ColumnCount> cells;
     std::array<std::string_view, ColumnCount> backCells;
     for (int r = 0; r < sheet.RowCount(); ++r) {
         const int used = sheet.RowTexts(r, cells);
+        Check(sheet.CellText(ColumnCount, r).empty(), "a 17th column", ColumnCount, r);
         Check(back.RowTexts(r, backCells) == used, "a row differs after the round trip", -1, r);
-        for (std::size_t c = 0; c < static_cast<std::size_t>(used); ++c)
+        for (std::size_t c = 0; c < static_cast<std::size_t>(used); ++c) {
+            Check(cells[c].size() <= kelvoran::MaxCellLength, "cell over 255", static_cast<int>(c),
+                  r);
             Check(cells[c] == backCells[c], "a cell differs after the round trip",
                   static_cast<int>(c), r);
+        }
     }
+    Check(sheet.RowTexts(sheet.RowCount() - 1, cells) == 0, "last row not empty", -1,
+          sheet.RowCount() - 1);
     Check(Write(back) == written, "writing again gives other bytes");
-
-    const kelvoran::SystemReading reading = kelvoran::ReadSystem(sheet);
-    CheckReading(sheet, reading);
-    const FixedMetrics metrics;
-    const kelvoran::MapSize natural = kelvoran::NaturalMapSize(reading, metrics);
-    CheckLayout(kelvoran::LayoutSystemMap(reading, metrics, natural.width, natural.height), true);
-    for (const auto& [width, height] : {std::pair{320.0, 120.0}, std::pair{1000.0, 300.0}})
-        CheckLayout(kelvoran::LayoutSystemMap(reading, metrics, width, height), false);
     return 0;
 }

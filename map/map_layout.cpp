@@ -1,6 +1,7 @@
 #include "map_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -135,15 +136,30 @@ struct Line {
     std::string_view text;
 };
 
-std::vector<Line> LinesOf(const Body& body) {
-    std::vector<Line> lines;
+// A body's lines, at most three, kept in place: a layout asks for them
+// several times for every body it places.
+class Lines {
+public:
+    void Add(LabelRole role, std::string_view text) { lines_[size_++] = {role, text}; }
+    std::size_t size() const { return size_; }
+    const Line& operator[](std::size_t i) const { return lines_[i]; }
+    const Line* begin() const { return lines_.data(); }
+    const Line* end() const { return lines_.data() + size_; }
+
+private:
+    std::array<Line, 3> lines_{};
+    std::size_t size_ = 0;
+};
+
+Lines LinesOf(const Body& body) {
+    Lines lines;
     if (!body.Name().empty())
-        lines.push_back({LabelRole::Name, body.Name()});
+        lines.Add(LabelRole::Name, body.Name());
     const bool star = body.kind == BodyKind::CentralStar || body.kind == BodyKind::OrbitingStar;
     if (star && !body.Size().empty())
-        lines.push_back({LabelRole::StarType, body.Size()});
+        lines.Add(LabelRole::StarType, body.Size());
     if (body.IsPopulatedWorld() && !body.Settlement().empty())
-        lines.push_back({LabelRole::Settlement, body.Settlement()});
+        lines.Add(LabelRole::Settlement, body.Settlement());
     return lines;
 }
 
@@ -153,34 +169,38 @@ struct ListItem {
     int indent;
 };
 
-std::vector<ListItem> ListOf(const Body& body) {
-    std::vector<ListItem> items;
+// The rows under an orbit's body, top to bottom, into `items`, with `order`
+// the room to sort its satellites in. The caller keeps both from body to body:
+// a layout lists every orbit's rows, some twice.
+void ListOf(const Body& body, std::vector<ListItem>& items, std::vector<const Body*>& order) {
+    items.clear();
+    order.clear();
     for (const Body& station : body.stations)
         items.push_back({&station, 0});
-    std::vector<const Body*> satellites;
-    satellites.reserve(body.satellites.size());
     for (const Body& satellite : body.satellites)
-        satellites.push_back(&satellite);
+        order.push_back(&satellite);
     // Nearest first; satellites without a distance keep their row order
-    // after the others.
-    std::stable_sort(satellites.begin(), satellites.end(), [](const Body* a, const Body* b) {
+    // after the others. A rolled system lists them so already, and a stable
+    // sort sets aside a buffer even then.
+    const auto nearer = [](const Body* a, const Body* b) {
         if (a->distance && b->distance)
             return *a->distance < *b->distance;
         return a->distance.has_value() && !b->distance.has_value();
-    });
-    for (const Body* satellite : satellites) {
+    };
+    if (!std::is_sorted(order.begin(), order.end(), nearer))
+        std::stable_sort(order.begin(), order.end(), nearer);
+    for (const Body* satellite : order) {
         items.push_back({satellite, 0});
         for (const Body& station : satellite->stations)
             items.push_back({&station, 1});
     }
-    return items;
 }
 
 // A list row's width: its margins and indent, the symbol box, the name and
 // the settlement type.
 double ListRowWidth(const ListItem& item, const TextMetrics& metrics) {
     double width = ListBefore + item.indent * ListIndent + ListSymbolBox + ListBefore + ListAfter;
-    const std::vector<Line> lines = LinesOf(*item.body);
+    const Lines lines = LinesOf(*item.body);
     for (std::size_t i = 0; i < lines.size(); ++i)
         width += metrics.Width(lines[i].text) + (i > 0 ? Gap : 0);
     return width;
@@ -298,6 +318,31 @@ public:
         const double listLimit =
             layout_.height - Margin - (reserveNote ? bands.lineHeight + Gap : 0);
 
+        // Room for what the map can show, up to a screenful: grown symbol by
+        // symbol, the vectors would cost more than placing the symbols.
+        std::size_t symbols = reading_.centralStars.size();
+        std::size_t longest = 0;
+        std::size_t satellites = 0;
+        for (int i = 0; i < shown; ++i) {
+            const Body& body = reading_.orbits[static_cast<std::size_t>(i)].body;
+            std::size_t items = body.stations.size();
+            for (const Body& satellite : body.satellites)
+                items += 1 + satellite.stations.size();
+            symbols += 1 + items;
+            longest = std::max(longest, items);
+            satellites = std::max(satellites, body.satellites.size());
+        }
+        items_.reserve(longest);
+        order_.reserve(satellites);
+        symbols = std::min<std::size_t>(symbols, 256);
+        const auto columns = static_cast<std::size_t>(shown);
+        layout_.columns.reserve(columns);
+        layout_.tracks.reserve(columns);
+        layout_.symbols.reserve(symbols);
+        // Most symbols have a name, stars and populated worlds a second line;
+        // a column has its number, maybe "+N weitere" and a life zone.
+        layout_.labels.reserve(2 * symbols + 3 * columns + 1);
+
         PlaceStars(region, bands);
         for (int i = 0; i < shown; ++i)
             PlaceOrbit(reading_.orbits[static_cast<std::size_t>(i)],
@@ -360,7 +405,7 @@ private:
         for (const Body& star : reading_.centralStars) {
             const double entry = StarEntryHeight(star, bands.lineHeight);
             const double cy = top + entry / 2;
-            const std::vector<Line> lines = LinesOf(star);
+            const Lines lines = LinesOf(star);
             double y = cy - bands.lineHeight * static_cast<double>(lines.size()) / 2;
             for (const Line& line : lines) {
                 AddLabel(line.role, star.row, region.labelX, y, line.text, region.labelWidth);
@@ -380,7 +425,7 @@ private:
                         orbit.body.cells.Cell(colOrbit), column.width - 2);
 
         const Body& body = orbit.body;
-        const std::vector<Line> lines = LinesOf(body);
+        const Lines lines = LinesOf(body);
         double y = bands.labelsY;
         for (const Line& line : lines) {
             AddCentredLabel(line.role, body.row, cx, y, line.text, column.width - 4);
@@ -389,7 +434,8 @@ private:
         AddSymbol(body, Centred(cx, layout_.axisY, SymbolSize(body)),
                   {column.x, bands.slotTop, column.width, y - bands.slotTop});
 
-        PlaceList(ListOf(body), column, bands, listLimit);
+        ListOf(body, items_, order_);
+        PlaceList(items_, column, bands, listLimit);
     }
 
     // The rows under a body, centred below it as far as the column allows.
@@ -476,6 +522,8 @@ private:
     const SystemReading& reading_;
     const TextMetrics& metrics_;
     MapLayout layout_;
+    std::vector<ListItem> items_;
+    std::vector<const Body*> order_;
 };
 
 } // namespace
@@ -536,16 +584,18 @@ MapSize NaturalMapSize(const SystemReading& reading, const TextMetrics& metrics)
     int labelLines = 0;
     int longest = 0;
     bool lifeZone = false;
+    std::vector<ListItem> items;
+    std::vector<const Body*> order;
     for (int i = 0; i < measured; ++i) {
         const Orbit& orbit = reading.orbits[static_cast<std::size_t>(i)];
         const Body& body = orbit.body;
         lifeZone = lifeZone || orbit.inLifeZone;
         slot = std::max(slot, SymbolSize(body).height);
-        const std::vector<Line> lines = LinesOf(body);
+        const Lines lines = LinesOf(body);
         labelLines = std::max(labelLines, static_cast<int>(lines.size()));
         for (const Line& line : lines)
             column = std::max(column, metrics.Width(line.text) + 6);
-        const std::vector<ListItem> items = ListOf(body);
+        ListOf(body, items, order);
         longest = std::max(longest, static_cast<int>(items.size()));
         for (const ListItem& item : items)
             column = std::max(column, ListRowWidth(item, metrics));

@@ -240,12 +240,15 @@ namespace {
 // A line's bytes with its CR LF: at most 254 characters and the line end.
 constexpr std::size_t MaxLineBytes = MaxLineLength + 1;
 
+// The views of one row's cells. A writer or reader keeps one for all its
+// rows: setting up sixteen views for every line costs more than a short line.
+using RowCells = std::array<std::string_view, ColumnCount>;
+
 // One row's line into `line`: its cells each followed by ";", kept to 255
 // characters, without the last character, then CR LF. Returns its length.
-std::size_t BuildLine(const SystemSheet& sheet, int row, char* line) {
+std::size_t BuildLine(const SystemSheet& sheet, int row, char* line, RowCells& cells) {
     static constexpr char Separators[ColumnCount] = {';', ';', ';', ';', ';', ';', ';', ';',
                                                      ';', ';', ';', ';', ';', ';', ';', ';'};
-    std::array<std::string_view, ColumnCount> cells;
     const auto used = static_cast<std::size_t>(sheet.RowTexts(row, cells));
     std::size_t length = 0;
     for (std::size_t c = 0; c < used; ++c) {
@@ -375,30 +378,70 @@ private:
     bool afterCr_ = false; // a LF now belongs to the line end before it
 };
 
-// Fills row rowCursor from one data line.
-void StoreLine(SystemSheet& sheet, std::string_view line, int& rowCursor) {
+// Fills row rowCursor, the sheet's trailing empty row, from one data line.
+void StoreLine(SystemSheet& sheet, std::string_view line, int& rowCursor, RowCells& fields) {
     // The appended ";" counts only if it still fits in the 255 characters.
-    const bool closed = line.size() < MaxLineLength;
-    std::array<std::string_view, ColumnCount> fields;
+    bool closed = line.size() < MaxLineLength;
+    // Separators at the end of a line only close empty cells, and a written
+    // row has all sixteen: the cells after the last text need no view, the
+    // row's cells past those given are empty anyway. A line of nothing but
+    // separators leaves the row empty, as it already is.
+    std::size_t end = 0; // just past the last byte that is no separator
     std::size_t column = 0;
     std::size_t start = 0;
-    std::size_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 16 <= line.size() && column < fields.size(); i += 16) {
-        for (std::uint32_t mask = SeparatorMask(line.data() + i);
-             mask != 0 && column < fields.size(); mask &= mask - 1) {
-            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
+    // The separators, sixteen bytes to a mask. The last, shorter piece of a
+    // line (most lines are short) is looked at in a copy, padded with bytes
+    // that are no separator.
+    std::array<std::uint32_t, (MaxLineLength + 15) / 16> masks;
+    std::size_t pieces = 0;
+    for (std::size_t at = 0; at < line.size(); at += 16) {
+        const std::size_t size = std::min<std::size_t>(line.size() - at, 16);
+        const char* bytes = line.data() + at;
+        alignas(16) char padded[16];
+        if (size < 16) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(padded), _mm_setzero_si128());
+            bytes = static_cast<const char*>(std::memcpy(padded, bytes, size));
+        }
+        const std::uint32_t mask = SeparatorMask(bytes);
+        masks[pieces++] = mask;
+        if (const std::uint32_t text = ~mask & ((std::uint32_t{1} << size) - 1))
+            end = at + static_cast<std::size_t>(std::bit_width(text));
+    }
+    if (end == 0) {
+        sheet.NextRow(rowCursor);
+        return;
+    }
+    if (end < line.size()) {
+        line = line.substr(0, end);
+        closed = true;
+        pieces = (end + 15) / 16;
+        masks[pieces - 1] &= (std::uint32_t{1} << (end - 16 * (pieces - 1))) - 1;
+    }
+    for (std::size_t p = 0; p < pieces && column < fields.size(); ++p) {
+        for (std::uint32_t mask = masks[p]; mask != 0 && column < fields.size(); mask &= mask - 1) {
+            const std::size_t at = 16 * p + static_cast<std::size_t>(std::countr_zero(mask));
             fields[column++] = std::string_view(line.data() + start, at - start);
             start = at + 1;
         }
     }
-#endif
-    for (; i < line.size() && column < fields.size(); ++i) {
+#else
+    end = line.find_last_not_of(';') + 1; // npos + 1 is 0
+    if (end == 0) {
+        sheet.NextRow(rowCursor);
+        return;
+    }
+    if (end < line.size()) {
+        line = line.substr(0, end);
+        closed = true;
+    }
+    for (std::size_t i = 0; i < line.size() && column < fields.size(); ++i) {
         if (line[i] == ';') {
             fields[column++] = std::string_view(line.data() + start, i - start);
             start = i + 1;
         }
     }
+#endif
     if (column < fields.size() && closed)
         fields[column++] = std::string_view(line.data() + start, line.size() - start);
     sheet.SetRowTexts(std::span(fields.data(), column), rowCursor);
@@ -412,8 +455,9 @@ FileError::FileError(const QString& message, const QString& reason, Kind kind)
 
 void AppendSystemText(const SystemSheet& sheet, std::string& out) {
     char line[MaxLineBytes];
+    RowCells cells;
     for (int r = 0; r <= sheet.RowCount() - 2; ++r)
-        out.append(line, BuildLine(sheet, r, line));
+        out.append(line, BuildLine(sheet, r, line, cells));
 }
 
 void WriteSystemText(const SystemSheet& sheet, QIODevice& device, const QString& name) {
@@ -423,8 +467,9 @@ void WriteSystemText(const SystemSheet& sheet, QIODevice& device, const QString&
     const std::size_t bufferSize = std::min(ChunkSize, rows * MaxLineBytes) + MaxLineBytes;
     const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
     std::size_t used = 0;
+    RowCells cells;
     for (int r = 0; r <= sheet.RowCount() - 2; ++r) {
-        used += BuildLine(sheet, r, buffer.get() + used);
+        used += BuildLine(sheet, r, buffer.get() + used, cells);
         if (used + MaxLineBytes > bufferSize) {
             WriteAllBytes(device, std::string_view(buffer.get(), used), shownName);
             used = 0;
@@ -634,6 +679,7 @@ SystemSheet ReadLines(QIODevice& device, const QString& name) {
     bool header = true;
     bool accepted = false;
     bool tooLarge = false;
+    RowCells fields;
     auto onLine = [&](std::string_view line) {
         if (header) {
             header = false;
@@ -645,7 +691,7 @@ SystemSheet ReadLines(QIODevice& device, const QString& name) {
             tooLarge = true;
             return false;
         }
-        StoreLine(sheet, line, rowCursor);
+        StoreLine(sheet, line, rowCursor, fields);
         return true;
     };
 
@@ -655,11 +701,11 @@ SystemSheet ReadLines(QIODevice& device, const QString& name) {
     if (!device.isSequential())
         bufferSize = static_cast<std::size_t>(
             std::clamp<qint64>(device.bytesAvailable() + 1, 1, static_cast<qint64>(ChunkSize)));
-    std::string buffer(bufferSize, '\0');
+    const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
     bool goOn = true;
     while (goOn) {
         errno = 0;
-        const qint64 n = device.read(buffer.data(), static_cast<qint64>(buffer.size()));
+        const qint64 n = device.read(buffer.get(), static_cast<qint64>(bufferSize));
         if (n < 0) {
             const int error = errno;
             Fail(ReadMessage(DeviceName(device, name)),
@@ -670,7 +716,7 @@ SystemSheet ReadLines(QIODevice& device, const QString& name) {
             reader.Finish(onLine);
             break;
         }
-        goOn = reader.Feed(buffer.data(), static_cast<std::size_t>(n), onLine);
+        goOn = reader.Feed(buffer.get(), static_cast<std::size_t>(n), onLine);
     }
     if (tooLarge)
         throw std::bad_alloc();

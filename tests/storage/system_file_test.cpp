@@ -97,6 +97,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14",
                    "15"}}},
         ReadCase{"EmptyLineTakesARow", "Bahn;\r\n\r\n3\r\n", ReadResult::Accepted, {{}, {"3"}}},
+        // An empty row is written as its separators: they take a row, and
+        // leave it empty.
+        ReadCase{"SeparatorsOnlyTakeAnEmptyRow",
+                 "Bahn;\r\n;;;;;;;;;;;;;;;\r\n;\r\n" + Repeat(';', 40) + "\r\n4\r\n",
+                 ReadResult::Accepted,
+                 {{}, {}, {}, {"4"}}},
+        ReadCase{"TrailingSeparatorsCloseEmptyCells",
+                 "Bahn;\r\n1;;Planet-1" + Repeat(';', 30) + "\r\n;;x;\r\n",
+                 ReadResult::Accepted,
+                 {{"1", "", "Planet-1"}, {"", "", "x"}}},
+        ReadCase{"SixteenSeparatorsThenText",
+                 "Bahn;\r\n" + Repeat(';', 16) + "x\r\n" + Repeat(';', 15) + "x\r\n",
+                 ReadResult::Accepted,
+                 {{}, {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "x"}}},
         ReadCase{"LastLineWithoutLineEnd",
                  "Bahn;\r\n1\r\n2;L",
                  ReadResult::Accepted,
@@ -133,6 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "Bahn;\r\n" + Repeat('a', 100) + ";" + Repeat('b', 154) + "\r\n",
                  ReadResult::Accepted,
                  {{Repeat('a', 100)}}},
+        // Cut to 255 characters that end in separators: the text before them
+        // was a whole cell.
+        ReadCase{"Line255EndsInSeparators",
+                 "Bahn;\r\n" + Repeat('a', 100) + ";" + Repeat('b', 150) + Repeat(';', 10) +
+                     "c\r\n",
+                 ReadResult::Accepted,
+                 {{Repeat('a', 100), Repeat('b', 150)}}},
         ReadCase{"LongHeaderLine",
                  "Bahn;" + Repeat('h', 1000) + "\r\n1\r\n",
                  ReadResult::Accepted,
