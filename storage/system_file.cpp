@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <span>
@@ -499,18 +500,21 @@ void WriteSystemFile(const SystemSheet& sheet, const QString& path, WriteMode mo
 
 namespace {
 
-// Writes the sheet into an open descriptor, through `wrap` when given, and
+// What a write puts into its open device: the system text, or given bytes.
+using WriteContent = std::function<void(QIODevice& device)>;
+
+// Writes the content into an open descriptor, through `wrap` when given, and
 // makes sure the disk holds it: every write checked, then the data synced.
 // The descriptor stays open.
-void WriteAndSync(const SystemSheet& sheet, int fd, const QString& path,
+void WriteAndSync(const WriteContent& content, int fd, const QString& path,
                   const WriteDeviceWrapper& wrap) {
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
         Fail(WriteMessage(path), ReasonForDeviceError(file, QStringLiteral("Schreibfehler")));
     if (wrap)
-        WriteSystemText(sheet, *wrap(file), path);
+        content(*wrap(file));
     else
-        WriteSystemText(sheet, file, path);
+        content(file);
     file.close();
     // A write the disk has only promised may still fail: the old file must
     // not be given up before the new one is on it.
@@ -540,7 +544,7 @@ QByteArray Native(const QString& path) {
 // A device or a pipe has no content to keep, and replacing it by a regular
 // file would destroy it: write into it. An existing file written in place
 // is the same: its old bytes are gone the moment writing begins.
-void WriteInto(const SystemSheet& sheet, const QString& path, const WriteDeviceWrapper& wrap,
+void WriteInto(const WriteContent& content, const QString& path, const WriteDeviceWrapper& wrap,
                bool truncate) {
     errno = 0;
     const int fd = FileSystemCalls().open(Native(path).constData(),
@@ -551,7 +555,7 @@ void WriteInto(const SystemSheet& sheet, const QString& path, const WriteDeviceW
         Fail(WriteMessage(path), OpenFailureReason(path, error, file, true));
     }
     try {
-        WriteAndSync(sheet, fd, path, wrap);
+        WriteAndSync(content, fd, path, wrap);
     } catch (...) {
         FileSystemCalls().close(fd);
         throw;
@@ -608,15 +612,16 @@ void SyncFolder(const QByteArray& target) {
     }
 }
 
-} // namespace
-
-void WriteSystemFile(const SystemSheet& sheet, const QString& path, WriteMode mode,
+// Every file the program writes goes this way: a temporary file beside the
+// target, written, synced and closed with every step checked, then renamed
+// over it; the old file stays until the new one is whole on the disk.
+void WriteFileSafely(const WriteContent& content, const QString& path, WriteMode mode,
                      const WriteDeviceWrapper& wrap) {
     if (mode == WriteMode::InPlace)
-        return WriteInto(sheet, path, wrap, true);
+        return WriteInto(content, path, wrap, true);
     const QFileInfo given(path);
     if (mode == WriteMode::Replace && given.exists() && !given.isFile() && !given.isDir())
-        return WriteInto(sheet, path, wrap, false);
+        return WriteInto(content, path, wrap, false);
     if (given.isDir())
         Fail(WriteMessage(path), ReasonForErrno(EISDIR));
     // A link is followed: the file it names is replaced, the link stays.
@@ -643,7 +648,7 @@ void WriteSystemFile(const SystemSheet& sheet, const QString& path, WriteMode mo
     try {
         fchmod(fd, NewFileMode(target));
         try {
-            WriteAndSync(sheet, fd, path, wrap);
+            WriteAndSync(content, fd, path, wrap);
         } catch (...) {
             FileSystemCalls().close(fd);
             throw;
@@ -655,6 +660,20 @@ void WriteSystemFile(const SystemSheet& sheet, const QString& path, WriteMode mo
         throw;
     }
     SyncFolder(target);
+}
+
+} // namespace
+
+void WriteSystemFile(const SystemSheet& sheet, const QString& path, WriteMode mode,
+                     const WriteDeviceWrapper& wrap) {
+    WriteFileSafely([&](QIODevice& device) { WriteSystemText(sheet, device, path); }, path, mode,
+                    wrap);
+}
+
+void WriteFileBytes(std::string_view bytes, const QString& path, WriteMode mode,
+                    const WriteDeviceWrapper& wrap) {
+    WriteFileSafely([&](QIODevice& device) { WriteAllBytes(device, bytes, path); }, path, mode,
+                    wrap);
 }
 
 namespace {

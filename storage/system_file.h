@@ -74,6 +74,9 @@ void WriteSystemFile(const SystemSheet& sheet, const QString& path,
 using WriteDeviceWrapper = std::function<std::unique_ptr<QIODevice>(QIODevice& file)>;
 void WriteSystemFile(const SystemSheet& sheet, const QString& path, WriteMode mode,
                      const WriteDeviceWrapper& wrap);
+// Writes the bytes as a file the same safe way: an export, a picture.
+void WriteFileBytes(std::string_view bytes, const QString& path,
+                    WriteMode mode = WriteMode::Replace, const WriteDeviceWrapper& wrap = {});
 
 // The system calls a write makes beyond the device, replaceable so that tests
 // can make each one fail in turn. The program never changes them.

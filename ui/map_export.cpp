@@ -8,20 +8,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
-#include <cerrno>
 #include <cmath>
 #include <string_view>
 
 namespace kelvoran {
 
 namespace {
-
-QString WriteFailure(const QString& path) {
-    return QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: ").arg(path);
-}
 
 QByteArray RenderSvg(const MapLayout& layout, const QString& title) {
     QBuffer buffer;
@@ -75,25 +69,10 @@ QByteArray RenderMap(const SystemReading& reading, MapFormat format, const QStri
 }
 
 void WritePictureFile(const QByteArray& bytes, const QString& path) {
-    if (QFileInfo(path).isDir())
-        throw FileError(WriteFailure(path) + ReasonForErrno(EISDIR), ReasonForErrno(EISDIR));
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        const int error = errno;
-        const QString reason = error != 0 ? ReasonForErrno(error) : QStringLiteral("Schreibfehler");
-        throw FileError(WriteFailure(path) + reason, reason);
-    }
-    // A short write is a failure even without an error (a full disk); the
-    // new file then goes and the old one stays.
-    WriteAllBytes(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                  path);
-    errno = 0;
-    if (!file.commit()) {
-        const int error = errno;
-        const QString reason = error != 0 ? ReasonForErrno(error) : QStringLiteral("Schreibfehler");
-        throw FileError(WriteFailure(path) + reason, reason);
-    }
+    // As a system file is written: the old file stays unless the new one is
+    // whole on the disk, a failed sync included.
+    WriteFileBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                   path);
 }
 
 void WriteMapFile(const SystemReading& reading, const QString& path, MapFormat format,

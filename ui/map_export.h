@@ -26,7 +26,7 @@ std::optional<MapFormat> MapFormatOfPath(const QString& path);
 QByteArray RenderMap(const SystemReading& reading, MapFormat format, const QString& title);
 
 // Writes `bytes` as the file `path`: into a new file beside it that only
-// replaces an old one once everything is written. Throws FileError.
+// replaces an old one once everything is written and synced. Throws FileError.
 void WritePictureFile(const QByteArray& bytes, const QString& path);
 
 // RenderMap and WritePictureFile. Throws FileError.

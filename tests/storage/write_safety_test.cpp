@@ -98,6 +98,30 @@ TEST_P(ReplaceFailure, KeepsTheOldFileAndLeavesNothingBehind) {
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
 }
 
+// Exports and pictures are written the same way, with the same reports.
+TEST_P(ReplaceFailure, KeepsTheOldFileForWrittenBytesToo) {
+    const StepCase& c = GetParam();
+    WriteBytes(Path(), OldContent);
+    injected.step = c.step;
+    injected.error = c.error;
+    QString message;
+    try {
+        WriteFileBytes("\x89PNG new picture", Path());
+    } catch (const FileError& error) {
+        message = error.Message();
+    }
+    EXPECT_EQ(message, Failure(c.reason));
+    EXPECT_EQ(ReadBytes(Path()), OldContent);
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+}
+
+TEST_F(FailingCalls, WrittenBytesReplaceTheOldFileWhole) {
+    WriteBytes(Path(), OldContent);
+    WriteFileBytes("\x89PNG new picture", Path());
+    EXPECT_EQ(ReadBytes(Path()), "\x89PNG new picture");
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Steps, ReplaceFailure,
     ::testing::Values(StepCase{Step::MakeTemporary, ENOSPC,

@@ -3,12 +3,14 @@
 #include "ui_fixture.h"
 
 #include "generator/system_reading.h"
+#include "tests/support/failing_calls.h"
 #include "tests/support/sheet_fixture.h"
 #include "ui/map_export.h"
 #include "ui/map_painter.h"
 #include "ui/qt_dialogs.h"
 #include "ui/system_map.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QPaintEvent>
@@ -17,6 +19,7 @@
 #include <QSplitter>
 #include <QXmlStreamReader>
 
+#include <cerrno>
 #include <cmath>
 #include <map>
 #include <string>
@@ -378,6 +381,31 @@ TEST_F(SystemMap, AFailedPictureIsReported) {
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(
         QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: ").arg(path)))
         << ToStd(dialogs.messages[0].text);
+}
+
+// A picture the disk did not take (its sync fails) is reported, and the old
+// picture stays as it was.
+TEST_F(SystemMap, APictureThatFailsToSyncKeepsTheOldOne) {
+    WindowWith(KnownSystem());
+    const QString path = PathOf(QStringLiteral("karte.svg"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("alte Karte");
+    }
+    testing::ScopedFailingCalls failing;
+    testing::injected.step = testing::Step::Sync;
+    testing::injected.error = EIO;
+    dialogs.mapPaths = {path};
+    dialogs.answers = {Answer::Yes, Answer::Ok}; // replace it; the report
+    host->KarteSpeichernUnter->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 2U);
+    EXPECT_EQ(dialogs.messages[1].text,
+              QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: Ein-/Ausgabefehler")
+                  .arg(path));
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("alte Karte"));
 }
 
 TEST_F(SystemMap, OffersTheSystemFilesNameForThePicture) {
