@@ -16,34 +16,12 @@ int ByGrade(const std::array<int, 10>& table, int grade) {
     return table[static_cast<std::size_t>(grade - 1)];
 }
 
-// The codes of the table differ, so at most one line matches and the sum
-// over all lines is that line's modifier.
-constexpr auto SettlementModifierKeys = [] {
-    std::array<std::uint32_t, SettlementModifiers.size()> keys{};
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        keys[i] = SettlementKey(SettlementModifiers[i].settlement);
-    return keys;
-}();
-
-int SettlementModifierOf(std::uint32_t settlementKey) {
-    int modifier = 0;
-    for (std::size_t i = 0; i < SettlementModifiers.size(); ++i)
-        modifier += SettlementModifiers[i].modifier &
-                    -static_cast<int>(settlementKey == SettlementModifierKeys[i]);
-    return modifier;
+int SettlementModifierOf(std::string_view settlement) {
+    for (const SettlementModifier& line : SettlementModifiers)
+        if (line.settlement == settlement)
+            return line.modifier;
+    return 0;
 }
-
-constexpr std::uint32_t KeyBio = SettlementKey(SettlementBio);
-constexpr std::uint32_t KeyHom = SettlementKey(SettlementHom);
-
-constexpr bool CodesDiffer() {
-    for (std::size_t i = 0; i < SettlementModifiers.size(); ++i)
-        for (std::size_t j = i + 1; j < SettlementModifiers.size(); ++j)
-            if (SettlementModifiers[i].settlement == SettlementModifiers[j].settlement)
-                return false;
-    return true;
-}
-static_assert(CodesDiffer());
 
 } // namespace
 
@@ -62,11 +40,11 @@ namespace {
 int ServiceOrAvailability(Dice& dice, const SystemSheet& sheet, int row,
                           const std::array<int, 10>& crimeModifier) {
     int s = dice.RollD6();
-    const std::uint32_t settlement = SettlementKey(sheet.CellText(colSettlement, row));
+    const std::string_view settlement = sheet.CellText(colSettlement, row);
     s += SettlementModifierOf(settlement);
     // Outposts and stations are never adjusted by their population grade.
-    const bool world = (settlement == KeyBio) | (settlement == KeyHom);
-    s += ByGrade(PopulationModifier, sheet.CellInt(colPopulation, row)) & -static_cast<int>(world);
+    if (settlement == SettlementBio || settlement == SettlementHom)
+        s += ByGrade(PopulationModifier, sheet.CellInt(colPopulation, row));
     s += ByGrade(crimeModifier, sheet.CellInt(colCrime, row));
     return std::clamp(s, RatingMin, RatingMax);
 }

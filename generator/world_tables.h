@@ -32,20 +32,6 @@ inline constexpr std::string_view SettlementMin = "Min";
 
 inline constexpr std::string_view DataGridYes = "Ja";
 
-// A settlement code's three bytes as one number, 0 for any text of another
-// length: equal numbers, equal texts. The rules that pick a line by the
-// settlement compare these, without a branch on which code the dice gave.
-constexpr std::uint32_t SettlementKey(std::string_view text) {
-    if (text.size() != 3)
-        return 0;
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8U |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16U;
-}
-static_assert(SettlementKey(SettlementHom) != 0 && SettlementKey(SettlementBio) != 0 &&
-              SettlementKey(SettlementMil) != 0 && SettlementKey(SettlementFor) != 0 &&
-              SettlementKey(SettlementHan) != 0 && SettlementKey(SettlementMin) != 0);
-
 // --- Banded tables -----------------------------------------------------------
 
 // One line of a table that gives a value for a range of rolls. The lines are
