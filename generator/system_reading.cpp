@@ -13,7 +13,7 @@ namespace {
 
 // A cell that wholly holds a whole number, read as CellInt reads it; nothing
 // for any other text, so that a real 0 differs from an empty cell.
-std::optional<int> CellNumber(std::string_view text) {
+std::optional<std::int16_t> CellNumber(std::string_view text) {
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && text.front() == '-')
@@ -25,7 +25,7 @@ std::optional<int> CellNumber(std::string_view text) {
         value < std::numeric_limits<std::int16_t>::min() ||
         value > std::numeric_limits<std::int16_t>::max())
         return std::nullopt;
-    return value;
+    return static_cast<std::int16_t>(value);
 }
 
 bool IsSatelliteType(std::string_view type) {
@@ -33,24 +33,28 @@ bool IsSatelliteType(std::string_view type) {
 }
 
 // Where the rows being read go: the orbit they belong to and, below it, the
-// satellite that a station row would belong to.
+// satellite that a station row would belong to. A parent's stations, and an
+// orbit's satellites, come in one run of rows each, so each is one run of
+// the reading's kept stations or satellites, found once all are read.
 class Reader {
 public:
-    explicit Reader(SystemReading& reading) : reading_(reading) {}
+    explicit Reader(const SystemSheet& sheet, SystemReading& reading)
+        : sheet_(sheet), reading_(reading) {}
 
-    void Read(const SystemSheet& sheet, int row) {
-        CellRow cells(sheet, row);
-        if (cells.IsBlank()) {
-            Unplaced(row, UnplacedReason::Blank, std::move(cells));
+    void Read(int row) {
+        CellRow cells(sheet_, row);
+        std::array<std::string_view, ColumnCount> texts;
+        if (sheet_.RowTexts(row, texts) == 0) {
+            Unplaced(row, UnplacedReason::Blank, cells);
             return;
         }
-        const std::string_view orbitText = cells.Cell(colOrbit);
-        const std::string_view type = cells.Cell(colType);
-        const std::optional<int> number = CellNumber(orbitText);
+        const std::string_view orbitText = texts[colOrbit];
+        const std::string_view type = texts[colType];
+        const std::optional<std::int16_t> number = CellNumber(orbitText);
         const bool orbitRow = number && *number > 0;
 
         if (type == "Sonne" && orbitText == "Z") {
-            reading_.centralStars.push_back(MakeBody(BodyKind::CentralStar, row, std::move(cells)));
+            reading_.centralStars.push_back(MakeBody(BodyKind::CentralStar, row, cells, texts));
             return;
         }
         if (orbitRow) {
@@ -64,15 +68,16 @@ public:
             else if (type == "Planet")
                 kind = BodyKind::Planet;
             else if (type.empty())
-                kind =
-                    cells.Cell(colLifeZone) == "-" ? BodyKind::ClearedOrbit : BodyKind::EmptyOrbit;
+                kind = texts[colLifeZone] == "-" ? BodyKind::ClearedOrbit : BodyKind::EmptyOrbit;
             if (kind) {
                 Orbit orbit;
                 orbit.number = *number;
-                orbit.inLifeZone = cells.Cell(colLifeZone) == "L";
-                orbit.body = MakeBody(*kind, row, std::move(cells));
-                reading_.orbits.push_back(std::move(orbit));
-                satellite_ = nullptr;
+                orbit.inLifeZone = texts[colLifeZone] == "L";
+                orbit.body = MakeBody(*kind, row, cells, texts);
+                reading_.orbits.push_back(orbit);
+                orbitRuns_.push_back({Run{reading_.stationBodies.size(), 0},
+                                      Run{reading_.satelliteBodies.size(), 0}});
+                inSatellite_ = false;
                 return;
             }
         }
@@ -81,79 +86,95 @@ public:
         const bool satellite = IsSatelliteType(type);
         if ((satellite || type == "RS") && orbitText.empty()) {
             if (reading_.orbits.empty()) {
-                Unplaced(row, UnplacedReason::NoParent, std::move(cells));
+                Unplaced(row, UnplacedReason::NoParent, cells);
                 return;
             }
-            Body& parent = reading_.orbits.back().body;
             if (satellite) {
-                parent.satellites.push_back(MakeBody(
-                    type == "Mond" ? BodyKind::Moon : BodyKind::Ring, row, std::move(cells)));
-                satellite_ = &parent.satellites.back();
+                reading_.satelliteBodies.push_back(
+                    MakeBody(type == "Mond" ? BodyKind::Moon : BodyKind::Ring, row, cells, texts));
+                ++orbitRuns_.back().satellites.count;
+                satelliteStations_.push_back({reading_.stationBodies.size(), 0});
+                inSatellite_ = true;
             } else {
-                (satellite_ ? satellite_ : &parent)
-                    ->stations.push_back(MakeBody(BodyKind::Station, row, std::move(cells)));
+                reading_.stationBodies.push_back(MakeBody(BodyKind::Station, row, cells, texts));
+                ++(inSatellite_ ? satelliteStations_.back() : orbitRuns_.back().stations).count;
             }
             return;
         }
-        Unplaced(row, UnplacedReason::UnknownKind, std::move(cells));
+        Unplaced(row, UnplacedReason::UnknownKind, cells);
+    }
+
+    // Gives every parent its runs, now that the kept bodies stay where they are.
+    void Finish() {
+        for (std::size_t i = 0; i < orbitRuns_.size(); ++i) {
+            Body& body = reading_.orbits[i].body;
+            body.stations = orbitRuns_[i].stations.Of(reading_.stationBodies);
+            body.satellites = orbitRuns_[i].satellites.Of(reading_.satelliteBodies);
+        }
+        for (std::size_t i = 0; i < satelliteStations_.size(); ++i)
+            reading_.satelliteBodies[i].stations = satelliteStations_[i].Of(reading_.stationBodies);
     }
 
 private:
-    static Body MakeBody(BodyKind kind, int row, CellRow cells) {
+    struct Run {
+        std::size_t first = 0;
+        std::size_t count = 0;
+        std::span<const Body> Of(const std::vector<Body>& bodies) const {
+            return std::span<const Body>(bodies).subspan(first, count);
+        }
+    };
+    struct OrbitRuns {
+        Run stations;
+        Run satellites;
+    };
+
+    static Body MakeBody(BodyKind kind, int row, CellRow cells,
+                         const std::array<std::string_view, ColumnCount>& texts) {
         Body body;
         body.kind = kind;
         body.row = row;
-        body.populationGrade = ParseCellInt(cells.Cell(colPopulation));
+        body.cells = cells;
+        body.populationGrade = ParseCellInt(texts[colPopulation]);
         switch (kind) {
         case BodyKind::CentralStar:
         case BodyKind::OrbitingStar:
-            body.starType = StarTypeOfName(cells.Cell(colSize));
+            if (const std::optional<int> code = StarTypeOfName(texts[colSize]))
+                body.starType = static_cast<std::int16_t>(*code);
             break;
         case BodyKind::Planet:
-            body.size = CellNumber(cells.Cell(colSize));
+            body.size = CellNumber(texts[colSize]);
             break;
         case BodyKind::Moon:
-            body.size = CellNumber(cells.Cell(colSize));
-            body.distance = CellNumber(cells.Cell(colCompanion));
+            body.size = CellNumber(texts[colSize]);
+            body.distance = CellNumber(texts[colCompanion]);
             break;
         case BodyKind::Ring:
-            body.distance = CellNumber(cells.Cell(colCompanion));
+            body.distance = CellNumber(texts[colCompanion]);
             break;
         default:
             break;
         }
-        body.cells = std::move(cells);
         return body;
     }
 
     void Unplaced(int row, UnplacedReason reason, CellRow cells) {
-        reading_.otherRows.push_back({row, reason, std::move(cells)});
+        reading_.otherRows.push_back({row, reason, cells});
     }
 
+    const SystemSheet& sheet_;
     SystemReading& reading_;
-    // The last satellite of the current orbit: a station row after it is
-    // its station. It lives in the current orbit's vector, which only grows
-    // at its end while the pointer is in use.
-    Body* satellite_ = nullptr;
+    std::vector<OrbitRuns> orbitRuns_;   // one per orbit
+    std::vector<Run> satelliteStations_; // one per satellite
+    // Whether a station row belongs to the current orbit's last satellite
+    // rather than to the orbit's body.
+    bool inSatellite_ = false;
 };
 
 } // namespace
 
-CellRow::CellRow(const SystemSheet& sheet, int row) {
+bool CellRow::IsBlank() const {
     std::array<std::string_view, ColumnCount> texts;
-    const int used = sheet.RowTexts(row, texts);
-    std::size_t total = 0;
-    for (int c = 0; c < used; ++c)
-        total += texts[static_cast<std::size_t>(c)].size();
-    if (total == 0)
-        return;
-    bytes_.reserve(total);
-    for (std::size_t c = 0; c < static_cast<std::size_t>(ColumnCount); ++c) {
-        begin_[c] = static_cast<std::uint16_t>(bytes_.size());
-        if (c < static_cast<std::size_t>(used))
-            bytes_.append(texts[c]);
-    }
-    begin_[ColumnCount] = static_cast<std::uint16_t>(bytes_.size());
+    return !sheet_ || sheet_->RowTexts(row_, texts) == 0;
 }
 
 std::vector<int> SystemReading::LifeZone() const {
@@ -169,9 +190,10 @@ SystemReading ReadSystem(const SystemSheet& sheet) {
     reading.header = CellRow(sheet, 0);
     // The trailing empty row is not part of the system.
     reading.dataRows = std::max(0, sheet.RowCount() - 2);
-    Reader reader(reading);
+    Reader reader(sheet, reading);
     for (int row = 1; row <= reading.dataRows; ++row)
-        reader.Read(sheet, row);
+        reader.Read(row);
+    reader.Finish();
     return reading;
 }
 

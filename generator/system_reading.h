@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,23 +47,23 @@ enum class UnplacedReason : std::uint8_t {
     NoParent,    // a moon, ring or station before the first orbit
 };
 
-// The 16 cells of one row, kept as they are, in one allocation.
+// The 16 cells of one row, as the sheet holds them now: a view of the row,
+// not a copy, so that the reading of a sheet of a million rows costs little
+// beside the sheet. Reads outside the sheet give the empty text.
 class CellRow {
 public:
     CellRow() = default;
-    CellRow(const SystemSheet& sheet, int row);
+    CellRow(const SystemSheet& sheet, int row) : sheet_(&sheet), row_(row) {}
 
+    // Valid until the sheet is next changed.
     std::string_view Cell(int column) const {
-        if (column < 0 || column >= ColumnCount)
-            return {};
-        const auto c = static_cast<std::size_t>(column);
-        return std::string_view(bytes_).substr(begin_[c], begin_[c + 1] - begin_[c]);
+        return sheet_ ? sheet_->CellText(column, row_) : std::string_view{};
     }
-    bool IsBlank() const { return bytes_.empty(); }
+    bool IsBlank() const;
 
 private:
-    std::string bytes_;
-    std::array<std::uint16_t, ColumnCount + 1> begin_{};
+    const SystemSheet* sheet_ = nullptr;
+    int row_ = 0;
 };
 
 // One star, body, satellite or station, with what the sheet places under it.
@@ -71,16 +72,17 @@ struct Body {
     int row = 0; // its sheet row; the first data row is 1
     CellRow cells;
 
-    // Read from the cells; nothing where the cell holds no such value.
-    std::optional<int> size;     // planets and moons: colSize as a whole number
-    std::optional<int> distance; // moons and rings: colCompanion, from the parent
-    std::optional<int> starType; // stars: the star type code whose name colSize holds
-    int populationGrade = 0;     // colPopulation read as a cell integer: 0 when empty
+    // Read from the cells; nothing where the cell holds no such value. Cells
+    // hold 16-bit numbers, and so do these.
+    std::int16_t populationGrade = 0;     // colPopulation read as a cell integer: 0 when empty
+    std::optional<std::int16_t> size;     // planets and moons: colSize as a whole number
+    std::optional<std::int16_t> distance; // moons and rings: colCompanion, from the parent
+    std::optional<std::int16_t> starType; // stars: the star type code whose name colSize holds
 
     // Its stations, then (orbit bodies only) its moons and rings, each in row
-    // order. Satellites carry their own stations.
-    std::vector<Body> stations;
-    std::vector<Body> satellites;
+    // order. Satellites carry their own stations. They live in the reading.
+    std::span<const Body> stations;
+    std::span<const Body> satellites;
 
     std::string_view Name() const { return cells.Cell(colName); }
     std::string_view Type() const { return cells.Cell(colType); }
@@ -106,12 +108,25 @@ struct OtherRow {
     CellRow cells;
 };
 
+// A reading refers to its sheet: it is valid while the sheet lives, and its
+// cells show the sheet as it is, so read again once the sheet changed.
 struct SystemReading {
+    SystemReading() = default;
+    // Moves keep the bodies where they are; a copy would point into the
+    // original, so there is none.
+    SystemReading(SystemReading&&) noexcept = default;
+    SystemReading& operator=(SystemReading&&) noexcept = default;
+    SystemReading(const SystemReading&) = delete;
+    SystemReading& operator=(const SystemReading&) = delete;
+
     CellRow header;                 // row 0: the column headers as the sheet holds them
     int dataRows = 0;               // rows read: the trailing empty row is left out
     std::vector<Body> centralStars; // in row order
     std::vector<Orbit> orbits;      // in row order, which for a rolled system is ascending
     std::vector<OtherRow> otherRows;
+    // Where the bodies' stations and satellites are kept, in row order.
+    std::vector<Body> stationBodies;
+    std::vector<Body> satelliteBodies;
 
     // The numbers of the orbits marked "L", in the orbits' order.
     std::vector<int> LifeZone() const;
@@ -121,6 +136,8 @@ struct SystemReading {
 
 // Reads every data row of the sheet. Never fails.
 SystemReading ReadSystem(const SystemSheet& sheet);
+// The reading refers to the sheet, which must outlive it.
+SystemReading ReadSystem(const SystemSheet&& sheet) = delete;
 
 // The star type code whose name is exactly the text, if any.
 std::optional<int> StarTypeOfName(std::string_view name);

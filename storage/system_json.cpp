@@ -304,7 +304,7 @@ public:
         return object;
     }
 
-    QJsonArray BodyArray(const std::vector<Body>& bodies) {
+    QJsonArray BodyArray(std::span<const Body> bodies) {
         QJsonArray array;
         for (const Body& body : bodies)
             array.append(BodyObject(body));

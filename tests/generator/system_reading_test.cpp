@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,9 +104,14 @@ class SystemReadingTest : public ::testing::TestWithParam<ReadingCase> {};
 TEST_P(SystemReadingTest, PlacesEveryRow) {
     const ReadingCase& c = GetParam();
     const SystemSheet sheet = SheetOf(c.lines);
-    const SystemReading reading = ReadSystem(sheet);
+    SystemReading reading = ReadSystem(sheet);
     EXPECT_EQ(Outline(reading), c.outline);
     EXPECT_EQ(reading.dataRows, static_cast<int>(c.lines.size()));
+    // Bodies refer to the stations and satellites the reading keeps: a moved
+    // reading, as a window holds it, still finds them.
+    std::optional<SystemReading> held;
+    held = std::move(reading);
+    EXPECT_EQ(Outline(*held), c.outline);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SystemReading, EmptySheetHasNothing) {
-    const SystemReading reading = ReadSystem(SystemSheet{});
+    const SystemSheet sheet;
+    const SystemReading reading = ReadSystem(sheet);
     EXPECT_EQ(reading.dataRows, 0);
     EXPECT_EQ(Outline(reading), "");
     EXPECT_EQ(reading.header.Cell(colName), "Name");

@@ -197,7 +197,8 @@ protected:
         return image;
     }
 
-    const SystemReading reading = ReadSystem(KnownSystem());
+    const SystemSheet sheet = KnownSystem();
+    const SystemReading reading = ReadSystem(sheet);
     const FontTextMetrics metrics{MapFont()};
     const MapLayout layout = LayoutSystemMap(reading, metrics, 600, 200);
 };
