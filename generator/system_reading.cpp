@@ -32,10 +32,10 @@ bool IsSatelliteType(std::string_view type) {
     return type == "Mond" || type == "Ring";
 }
 
-// Where the rows being read go: the orbit they belong to and, below it, the
-// satellite that a station row would belong to. A parent's stations, and an
-// orbit's satellites, come in one run of rows each, so each is one run of
-// the reading's kept stations or satellites, found once all are read.
+// Where the rows being read go. A station belongs to the nearest orbit or
+// satellite above it, a satellite to the nearest orbit above it; the kept
+// stations and satellites are in row order, so each parent's are one run of
+// them, found by their rows once all are read.
 class Reader {
 public:
     explicit Reader(const SystemSheet& sheet, SystemReading& reading)
@@ -75,9 +75,6 @@ public:
                 orbit.inLifeZone = texts[colLifeZone] == "L";
                 orbit.body = MakeBody(*kind, row, cells, texts);
                 reading_.orbits.push_back(orbit);
-                orbitRuns_.push_back({Run{reading_.stationBodies.size(), 0},
-                                      Run{reading_.satelliteBodies.size(), 0}});
-                inSatellite_ = false;
                 return;
             }
         }
@@ -85,48 +82,72 @@ public:
         // no orbit number of their own.
         const bool satellite = IsSatelliteType(type);
         if ((satellite || type == "RS") && orbitText.empty()) {
-            if (reading_.orbits.empty()) {
+            if (reading_.orbits.empty())
                 Unplaced(row, UnplacedReason::NoParent, cells);
-                return;
-            }
-            if (satellite) {
+            else if (satellite)
                 reading_.satelliteBodies.push_back(
                     MakeBody(type == "Mond" ? BodyKind::Moon : BodyKind::Ring, row, cells, texts));
-                ++orbitRuns_.back().satellites.count;
-                satelliteStations_.push_back({reading_.stationBodies.size(), 0});
-                inSatellite_ = true;
-            } else {
+            else
                 reading_.stationBodies.push_back(MakeBody(BodyKind::Station, row, cells, texts));
-                ++(inSatellite_ ? satelliteStations_.back() : orbitRuns_.back().stations).count;
-            }
             return;
         }
         Unplaced(row, UnplacedReason::UnknownKind, cells);
     }
 
-    // Gives every parent its runs, now that the kept bodies stay where they are.
-    void Finish() {
-        for (std::size_t i = 0; i < orbitRuns_.size(); ++i) {
-            Body& body = reading_.orbits[i].body;
-            body.stations = orbitRuns_[i].stations.Of(reading_.stationBodies);
-            body.satellites = orbitRuns_[i].satellites.Of(reading_.satelliteBodies);
+    // Room for as many orbits, satellites and stations as the rows' types
+    // and orbit cells allow, found by a look at two cells a row: the kept
+    // bodies then never move while they grow, which for a large sheet would
+    // for a moment hold them twice.
+    void Reserve() {
+        std::size_t orbits = 0;
+        std::size_t satellites = 0;
+        std::size_t stations = 0;
+        for (int row = 1; row <= reading_.dataRows; ++row) {
+            const std::string_view type = sheet_.CellText(colType, row);
+            if (IsSatelliteType(type))
+                ++satellites;
+            else if (type == "RS")
+                ++stations;
+            else if (!sheet_.CellText(colOrbit, row).empty())
+                ++orbits;
         }
-        for (std::size_t i = 0; i < satelliteStations_.size(); ++i)
-            reading_.satelliteBodies[i].stations = satelliteStations_[i].Of(reading_.stationBodies);
+        reading_.orbits.reserve(orbits);
+        reading_.satelliteBodies.reserve(satellites);
+        reading_.stationBodies.reserve(stations);
+    }
+
+    // Gives every parent its stations and satellites, now that the kept
+    // bodies stay where they are.
+    void Finish() {
+        const std::span<Body> satellites(reading_.satelliteBodies);
+        std::size_t satellite = 0;
+        std::size_t station = 0;
+        for (std::size_t i = 0; i < reading_.orbits.size(); ++i) {
+            Body& body = reading_.orbits[i].body;
+            const int nextOrbit = i + 1 < reading_.orbits.size() ? reading_.orbits[i + 1].body.row
+                                                                 : std::numeric_limits<int>::max();
+            const std::size_t first = satellite;
+            while (satellite < satellites.size() && satellites[satellite].row < nextOrbit)
+                ++satellite;
+            body.satellites = satellites.subspan(first, satellite - first);
+            body.stations = StationsBefore(
+                station, body.satellites.empty() ? nextOrbit : body.satellites.front().row);
+            for (std::size_t m = first; m < satellite; ++m)
+                satellites[m].stations =
+                    StationsBefore(station, m + 1 < satellite ? satellites[m + 1].row : nextOrbit);
+        }
     }
 
 private:
-    struct Run {
-        std::size_t first = 0;
-        std::size_t count = 0;
-        std::span<const Body> Of(const std::vector<Body>& bodies) const {
-            return std::span<const Body>(bodies).subspan(first, count);
-        }
-    };
-    struct OrbitRuns {
-        Run stations;
-        Run satellites;
-    };
+    // The kept stations from `next` on that stand above row `end`; `next`
+    // moves past them.
+    std::span<const Body> StationsBefore(std::size_t& next, int end) const {
+        const std::vector<Body>& stations = reading_.stationBodies;
+        const std::size_t first = next;
+        while (next < stations.size() && stations[next].row < end)
+            ++next;
+        return std::span<const Body>(stations).subspan(first, next - first);
+    }
 
     static Body MakeBody(BodyKind kind, int row, CellRow cells,
                          const std::array<std::string_view, ColumnCount>& texts) {
@@ -163,11 +184,6 @@ private:
 
     const SystemSheet& sheet_;
     SystemReading& reading_;
-    std::vector<OrbitRuns> orbitRuns_;   // one per orbit
-    std::vector<Run> satelliteStations_; // one per satellite
-    // Whether a station row belongs to the current orbit's last satellite
-    // rather than to the orbit's body.
-    bool inSatellite_ = false;
 };
 
 } // namespace
@@ -191,6 +207,7 @@ SystemReading ReadSystem(const SystemSheet& sheet) {
     // The trailing empty row is not part of the system.
     reading.dataRows = std::max(0, sheet.RowCount() - 2);
     Reader reader(sheet, reading);
+    reader.Reserve();
     for (int row = 1; row <= reading.dataRows; ++row)
         reader.Read(row);
     reader.Finish();

@@ -178,6 +178,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "other@12 unknown\n"
                     "other@13 unknown\n"
                     "other@14 unknown\n"},
+        // Rows that find no place, and a central star, part no station from
+        // the satellite or body above them.
+        ReadingCase{"StationsPastRowsOfNoPlace",
+                    {"4;;;Planet-1;Planet;5", "", ";;;Raumstation-1;RS", ";;30;Begleiter-1;Mond;2",
+                     "X;;;Schiff;Raumschiff", ";;;Raumstation-2;RS", "Z;;;Sonne-1;Sonne;Ha G",
+                     ";;;Raumstation-3;RS", "5", "", ";;50;Begleiter-2;Ring"},
+                    "Star Sonne-1@7 type=13\n"
+                    "[4] Planet Planet-1@1 size=5\n"
+                    "  Station Raumstation-1@3\n"
+                    "  Moon Begleiter-1@4 size=2 d=30\n"
+                    "    Station Raumstation-2@6\n"
+                    "    Station Raumstation-3@8\n"
+                    "[5] Empty@9\n"
+                    "  Ring Begleiter-2@11 d=50\n"
+                    "other@2 blank\n"
+                    "other@5 unknown\n"
+                    "other@10 blank\n"},
         // A station belongs to the satellite above it, and every later one
         // too, until the next satellite or orbit.
         ReadingCase{"StationsFollowTheLatestSatellite",
