@@ -29,8 +29,7 @@ public:
     double Height() const override { return 13; }
 };
 
-// The reading keeps each body's cells as the sheet holds them and places
-// each row once.
+// The reading places each row once, and a body's cells are its own row's.
 void CheckPlaced(const SystemSheet& sheet, std::vector<int>& seen, int row,
                  const kelvoran::CellRow& cells) {
     Check(row >= 1 && row < sheet.RowCount() - 1, "a row outside the data rows", -1, row);

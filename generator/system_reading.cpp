@@ -28,8 +28,39 @@ std::optional<std::int16_t> CellNumber(std::string_view text) {
     return static_cast<std::int16_t>(value);
 }
 
-bool IsSatelliteType(std::string_view type) {
-    return type == "Mond" || type == "Ring";
+// What a row stands for by its orbit, life zone and type cells; nothing for
+// a row that fits no kind. Whether a satellite or station has a parent is
+// a matter of the rows above it.
+std::optional<BodyKind> KindOfRow(std::string_view orbit, std::string_view lifeZone,
+                                  std::string_view type) {
+    if (type == "Sonne" && orbit == "Z")
+        return BodyKind::CentralStar;
+    if (const std::optional<std::int16_t> number = CellNumber(orbit); number && *number > 0) {
+        if (type == "Sonne")
+            return BodyKind::OrbitingStar;
+        if (type == "Gasriese")
+            return BodyKind::GasGiant;
+        if (type == "Asteroiden")
+            return BodyKind::AsteroidBelt;
+        if (type == "Planet")
+            return BodyKind::Planet;
+        if (type.empty())
+            return lifeZone == "-" ? BodyKind::ClearedOrbit : BodyKind::EmptyOrbit;
+    }
+    // Satellites and stations have no orbit number of their own.
+    if (!orbit.empty())
+        return std::nullopt;
+    if (type == "Mond")
+        return BodyKind::Moon;
+    if (type == "Ring")
+        return BodyKind::Ring;
+    if (type == "RS")
+        return BodyKind::Station;
+    return std::nullopt;
+}
+
+bool IsBelowParent(BodyKind kind) {
+    return kind == BodyKind::Moon || kind == BodyKind::Ring || kind == BodyKind::Station;
 }
 
 // Where the rows being read go. A station belongs to the nearest orbit or
@@ -48,72 +79,66 @@ public:
             Unplaced(row, UnplacedReason::Blank, cells);
             return;
         }
-        const std::string_view orbitText = texts[colOrbit];
-        const std::string_view type = texts[colType];
-        const std::optional<std::int16_t> number = CellNumber(orbitText);
-        const bool orbitRow = number && *number > 0;
-
-        if (type == "Sonne" && orbitText == "Z") {
-            reading_.centralStars.push_back(MakeBody(BodyKind::CentralStar, row, cells, texts));
+        const std::optional<BodyKind> kind =
+            KindOfRow(texts[colOrbit], texts[colLifeZone], texts[colType]);
+        if (!kind) {
+            Unplaced(row, UnplacedReason::UnknownKind, cells);
             return;
         }
-        if (orbitRow) {
-            std::optional<BodyKind> kind;
-            if (type == "Sonne")
-                kind = BodyKind::OrbitingStar;
-            else if (type == "Gasriese")
-                kind = BodyKind::GasGiant;
-            else if (type == "Asteroiden")
-                kind = BodyKind::AsteroidBelt;
-            else if (type == "Planet")
-                kind = BodyKind::Planet;
-            else if (type.empty())
-                kind = texts[colLifeZone] == "-" ? BodyKind::ClearedOrbit : BodyKind::EmptyOrbit;
-            if (kind) {
-                Orbit orbit;
-                orbit.number = *number;
-                orbit.inLifeZone = texts[colLifeZone] == "L";
-                orbit.body = MakeBody(*kind, row, cells, texts);
-                reading_.orbits.push_back(orbit);
-                return;
-            }
-        }
-        // Satellites and stations stand below their parent's row and have
-        // no orbit number of their own.
-        const bool satellite = IsSatelliteType(type);
-        if ((satellite || type == "RS") && orbitText.empty()) {
+        switch (*kind) {
+        case BodyKind::CentralStar:
+            reading_.centralStars.push_back(MakeBody(*kind, row, cells, texts));
+            return;
+        case BodyKind::Moon:
+        case BodyKind::Ring:
+        case BodyKind::Station:
+            // Satellites and stations stand below their parent's row.
             if (reading_.orbits.empty())
                 Unplaced(row, UnplacedReason::NoParent, cells);
-            else if (satellite)
-                reading_.satelliteBodies.push_back(
-                    MakeBody(type == "Mond" ? BodyKind::Moon : BodyKind::Ring, row, cells, texts));
             else
-                reading_.stationBodies.push_back(MakeBody(BodyKind::Station, row, cells, texts));
+                (*kind == BodyKind::Station ? reading_.stationBodies : reading_.satelliteBodies)
+                    .push_back(MakeBody(*kind, row, cells, texts));
+            return;
+        default: {
+            Orbit orbit;
+            orbit.number = *CellNumber(texts[colOrbit]);
+            orbit.inLifeZone = texts[colLifeZone] == "L";
+            orbit.body = MakeBody(*kind, row, cells, texts);
+            reading_.orbits.push_back(orbit);
             return;
         }
-        Unplaced(row, UnplacedReason::UnknownKind, cells);
+        }
     }
 
-    // Room for as many orbits, satellites and stations as the rows' types
-    // and orbit cells allow, found by a look at two cells a row: the kept
-    // bodies then never move while they grow, which for a large sheet would
-    // for a moment hold them twice.
+    // Room for just the bodies and rows of each kind, counted from the three
+    // cells that decide a row's kind: the kept bodies then never move while
+    // they grow, which for a large sheet would for a moment hold them twice.
     void Reserve() {
+        std::size_t stars = 0;
         std::size_t orbits = 0;
         std::size_t satellites = 0;
         std::size_t stations = 0;
+        std::size_t others = 0;
         for (int row = 1; row <= reading_.dataRows; ++row) {
-            const std::string_view type = sheet_.CellText(colType, row);
-            if (IsSatelliteType(type))
-                ++satellites;
-            else if (type == "RS")
+            const std::optional<BodyKind> kind =
+                KindOfRow(sheet_.CellText(colOrbit, row), sheet_.CellText(colLifeZone, row),
+                          sheet_.CellText(colType, row));
+            if (!kind || (IsBelowParent(*kind) && orbits == 0))
+                ++others;
+            else if (*kind == BodyKind::CentralStar)
+                ++stars;
+            else if (*kind == BodyKind::Station)
                 ++stations;
-            else if (!sheet_.CellText(colOrbit, row).empty())
+            else if (IsBelowParent(*kind))
+                ++satellites;
+            else
                 ++orbits;
         }
+        reading_.centralStars.reserve(stars);
         reading_.orbits.reserve(orbits);
         reading_.satelliteBodies.reserve(satellites);
         reading_.stationBodies.reserve(stations);
+        reading_.otherRows.reserve(others);
     }
 
     // Gives every parent its stations and satellites, now that the kept
@@ -187,11 +212,6 @@ private:
 };
 
 } // namespace
-
-bool CellRow::IsBlank() const {
-    std::array<std::string_view, ColumnCount> texts;
-    return !sheet_ || sheet_->RowTexts(row_, texts) == 0;
-}
 
 std::vector<int> SystemReading::LifeZone() const {
     std::vector<int> zone;

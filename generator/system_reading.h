@@ -59,7 +59,6 @@ public:
     std::string_view Cell(int column) const {
         return sheet_ ? sheet_->CellText(column, row_) : std::string_view{};
     }
-    bool IsBlank() const;
 
 private:
     const SystemSheet* sheet_ = nullptr;
@@ -124,7 +123,8 @@ struct SystemReading {
     std::vector<Body> centralStars; // in row order
     std::vector<Orbit> orbits;      // in row order, which for a rolled system is ascending
     std::vector<OtherRow> otherRows;
-    // Where the bodies' stations and satellites are kept, in row order.
+    // Where the bodies' stations and satellites are kept, in row order. The
+    // bodies' spans point into them: they are the reading's, not to change.
     std::vector<Body> stationBodies;
     std::vector<Body> satelliteBodies;
 

@@ -61,7 +61,7 @@ struct MapSymbol {
     BodyKind kind = BodyKind::EmptyOrbit;
     int row = 0; // the sheet row it stands for
     // Its body in the reading the layout was made from, valid as long as
-    // that reading.
+    // that reading; its cells are the sheet's as long as that is unchanged.
     const Body* body = nullptr;
     MapRect shape; // the symbol itself
     MapRect hit;   // where pointing at it counts: the symbol and its labels
