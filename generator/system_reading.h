@@ -2,11 +2,9 @@
 
 #include "system_sheet.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
