@@ -9,6 +9,7 @@
 // BM_RawWorkOfASystem does only what any system needs: the same number of
 // draws from the same source, and short cell writes into as many rows. At the
 // end the program prints how many times slower a real system is than that.
+// BM_RawWorkWithDecisions lets each draw decide which cell comes next.
 
 #include "generator/dice.h"
 #include "generator/generator.h"
@@ -126,6 +127,50 @@ void BM_RawWorkOfASystem(benchmark::State& state) {
 }
 BENCHMARK(BM_RawWorkOfASystem);
 
+// The same work with what the rules add by their nature: each draw decides,
+// half and half and so never foreseeable, which of two cells comes next, as a
+// die decides between a moon and a ring or a station and none. Not a target;
+// it shows how much of a system's time goes to the branches on its dice.
+void BM_RawWorkWithDecisions(benchmark::State& state) {
+    const AverageSystem average = Average();
+    SystemSheet sheet;
+    SeededSource source;
+    Dice dice(source);
+    const int cellsPerRow = average.cells / average.rows;
+    std::uint64_t seed = 1;
+    for (auto _ : state) {
+        source.Seed(seed++);
+        sheet.Clear();
+        int cursor = 1;
+        int column = 0;
+        const auto next = [&] {
+            if (++column == cellsPerRow) {
+                column = 0;
+                sheet.NextRow(cursor);
+            }
+        };
+        for (int d = 0; d < average.draws; ++d) {
+            const int sides = (d & 3) == 0 ? 6 : (d & 3) == 1 ? 10 : (d & 3) == 2 ? 20 : 100;
+            const int roll = (d & 3) == 0   ? dice.RollD6()
+                             : (d & 3) == 1 ? dice.RollD10()
+                             : (d & 3) == 2 ? dice.RollD20()
+                                            : dice.RollD100();
+            if (2 * roll > sides)
+                sheet.SetCellText("Planet", column, cursor);
+            else
+                sheet.SetCellInt(roll, column, cursor);
+            next();
+        }
+        for (int c = average.draws; c < average.cells; ++c) {
+            sheet.SetCellText("Mond", column, cursor);
+            next();
+        }
+        benchmark::DoNotOptimize(sheet.RowCount());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RawWorkWithDecisions);
+
 // One draw of the production source; the sides cycle through the four dice.
 void BM_SeededSourceDraw(benchmark::State& state) {
     SeededSource source(12345);
@@ -155,6 +200,10 @@ public:
         if (real != seconds_.end() && raw != seconds_.end() && raw->second > 0)
             std::printf("GenerateSystem / raw work of a system: %.2f\n",
                         real->second / raw->second);
+        const auto decided = seconds_.find("BM_RawWorkWithDecisions");
+        if (real != seconds_.end() && decided != seconds_.end() && decided->second > 0)
+            std::printf("GenerateSystem / raw work with a decision a die: %.2f\n",
+                        real->second / decided->second);
     }
 
 private:
