@@ -72,48 +72,12 @@ public:
     explicit Reader(const SystemSheet& sheet, SystemReading& reading)
         : sheet_(sheet), reading_(reading) {}
 
-    void Read(int row) {
-        CellRow cells(sheet_, row);
-        std::array<std::string_view, ColumnCount> texts;
-        if (sheet_.RowTexts(row, texts) == 0) {
-            Unplaced(row, UnplacedReason::Blank, cells);
-            return;
-        }
-        const std::optional<BodyKind> kind =
-            KindOfRow(texts[colOrbit], texts[colLifeZone], texts[colType]);
-        if (!kind) {
-            Unplaced(row, UnplacedReason::UnknownKind, cells);
-            return;
-        }
-        switch (*kind) {
-        case BodyKind::CentralStar:
-            reading_.centralStars.push_back(MakeBody(*kind, row, cells, texts));
-            return;
-        case BodyKind::Moon:
-        case BodyKind::Ring:
-        case BodyKind::Station:
-            // Satellites and stations stand below their parent's row.
-            if (reading_.orbits.empty())
-                Unplaced(row, UnplacedReason::NoParent, cells);
-            else
-                (*kind == BodyKind::Station ? reading_.stationBodies : reading_.satelliteBodies)
-                    .push_back(MakeBody(*kind, row, cells, texts));
-            return;
-        default: {
-            Orbit orbit;
-            orbit.number = *CellNumber(texts[colOrbit]);
-            orbit.inLifeZone = texts[colLifeZone] == "L";
-            orbit.body = MakeBody(*kind, row, cells, texts);
-            reading_.orbits.push_back(orbit);
-            return;
-        }
-        }
-    }
-
-    // Room for just the bodies and rows of each kind, counted from the three
-    // cells that decide a row's kind: the kept bodies then never move while
-    // they grow, which for a large sheet would for a moment hold them twice.
-    void Reserve() {
+    // Decides every row's place from the three cells that decide it, and
+    // makes room for just the bodies and rows of each kind: the kept bodies
+    // then never move while they grow, which for a large sheet would for a
+    // moment hold them twice.
+    void Place() {
+        places_.assign(static_cast<std::size_t>(reading_.dataRows) + 1, NoPlace);
         std::size_t stars = 0;
         std::size_t orbits = 0;
         std::size_t satellites = 0;
@@ -123,9 +87,19 @@ public:
             const std::optional<BodyKind> kind =
                 KindOfRow(sheet_.CellText(colOrbit, row), sheet_.CellText(colLifeZone, row),
                           sheet_.CellText(colType, row));
-            if (!kind || (IsBelowParent(*kind) && orbits == 0))
+            std::uint8_t& place = places_[static_cast<std::size_t>(row)];
+            if (!kind) {
                 ++others;
-            else if (*kind == BodyKind::CentralStar)
+                continue;
+            }
+            // Satellites and stations stand below their parent's row.
+            if (IsBelowParent(*kind) && orbits == 0) {
+                place = NoParent;
+                ++others;
+                continue;
+            }
+            place = static_cast<std::uint8_t>(*kind);
+            if (*kind == BodyKind::CentralStar)
                 ++stars;
             else if (*kind == BodyKind::Station)
                 ++stations;
@@ -139,6 +113,43 @@ public:
         reading_.satelliteBodies.reserve(satellites);
         reading_.stationBodies.reserve(stations);
         reading_.otherRows.reserve(others);
+    }
+
+    void Read(int row) {
+        CellRow cells(sheet_, row);
+        std::array<std::string_view, ColumnCount> texts;
+        if (sheet_.RowTexts(row, texts) == 0) {
+            Unplaced(row, UnplacedReason::Blank, cells);
+            return;
+        }
+        const std::uint8_t place = places_[static_cast<std::size_t>(row)];
+        if (place == NoPlace || place == NoParent) {
+            Unplaced(row,
+                     place == NoParent ? UnplacedReason::NoParent : UnplacedReason::UnknownKind,
+                     cells);
+            return;
+        }
+        const auto kind = static_cast<BodyKind>(place);
+        switch (kind) {
+        case BodyKind::CentralStar:
+            reading_.centralStars.push_back(MakeBody(kind, row, cells, texts));
+            return;
+        case BodyKind::Moon:
+        case BodyKind::Ring:
+            reading_.satelliteBodies.push_back(MakeBody(kind, row, cells, texts));
+            return;
+        case BodyKind::Station:
+            reading_.stationBodies.push_back(MakeBody(kind, row, cells, texts));
+            return;
+        default: {
+            Orbit orbit;
+            orbit.number = *CellNumber(texts[colOrbit]);
+            orbit.inLifeZone = texts[colLifeZone] == "L";
+            orbit.body = MakeBody(kind, row, cells, texts);
+            reading_.orbits.push_back(orbit);
+            return;
+        }
+        }
     }
 
     // Gives every parent its stations and satellites, now that the kept
@@ -207,8 +218,13 @@ private:
         reading_.otherRows.push_back({row, reason, cells});
     }
 
+    // A row's place: a BodyKind, or one of these.
+    static constexpr std::uint8_t NoPlace = 0xFF;  // fits no kind of row, or blank
+    static constexpr std::uint8_t NoParent = 0xFE; // a satellite or station before any orbit
+
     const SystemSheet& sheet_;
     SystemReading& reading_;
+    std::vector<std::uint8_t> places_; // by row
 };
 
 } // namespace
@@ -227,7 +243,7 @@ SystemReading ReadSystem(const SystemSheet& sheet) {
     // The trailing empty row is not part of the system.
     reading.dataRows = std::max(0, sheet.RowCount() - 2);
     Reader reader(sheet, reading);
-    reader.Reserve();
+    reader.Place();
     for (int row = 1; row <= reading.dataRows; ++row)
         reader.Read(row);
     reader.Finish();
