@@ -3,7 +3,7 @@
 // writer writes for the sheet reads back as the same sheet, byte for byte
 // the same file again. The structured reading and the map of what was read
 // have a target of their own (system_map_fuzz.cpp): this one stays fast.
-#include "fuzz/fuzz_check.h"
+#include "fuzz_check.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // it out without a display: at its natural size everything inside the
 // picture and no two labels on top of each other, at any size no row drawn
 // twice. The reader itself is checked by system_file_fuzz.cpp.
-#include "fuzz/fuzz_check.h"
+#include "fuzz_check.h"
 #include "generator/system_reading.h"
 #include "map/map_layout.h"
 

@@ -5,7 +5,7 @@
 #include "storage/system_file.h"
 #include "storage/system_json.h"
 #include "storage/table_export.h"
-#include "tools/command_line.h"
+#include "command_line.h"
 #include "ui/map_export.h"
 #include "ui/system_pages.h"
 

@@ -4,7 +4,7 @@
 #include "generator/generator.h"
 #include "generator/system_sheet.h"
 #include "storage/system_file.h"
-#include "tools/command_line.h"
+#include "command_line.h"
 
 #include <QByteArray>
 #include <QDir>
