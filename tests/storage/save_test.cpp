@@ -333,7 +333,8 @@ private:
 // keeps what it showed.
 TEST(ReadSystemText, FailurePartWayGivesNoSheet) {
     BrokenReader device("Bahn;\r\n1;L\r\n2\r\n3");
-    const Failure failure = SaveCatching([&] { ReadSystemText(device, "BETA.KVX"); });
+    const Failure failure =
+        SaveCatching([&] { ReadSystemText(device, QStringLiteral("BETA.KVX")); });
     EXPECT_TRUE(failure.thrown);
     EXPECT_EQ(failure.message, QStringLiteral("Die Datei BETA.KVX konnte nicht gelesen werden: "
                                               "Lesefehler"));
@@ -411,7 +412,7 @@ TEST(ReadSystemText, RunningOutOfMemoryIsAnError) {
 TEST(ReadSystemText, LinesSplitBetweenReads) {
     BrokenReader device("Bahn;\r\n1;L;;Planet-1\r\n\r\n2\n3;;x\r");
     device.FailAtEnd(false);
-    const SystemSheet sheet = ReadSystemText(device, "BETA.KVX");
+    const SystemSheet sheet = ReadSystemText(device, QStringLiteral("BETA.KVX"));
     EXPECT_EQ(testing::DataRows(sheet),
               (testing::Rows{{"1", "L", "", "Planet-1"}, {}, {"2"}, {"3", "", "x"}}));
 }

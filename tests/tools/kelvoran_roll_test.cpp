@@ -339,9 +339,10 @@ TEST(Roller, FailingWritesLeaveNoPartialFile) {
         QTemporaryDir dir;
         std::vector<std::string> args = {"--seed", "3"};
         for (const auto& a : c.args)
-            args.push_back(a == "."           ? dir.path().toStdString()
-                           : a == "ALPHA.KVX" ? dir.filePath("ALPHA.KVX").toStdString()
-                                              : a);
+            args.push_back(a == "." ? dir.path().toStdString()
+                           : a == "ALPHA.KVX"
+                               ? dir.filePath(QStringLiteral("ALPHA.KVX")).toStdString()
+                               : a);
         // The limit's signal, at its default, would end the roller without a
         // word: it is ignored, and the write's failure reported instead.
         for (const RunOptions& limit :
