@@ -24,9 +24,6 @@ QLabel* AddLabel(QWidget* parent, const QRect& bounds, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setGeometry(bounds);
     label->setFont(LabelFont(true));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
@@ -69,11 +66,34 @@ TAboutBox::TAboutBox(QWidget* parent)
     for (QLabel* label : {ProductName, Version, Copyright})
         label->adjustSize();
 
+    ColourLabels();
+
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setGeometry(104, 180, 81, 25);
     Button1->setFont(LabelFont(false));
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TAboutBox::Button1Click);
+}
+
+void TAboutBox::ColourLabels() {
+    // Black text is the box's look on a light window; on a dark one (a dark
+    // desktop theme) black would be unreadable, and the palette's own text
+    // colour is taken instead.
+    const QColor text = palette().color(QPalette::Window).lightnessF() >= 0.5
+                            ? QColor(Qt::black)
+                            : palette().color(QPalette::WindowText);
+    for (QLabel* label : {ProductName, Version, Copyright, Comments}) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, text);
+        label->setPalette(colours);
+    }
+}
+
+void TAboutBox::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The desktop's theme may change while the program runs.
+    if (event->type() == QEvent::PaletteChange)
+        ColourLabels();
 }
 
 void TAboutBox::showEvent(QShowEvent* event) {

@@ -39,7 +39,12 @@ public:
     void Button1Click();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    // The labels' text colour for the box's palette.
+    void ColourLabels();
 };
 
 } // namespace kelvoran

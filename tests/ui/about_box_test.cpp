@@ -5,8 +5,13 @@
 #include "ui/application.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QTimer>
+
+#include <cmath>
+#include <ostream>
 
 namespace kelvoran {
 namespace {
@@ -65,6 +70,47 @@ TEST_F(AboutBoxTest, HasItsTextsAndLayout) {
     host->About->trigger();
     EXPECT_FALSE(box.ProgramIcon->pixmap().isNull());
 }
+
+// The labels' text against the box's window, for a palette the desktop gives.
+struct PaletteCase {
+    const char* name;
+    QColor window;
+    QColor text;
+    QColor expected;
+};
+
+void PrintTo(const PaletteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AboutBoxColours : public ::testing::TestWithParam<PaletteCase> {};
+
+TEST_P(AboutBoxColours, LabelsStayReadable) {
+    const PaletteCase& c = GetParam();
+    TAboutBox box;
+    QPalette palette = box.palette();
+    palette.setColor(QPalette::Window, c.window);
+    palette.setColor(QPalette::WindowText, c.text);
+    box.setPalette(palette);
+    for (const QLabel* label : {box.ProductName, box.Version, box.Copyright, box.Comments}) {
+        const QColor shown = label->palette().color(QPalette::WindowText);
+        EXPECT_EQ(shown, c.expected) << c.name << ": " << label->text().toStdString();
+        EXPECT_GT(std::abs(shown.lightnessF() - c.window.lightnessF()), 0.4) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, AboutBoxColours,
+    ::testing::Values(
+        // The light standard look: black, as the box always had it, also where
+        // the palette's own text is a dark grey.
+        PaletteCase{"light", QColor(0xef, 0xef, 0xef), QColor(0x30, 0x30, 0x30), Qt::black},
+        PaletteCase{"white", Qt::white, Qt::black, Qt::black},
+        // A dark theme: its own light text, never black on dark grey.
+        PaletteCase{"dark", QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xee),
+                    QColor(0xee, 0xee, 0xee)},
+        PaletteCase{"black", Qt::black, Qt::white, Qt::white}),
+    [](const ::testing::TestParamInfo<PaletteCase>& info) { return info.param.name; });
 
 TEST(ProgramStart, ShowsTheMainWindowMaximizedAndEndsWithZero) {
     bool looked = false;
