@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the program and starts it. It needs a display; without one, start
-# it as `xvfb-run -a scripts/run.sh`.
+# Builds the program and the two command-line tools (build/bin/kelvoran-roll,
+# build/bin/kelvoran-export) and starts the program. It needs a display;
+# without one, start it as `xvfb-run -a scripts/run.sh`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORAN_BUILD_UI=ON -DKELVORAN_SANITIZE=OFF
-cmake --build build -j "$(nproc)" --target kelvoran-creator
+cmake --build build -j "$(nproc)" --target kelvoran-creator kelvoran-roll kelvoran-export
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "No display (DISPLAY and WAYLAND_DISPLAY are unset). Start it under Xvfb:" >&2
