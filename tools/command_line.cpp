@@ -74,7 +74,8 @@ std::vector<RefusedArgument> ToolCommandLine::Refused(const QStringList& argumen
                 continue;
             }
             const QString dashed = QStringLiteral("--") + name;
-            if (rules_.optionsOnce && seen.contains(name)) {
+            const bool once = rules_.repeats == Repeats::Refused || !option->valueName().isEmpty();
+            if (once && seen.contains(name)) {
                 refuse(QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(dashed));
                 continue;
             }

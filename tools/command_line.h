@@ -63,14 +63,19 @@ inline int ExactArguments(int argc, char** argv, std::vector<QString>& args) {
     return bad;
 }
 
+// Which options may come more than once.
+enum class Repeats {
+    Refused, // none: a second time is a bad call
+    OfFlags, // a flag says the same again; an option with a value comes once
+};
+
 // What a program accepts beyond its options.
 struct ArgumentRules {
     // How many names (files) may follow, -1 for any number. A program that
     // takes none has no use for "--" and "-": both are unknown options there.
     // Otherwise "--" ends the options and a lone "-" is a name.
     int maxNames = 0;
-    // Whether giving an option a second time is a bad call.
-    bool optionsOnce = true;
+    Repeats repeats = Repeats::Refused;
     // Checks an option's value where it is given, so that a bad value and a
     // bad argument behind it are reported in the order given: throws
     // UsageError for a value the option does not take. Gets the option's
@@ -94,7 +99,7 @@ public:
 
     // Reads the arguments after the program's name. Throws UsageError at the
     // first argument refused, in the order given: an unknown option, an
-    // option given twice (when options count once), a value on a flag, an
+    // option given twice (where the repeats are refused), a value on a flag, an
     // option's missing value, a value that checkValue refuses, a name too
     // many.
     void Read(const QStringList& arguments);

@@ -271,8 +271,9 @@ int Run(int argc, char** argv) {
                                         "Zeichensatz der Umgebung kein Text sind; unter einem "
                                         "anderen Namen wird nicht geschrieben.")
                              .arg(bad)};
-    kelvoran::ToolCommandLine line(OptionList(),
-                                   {.maxNames = 0, .optionsOnce = true, .checkValue = CheckValue});
+    kelvoran::ToolCommandLine line(
+        OptionList(),
+        {.maxNames = 0, .repeats = kelvoran::Repeats::Refused, .checkValue = CheckValue});
     line.Read(args);
     const Options options = ParseArguments(line);
     if (options.help) {

@@ -28,7 +28,7 @@ ToolCommandLine CreatorCommandLine() {
     return ToolCommandLine(
         {QCommandLineOption(QStringLiteral("help"), QStringLiteral("Zeigt diese Hilfe.")),
          QCommandLineOption(QStringLiteral("version"), QStringLiteral("Zeigt die Version."))},
-        {.maxNames = -1, .optionsOnce = false});
+        {.maxNames = -1, .repeats = Repeats::OfFlags});
 }
 
 } // namespace

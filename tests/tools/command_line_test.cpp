@@ -33,9 +33,9 @@ void RefuseX(const QString& name, const QString& value) {
         throw UsageError{QStringLiteral("x geht nicht f\u00fcr %1.").arg(name)};
 }
 
-const ArgumentRules NoNames{.maxNames = 0, .optionsOnce = true, .checkValue = RefuseX};
-const ArgumentRules TwoNames{.maxNames = 2, .optionsOnce = true, .checkValue = RefuseX};
-const ArgumentRules AnyNames{.maxNames = -1, .optionsOnce = false, .checkValue = RefuseX};
+const ArgumentRules NoNames{.maxNames = 0, .repeats = Repeats::Refused, .checkValue = RefuseX};
+const ArgumentRules TwoNames{.maxNames = 2, .repeats = Repeats::Refused, .checkValue = RefuseX};
+const ArgumentRules AnyNames{.maxNames = -1, .repeats = Repeats::OfFlags, .checkValue = RefuseX};
 
 struct ReadCase {
     const char* name;
@@ -117,7 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
                  u"Die Option --seed ist mehrfach angegeben."_qs,
                  {}},
         ReadCase{
-            "TwiceAllowed", &AnyNames, {u"--force"_qs, u"--force"_qs}, {}, {{u"force"_qs, {}}}},
+            "FlagTwiceAllowed", &AnyNames, {u"--force"_qs, u"--force"_qs}, {}, {{u"force"_qs, {}}}},
+        // A value given twice would leave one of them unused.
+        ReadCase{"ValueTwiceEvenWhereFlagsRepeat",
+                 &AnyNames,
+                 {u"--seed=1"_qs, u"--force"_qs, u"--seed"_qs, u"2"_qs},
+                 u"Die Option --seed ist mehrfach angegeben."_qs,
+                 {}},
         // A program that takes no names has no use for "--" and "-".
         ReadCase{"NoNamesDoubleDash",
                  &NoNames,
@@ -162,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What is refused is left out; the rest is read as if it stood alone.
 TEST(ToolCommandLine, ReadAcceptedReadsAroundTheRefused) {
-    ToolCommandLine line(TestOptions(), {.maxNames = -1, .optionsOnce = false});
+    ToolCommandLine line(TestOptions(), {.maxNames = -1, .repeats = Repeats::OfFlags});
     const std::optional<RefusedArgument> refused =
         line.ReadAccepted({u"A"_qs, u"--bogus"_qs, u"--seed=2"_qs, u"--force=1"_qs, u"-y"_qs,
                            u"B"_qs, u"--"_qs, u"--force"_qs});
@@ -174,7 +180,7 @@ TEST(ToolCommandLine, ReadAcceptedReadsAroundTheRefused) {
     EXPECT_FALSE(line.IsSet(u"force"_qs));
     EXPECT_EQ(line.Names(), (QStringList{u"A"_qs, u"B"_qs, u"--force"_qs}));
 
-    ToolCommandLine clean(TestOptions(), {.maxNames = -1, .optionsOnce = false});
+    ToolCommandLine clean(TestOptions(), {.maxNames = -1, .repeats = Repeats::OfFlags});
     EXPECT_FALSE(clean.ReadAccepted({u"--force"_qs, u"A"_qs}));
     EXPECT_TRUE(clean.IsSet(u"force"_qs));
 }
