@@ -42,18 +42,21 @@ const QCommandLineOption* ToolCommandLine::Find(const QString& name) const {
 // Walks the arguments as the parser does, so that what it refuses is named in
 // the order given and in German: the parser's own messages are English unless
 // a translation is installed, and it neither counts options nor names.
-std::vector<RefusedArgument> ToolCommandLine::Refused(const QStringList& arguments,
-                                                      QStringList* accepted) const {
-    std::vector<RefusedArgument> refused;
+std::optional<RefusedArgument> ToolCommandLine::FirstRefused(const QStringList& arguments,
+                                                             QStringList* accepted) const {
+    std::optional<RefusedArgument> refused;
     QStringList seen;
     qsizetype names = 0;
     bool optionsEnded = false;
     const bool takesNames = rules_.maxNames != 0;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (!accepted && !refused.empty())
+        if (!accepted && refused)
             break;
-        auto refuse = [&](const QString& message) { refused.push_back({argument, message}); };
+        auto refuse = [&](const QString& message) {
+            if (!refused)
+                refused = RefusedArgument{argument, message};
+        };
         const bool isOption =
             !optionsEnded && argument.startsWith(u'-') && (argument.size() > 1 || !takesNames);
         if (!isOption) {
@@ -108,23 +111,24 @@ std::vector<RefusedArgument> ToolCommandLine::Refused(const QStringList& argumen
     return refused;
 }
 
-void ToolCommandLine::Read(const QStringList& arguments) {
-    const std::vector<RefusedArgument> refused = Refused(arguments, nullptr);
-    if (!refused.empty())
-        throw UsageError{refused.front().message};
-    if (!parser_.parse(QStringList{QStringLiteral("-")} + arguments))
+void ToolCommandLine::Parse(const QStringList& accepted) {
+    // What is given holds nothing the parser could refuse; the parser skips
+    // the first argument, the program's name.
+    if (!parser_.parse(QStringList{QStringLiteral("-")} + accepted))
         throw UsageError{parser_.errorText()};
 }
 
+void ToolCommandLine::Read(const QStringList& arguments) {
+    if (const std::optional<RefusedArgument> refused = FirstRefused(arguments, nullptr))
+        throw UsageError{refused->message};
+    Parse(arguments);
+}
+
 std::optional<RefusedArgument> ToolCommandLine::ReadAccepted(const QStringList& arguments) {
-    QStringList accepted{QStringLiteral("-")}; // the parser skips the program's name
-    const std::vector<RefusedArgument> refused = Refused(arguments, &accepted);
-    // What is left holds nothing the parser could refuse.
-    if (!parser_.parse(accepted))
-        throw UsageError{parser_.errorText()};
-    if (refused.empty())
-        return std::nullopt;
-    return refused.front();
+    QStringList accepted;
+    std::optional<RefusedArgument> refused = FirstRefused(arguments, &accepted);
+    Parse(accepted);
+    return refused;
 }
 
 QString ToolCommandLine::OptionsHelp() const {

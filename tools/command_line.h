@@ -10,17 +10,23 @@
 //         return kelvoran::RunTool("kelvoran-x", [&] {
 //             QStringList args;
 //             if (const int bad = kelvoran::ExactArguments(argc, argv, args))
-//                 throw kelvoran::UsageError{...};
-//             kelvoran::ToolCommandLine line(Options(), {.maxNames = 2});
-//             line.Read(args);                    // throws UsageError
-//             if (line.IsSet(u"help"_s)) {
-//                 kelvoran::WriteAnswer(HelpText()); // throws FileError
+//                 throw kelvoran::UsageError{...};     // names argument `bad`
+//             kelvoran::ToolCommandLine line(
+//                 {QCommandLineOption(QStringLiteral("help"), QStringLiteral("Zeigt ...")),
+//                  QCommandLineOption(QStringLiteral("format"), QStringLiteral("Die Form ..."),
+//                                     QStringLiteral("FORM"))},
+//                 {.maxNames = 2, .repeats = kelvoran::Repeats::OfFlags});
+//             line.Read(args);                         // throws UsageError
+//             if (line.IsSet(QStringLiteral("help"))) {
+//                 kelvoran::WriteAnswer(HelpText(line)); // throws FileError
 //                 return kelvoran::ExitOk;
 //             }
-//             ...                                 // FileError on failure
-//             return kelvoran::ExitOk;
+//             ... line.Value(QStringLiteral("format")), line.Names() ...
+//             return kelvoran::ExitOk;                 // FileError on failure
 //         });
 //     }
+//
+// HelpText writes the call's own lines around line.OptionsHelp().
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -120,9 +126,11 @@ public:
 
 private:
     const QCommandLineOption* Find(const QString& name) const;
-    // The refused arguments in the order given; with `accepted`, collects
-    // the rest and goes on to the end, otherwise stops at the first refusal.
-    std::vector<RefusedArgument> Refused(const QStringList& arguments, QStringList* accepted) const;
+    // The first refused argument in the order given; with `accepted`, goes
+    // on to the end and collects the arguments that are not refused.
+    std::optional<RefusedArgument> FirstRefused(const QStringList& arguments,
+                                                QStringList* accepted) const;
+    void Parse(const QStringList& accepted);
 
     QList<QCommandLineOption> options_;
     ArgumentRules rules_;
