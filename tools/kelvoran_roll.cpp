@@ -7,10 +7,12 @@
 #include "command_line.h"
 
 #include <QByteArray>
+#include <QCommandLineOption>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <unistd.h>
 
@@ -28,53 +30,59 @@
 namespace {
 
 using kelvoran::FileError;
+using kelvoran::Quoted;
 using kelvoran::SystemSheet;
+using kelvoran::UsageError;
 
-constexpr int ExitOk = 0;
-constexpr int ExitWriteFailed = 1;
-constexpr int ExitBadArguments = 2;
+constexpr std::string_view Program = "kelvoran-roll";
 
-constexpr std::string_view HelpText =
-    "Aufruf: kelvoran-roll [--seed N] [--count N] [--output DATEI | --directory ORDNER] "
-    "[--force]\n"
-    "\n"
-    "W\u00fcrfelt Sternsysteme nach den Tabellen von Kelvoran aus und schreibt sie als\n"
-    "Systemdateien (Windows-1252, Zeilenende CR LF).\n"
-    "\n"
-    "Optionen:\n"
-    "  --seed N            Startwert der W\u00fcrfel, 0 bis 18446744073709551615. System k\n"
-    "                      eines Laufs ist genau das System, das --seed N+k-1 allein\n"
-    "                      ergibt. Ohne --seed kommt der Startwert von der Uhr und wird\n"
-    "                      als \u201eStartwert: N\u201c auf die Standardfehlerausgabe "
-    "geschrieben.\n"
-    "  --count N           Anzahl der Systeme, ab 1 (Vorgabe: 1).\n"
-    "  --output DATEI      Schreibt das eine System in DATEI; eine vorhandene Datei wird\n"
-    "                      erst ersetzt, wenn die neue vollst\u00e4ndig geschrieben ist.\n"
-    "  --directory ORDNER  Schreibt System-1.KVX bis System-N.KVX in den vorhandenen\n"
-    "                      ORDNER. Dort vorhandene Dateien dieser Namen bleiben\n"
-    "                      unangetastet, es sei denn, --force ist angegeben.\n"
-    "  --force             Erlaubt --directory, vorhandene Dateien zu ersetzen.\n"
-    "  --help              Zeigt diese Hilfe.\n"
-    "\n"
-    "Ohne --output und --directory gehen die Systeme nacheinander auf die\n"
-    "Standardausgabe, jedes eine vollst\u00e4ndige Systemdatei mit eigener Kopfzeile.\n"
-    "\n"
-    "R\u00fcckgabewert: 0 bei Erfolg, 1 wenn das Schreiben fehlschl\u00e4gt (dann bleibt keine\n"
-    "halb geschriebene Datei zur\u00fcck), 2 bei einem ung\u00fcltigen Aufruf.\n";
-
-void PrintLine(const QString& line) {
-    const QByteArray text = (line + u'\n').toUtf8();
-    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+QList<QCommandLineOption> OptionList() {
+    auto option = [](const char* name, const char* description, const char* value = "") {
+        return QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(description),
+                                  QString::fromLatin1(value));
+    };
+    return {
+        option("seed",
+               "Startwert der W\u00fcrfel, 0 bis 18446744073709551615. System k\n"
+               "eines Laufs ist genau das System, das --seed N+k-1 allein\n"
+               "ergibt. Ohne --seed kommt der Startwert von der Uhr und wird\n"
+               "als \u201eStartwert: N\u201c auf die Standardfehlerausgabe geschrieben.",
+               "N"),
+        option("count", "Anzahl der Systeme, ab 1 (Vorgabe: 1).", "N"),
+        option("output",
+               "Schreibt das eine System in DATEI; eine vorhandene Datei wird\n"
+               "erst ersetzt, wenn die neue vollst\u00e4ndig geschrieben ist.",
+               "DATEI"),
+        option("directory",
+               "Schreibt System-1.KVX bis System-N.KVX in den vorhandenen\n"
+               "ORDNER. Dort vorhandene Dateien dieser Namen bleiben\n"
+               "unangetastet, es sei denn, --force ist angegeben.",
+               "ORDNER"),
+        option("force", "Erlaubt --directory, vorhandene Dateien zu ersetzen."),
+        option("help", "Zeigt diese Hilfe."),
+    };
 }
 
-QString Quoted(const QString& text) {
-    return QStringLiteral("\u201e%1\u201c").arg(text);
+QString HelpText(const kelvoran::ToolCommandLine& line) {
+    return QStringLiteral(
+               "Aufruf: kelvoran-roll [--seed N] [--count N] [--output DATEI | --directory "
+               "ORDNER] [--force]\n"
+               "\n"
+               "W\u00fcrfelt Sternsysteme nach den Tabellen von Kelvoran aus und schreibt sie "
+               "als\n"
+               "Systemdateien (Windows-1252, Zeilenende CR LF).\n"
+               "\n") +
+           line.OptionsHelp() +
+           QStringLiteral(
+               "\n"
+               "Ohne --output und --directory gehen die Systeme nacheinander auf die\n"
+               "Standardausgabe, jedes eine vollst\u00e4ndige Systemdatei mit eigener "
+               "Kopfzeile.\n"
+               "\n"
+               "R\u00fcckgabewert: 0 bei Erfolg, 1 wenn das Schreiben fehlschl\u00e4gt (dann "
+               "bleibt keine\n"
+               "halb geschriebene Datei zur\u00fcck), 2 bei einem ung\u00fcltigen Aufruf.\n");
 }
-
-// A bad call: the message, then where help is.
-struct UsageError {
-    QString message;
-};
 
 struct Options {
     std::optional<std::uint64_t> seed;
@@ -101,49 +109,34 @@ std::uint64_t ParseNumber(const QString& option, const QString& text, std::uint6
     return value;
 }
 
-Options ParseArguments(const std::vector<QString>& args) {
+// Refuses a value where it is given: a number out of range, an empty name.
+void CheckValue(const QString& name, const QString& value) {
+    if (name == u"seed")
+        ParseNumber(QStringLiteral("--seed"), value, 0);
+    else if (name == u"count")
+        ParseNumber(QStringLiteral("--count"), value, 1);
+    else if (value.isEmpty())
+        throw UsageError{QStringLiteral("Die Option --%1 braucht einen Namen.").arg(name)};
+}
+
+// The options of a call whose every argument and value the command line has
+// accepted.
+Options ParseArguments(const kelvoran::ToolCommandLine& line) {
     Options options;
-    std::vector<QString> seen;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        QString name = args[i];
-        std::optional<QString> value;
-        if (const qsizetype eq = name.indexOf(u'='); name.startsWith(u"--") && eq > 0) {
-            value = name.mid(eq + 1);
-            name = name.left(eq);
-        }
-        const bool takesValue = name == u"--seed" || name == u"--count" || name == u"--output" ||
-                                name == u"--directory";
-        const bool isFlag = name == u"--force" || name == u"--help";
-        if (!takesValue && !isFlag) {
-            if (name.startsWith(u'-'))
-                throw UsageError{QStringLiteral("Unbekannte Option %1.").arg(Quoted(args[i]))};
-            throw UsageError{QStringLiteral("Unerwartetes Argument %1.").arg(Quoted(args[i]))};
-        }
-        if (std::find(seen.begin(), seen.end(), name) != seen.end())
-            throw UsageError{QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(name)};
-        seen.push_back(name);
-        if (isFlag) {
-            if (value)
-                throw UsageError{QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name)};
-            (name == u"--help" ? options.help : options.force) = true;
-            continue;
-        }
-        if (!value) {
-            if (i + 1 >= args.size())
-                throw UsageError{QStringLiteral("Die Option %1 braucht einen Wert.").arg(name)};
-            value = args[++i];
-        }
-        if (name == u"--seed")
-            options.seed = ParseNumber(name, *value, 0);
-        else if (name == u"--count")
-            options.count = ParseNumber(name, *value, 1);
-        else if (value->isEmpty())
-            throw UsageError{QStringLiteral("Die Option %1 braucht einen Namen.").arg(name)};
-        else if (name == u"--output")
-            options.output = *value;
-        else
-            options.directory = *value;
-    }
+    const QString seed = QStringLiteral("seed");
+    const QString count = QStringLiteral("count");
+    const QString output = QStringLiteral("output");
+    const QString directory = QStringLiteral("directory");
+    if (line.IsSet(seed))
+        options.seed = ParseNumber(QStringLiteral("--seed"), line.Value(seed), 0);
+    if (line.IsSet(count))
+        options.count = ParseNumber(QStringLiteral("--count"), line.Value(count), 1);
+    if (line.IsSet(output))
+        options.output = line.Value(output);
+    if (line.IsSet(directory))
+        options.directory = line.Value(directory);
+    options.force = line.IsSet(QStringLiteral("force"));
+    options.help = line.IsSet(QStringLiteral("help"));
     if (options.help)
         return options;
     if (options.output && options.directory)
@@ -271,47 +264,38 @@ void RollToDirectory(Roller& roller, const Options& options) {
         WriteRolledFile(roller.Next(), SystemFilePath(*options.directory, k), mode);
 }
 
-int Run(const std::vector<QString>& args) {
-    Options options;
-    try {
-        options = ParseArguments(args);
-        if (options.help) {
-            errno = 0;
-            const bool written =
-                std::fwrite(HelpText.data(), 1, HelpText.size(), stdout) == HelpText.size() &&
-                std::fflush(stdout) == 0;
-            if (written)
-                return ExitOk;
-            const int error = errno;
-            PrintLine(QStringLiteral("kelvoran-roll: Die Standardausgabe konnte nicht "
-                                     "geschrieben werden: ") +
-                      kelvoran::ReasonForErrno(error));
-            return ExitWriteFailed;
-        }
-        std::uint64_t seed = 0;
-        if (options.seed) {
-            seed = *options.seed;
-        } else {
-            seed = kelvoran::ClockSeed();
-            std::fprintf(stderr, "Startwert: %llu\n", static_cast<unsigned long long>(seed));
-        }
-        Roller roller(seed);
-        if (options.directory) {
-            RollToDirectory(roller, options);
-        } else if (options.output) {
-            WriteRolledFile(roller.Next(), *options.output, kelvoran::WriteMode::Replace);
-        } else {
-            RollToStandardOutput(roller, options.count);
-        }
-    } catch (const UsageError& e) {
-        PrintLine(QStringLiteral("kelvoran-roll: ") + e.message);
-        PrintLine(QStringLiteral("Hilfe: kelvoran-roll --help"));
-        return ExitBadArguments;
-    } catch (const FileError& e) {
-        PrintLine(QStringLiteral("kelvoran-roll: ") + e.Message());
-        return ExitWriteFailed;
+int Run(int argc, char** argv) {
+    QStringList args;
+    if (const int bad = kelvoran::ExactArguments(argc, argv, args))
+        throw UsageError{QStringLiteral("Das Argument Nummer %1 enth\u00e4lt Bytes, die im "
+                                        "Zeichensatz der Umgebung kein Text sind; unter einem "
+                                        "anderen Namen wird nicht geschrieben.")
+                             .arg(bad)};
+    kelvoran::ToolCommandLine line(
+        OptionList(),
+        {.maxNames = 0, .repeats = kelvoran::Repeats::Refused, .checkValue = CheckValue});
+    line.Read(args);
+    const Options options = ParseArguments(line);
+    if (options.help) {
+        kelvoran::WriteAnswer(HelpText(line));
+        return kelvoran::ExitOk;
     }
-    return ExitOk;
+    std::uint64_t seed = 0;
+    if (options.seed) {
+        seed = *options.seed;
+    } else {
+        seed = kelvoran::ClockSeed();
+        std::fprintf(stderr, "Startwert: %llu\n", static_cast<unsigned long long>(seed));
+    }
+    Roller roller(seed);
+    if (options.directory) {
+        RollToDirectory(roller, options);
+    } else if (options.output) {
+        WriteRolledFile(roller.Next(), *options.output, kelvoran::WriteMode::Replace);
+    } else {
+        RollToStandardOutput(roller, options.count);
+    }
+    return kelvoran::ExitOk;
 }
 
 } // namespace
@@ -320,14 +304,5 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write fails with its own German message; the
     // signal would end the program without one.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::vector<QString> args;
-    if (const int bad = kelvoran::ExactArguments(argc, argv, args)) {
-        PrintLine(QStringLiteral("kelvoran-roll: Das Argument Nummer %1 enth\u00e4lt Bytes, die "
-                                 "im Zeichensatz der Umgebung kein Text sind; unter einem "
-                                 "anderen Namen wird nicht geschrieben.")
-                      .arg(bad));
-        PrintLine(QStringLiteral("Hilfe: kelvoran-roll --help"));
-        return ExitBadArguments;
-    }
-    return Run(args);
+    return kelvoran::RunTool(Program, [&] { return Run(argc, argv); });
 }

@@ -4,91 +4,73 @@
 #include "button_style.h"
 #include "mdi_host.h"
 #include "qt_dialogs.h"
-#include "storage/system_file.h"
+#include "tools/command_line.h"
 
 #include <QApplication>
+#include <QCommandLineOption>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-#include <cerrno>
 #include <clocale>
-#include <cstdio>
+#include <string_view>
 
 namespace kelvoran {
 
 namespace {
 
-constexpr int ExitOk = 0;
-constexpr int ExitWriteFailed = 1;
-constexpr int ExitBadArguments = 2;
+constexpr std::string_view Program = "kelvoran-creator";
 
-// Writes all of the text or reports why not on standard error: a --help piped
-// into a full disk or a closed pipe must not end with 0.
-int PrintAnswer(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    errno = 0;
-    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
-            static_cast<std::size_t>(bytes.size()) &&
-        std::fflush(stdout) == 0)
-        return ExitOk;
-    const int error = errno;
-    const QByteArray message =
-        QStringLiteral(
-            "kelvoran-creator: Die Standardausgabe konnte nicht geschrieben werden: %1\n")
-            .arg(ReasonForErrno(error))
-            .toUtf8();
-    std::fputs(message.constData(), stderr);
-    return ExitWriteFailed;
+// Our options; Qt's own come on top. Any number of files, and giving an
+// option twice does no harm.
+ToolCommandLine CreatorCommandLine() {
+    return ToolCommandLine(
+        {QCommandLineOption(QStringLiteral("help"), QStringLiteral("Zeigt diese Hilfe.")),
+         QCommandLineOption(QStringLiteral("version"), QStringLiteral("Zeigt die Version."))},
+        {.maxNames = -1, .repeats = Repeats::OfFlags});
 }
 
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
+    ToolCommandLine parsed = CreatorCommandLine();
+    const std::optional<RefusedArgument> refused = parsed.ReadAccepted(arguments);
     CommandLine line;
-    bool optionsEnded = false;
-    for (const QString& argument : arguments) {
-        if (!optionsEnded && argument == u"--")
-            optionsEnded = true;
-        else if (!optionsEnded && argument == u"--help")
-            line.help = true;
-        else if (!optionsEnded && argument == u"--version")
-            line.version = true;
-        // A lone "-" is a name: the program reads no standard input.
-        else if (!optionsEnded && argument.size() > 1 && argument.startsWith(u'-')) {
-            if (line.unknownOption.isEmpty())
-                line.unknownOption = argument;
-        } else
-            line.files.append(argument);
-    }
+    line.help = parsed.IsSet(QStringLiteral("help"));
+    line.version = parsed.IsSet(QStringLiteral("version"));
+    // An option with a value, "--help=1", is none of ours either.
+    if (refused)
+        line.unknownOption = refused->argument;
+    line.files = parsed.Names();
     return line;
 }
 
 QString HelpText() {
     return QStringLiteral(
-        "Aufruf: kelvoran-creator [--help | --version] [--] [DATEI...]\n"
-        "\n"
-        "W\u00fcrfelt Sternsysteme nach den Tabellen von Kelvoran aus und zeigt jedes in\n"
-        "einem eigenen Fenster als Tabelle, die sich bearbeiten und als Systemdatei\n"
-        "(*.KVX) speichern l\u00e4sst.\n"
-        "\n"
-        "Jede angegebene DATEI wird in einem eigenen Systemfenster ge\u00f6ffnet, wie mit\n"
-        "\u201eProjekt \u2192 \u00d6ffnen...\u201c; eine Datei, die sich nicht lesen l\u00e4sst, "
-        "meldet das\n"
-        "Programm wie dort.\n"
-        "\n"
-        "Optionen:\n"
-        "  --help     Zeigt diese Hilfe.\n"
-        "  --version  Zeigt die Version.\n"
-        "  --         Alles Weitere sind Dateinamen, auch wenn sie mit \u201e-\u201c beginnen.\n"
-        "\n"
-        "Dazu gelten die Optionen von Qt, etwa -platform NAME und -style NAME.\n"
-        "Das Programm braucht eine grafische Oberfl\u00e4che; ohne Bildschirm l\u00e4uft es\n"
-        "unter xvfb-run.\n"
-        "\n"
-        "R\u00fcckgabewert: 0, wenn das Hauptfenster geschlossen wurde, 2 bei einem\n"
-        "ung\u00fcltigen Aufruf.\n");
+               "Aufruf: kelvoran-creator [--help | --version] [--] [DATEI...]\n"
+               "\n"
+               "W\u00fcrfelt Sternsysteme nach den Tabellen von Kelvoran aus und zeigt jedes "
+               "in\n"
+               "einem eigenen Fenster als Tabelle, die sich bearbeiten und als Systemdatei\n"
+               "(*.KVX) speichern l\u00e4sst.\n"
+               "\n"
+               "Jede angegebene DATEI wird in einem eigenen Systemfenster ge\u00f6ffnet, wie "
+               "mit\n"
+               "\u201eProjekt \u2192 \u00d6ffnen...\u201c; eine Datei, die sich nicht lesen "
+               "l\u00e4sst, meldet das\n"
+               "Programm wie dort.\n"
+               "\n") +
+           CreatorCommandLine().OptionsHelp() +
+           QStringLiteral(
+               "\n"
+               "Dazu gelten die Optionen von Qt, etwa -platform NAME und -style NAME.\n"
+               "Das Programm braucht eine grafische Oberfl\u00e4che; ohne Bildschirm l\u00e4uft "
+               "es\n"
+               "unter xvfb-run.\n"
+               "\n"
+               "R\u00fcckgabewert: 0, wenn das Hauptfenster geschlossen wurde, 2 bei einem\n"
+               "ung\u00fcltigen Aufruf.\n");
 }
 
 std::optional<int> AnswerWithoutWindow(int argc, char** argv) {
@@ -98,11 +80,13 @@ std::optional<int> AnswerWithoutWindow(int argc, char** argv) {
     // Qt's options are still there and look unknown; only the questions
     // count here, the rest is for RunProgram.
     const CommandLine line = ParseCommandLine(arguments);
-    if (line.help)
-        return PrintAnswer(HelpText());
-    if (line.version)
-        return PrintAnswer(QStringLiteral("kelvoran-creator " KELVORAN_VERSION "\n"));
-    return std::nullopt;
+    if (!line.help && !line.version)
+        return std::nullopt;
+    return RunTool(Program, [&] {
+        WriteAnswer(line.help ? HelpText()
+                              : QStringLiteral("kelvoran-creator " KELVORAN_VERSION "\n"));
+        return ExitOk;
+    });
 }
 
 void UseGermanSystemLocale() {
@@ -144,15 +128,9 @@ void SetUpApplication(QApplication& application) {
 
 int RunProgram(QApplication& application, const QStringList& arguments) {
     const CommandLine line = ParseCommandLine(arguments);
-    if (!line.unknownOption.isEmpty()) {
-        const QByteArray message =
-            QStringLiteral("kelvoran-creator: Unbekannte Option \u201e%1\u201c.\n"
-                           "Hilfe: kelvoran-creator --help\n")
-                .arg(line.unknownOption)
-                .toUtf8();
-        std::fputs(message.constData(), stderr);
-        return ExitBadArguments;
-    }
+    if (!line.unknownOption.isEmpty())
+        return RefuseCall(Program,
+                          QStringLiteral("Unbekannte Option %1.").arg(Quoted(line.unknownOption)));
     QtDialogs dialogs;
     TMDIHost host(dialogs);
     dialogs.SetParent(&host);
