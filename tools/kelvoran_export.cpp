@@ -2,12 +2,12 @@
 // form, chosen by the output file's extension or by --format: the system map
 // as a picture, JSON, CSV, Markdown, or the system file again.
 #include "generator/system_reading.h"
+#include "render/map_export.h"
+#include "render/system_pages.h"
 #include "storage/system_file.h"
 #include "storage/system_json.h"
 #include "storage/table_export.h"
 #include "tools/command_line.h"
-#include "ui/map_export.h"
-#include "ui/system_pages.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -3,8 +3,9 @@
 #include "button_style.h"
 #include "generator/generator.h"
 #include "generator/system_reading.h"
-#include "map_export.h"
 #include "pictures.h"
+#include "render/map_export.h"
+#include "render/system_pages.h"
 #include "sheet_editor.h"
 #include "sheet_model.h"
 #include "sheet_view.h"
@@ -12,7 +13,6 @@
 #include "storage/system_json.h"
 #include "storage/table_export.h"
 #include "system_map.h"
-#include "system_pages.h"
 
 #include <QCloseEvent>
 #include <QDate>

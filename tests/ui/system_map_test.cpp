@@ -3,10 +3,10 @@
 #include "ui_fixture.h"
 
 #include "generator/system_reading.h"
+#include "render/map_export.h"
+#include "render/map_painter.h"
 #include "tests/support/failing_calls.h"
 #include "tests/support/sheet_fixture.h"
-#include "ui/map_export.h"
-#include "ui/map_painter.h"
 #include "ui/qt_dialogs.h"
 #include "ui/system_map.h"
 
