@@ -26,34 +26,35 @@ enum class FormatKind {
 };
 
 struct FileFormat {
-    // Lower case, as --format takes it; also the extension looked for, in
-    // any case.
+    // Its name for --format and in kelvoran-export's messages: the extension
+    // in lower case.
     std::string_view id;
-    // The extension as the dialogs offer it and append it.
+    // The extension as the dialogs offer and append it; a path names the
+    // format by it in any case.
     std::string_view extension;
     // Its name in the dialogs' type lists (UTF-8).
     std::string_view description;
     // Its line in kelvoran-export --help (UTF-8).
     std::string_view help;
-    FormatKind kind;
+    FormatKind kind = FormatKind::Document;
     // Text, which may go to standard output.
-    bool text;
+    bool text = false;
     // Drawn with fonts: needs a QGuiApplication.
-    bool drawn;
+    bool drawn = false;
     // Reads a file of the format; null for a format that is only written.
     // Throws FileError.
-    SystemSheet (*read)(const QString& path);
+    SystemSheet (*read)(const QString& path) = nullptr;
     // The same from bytes already read, `name` naming them in messages.
-    SystemSheet (*readBytes)(const QByteArray& bytes, const QString& name);
+    SystemSheet (*readBytes)(const QByteArray& bytes, const QString& name) = nullptr;
     // The file's bytes for a sheet and its structured reading; `title` names
     // the system. Null for a format that is only read.
     QByteArray (*render)(const SystemSheet& sheet, const SystemReading& reading,
-                         const QString& title);
+                         const QString& title) = nullptr;
     // Further types its save and open dialogs offer for it, as description
     // and pattern pairs split by "|": a system file is plain text and is read
     // whatever its name.
-    std::string_view saveAlso;
-    std::string_view openAlso;
+    std::string_view saveAlso = {};
+    std::string_view openAlso = {};
 
     bool Reads() const { return read != nullptr; }
     bool Writes() const { return render != nullptr; }
