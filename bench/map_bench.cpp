@@ -9,7 +9,7 @@
 #include "generator/generator.h"
 #include "generator/system_reading.h"
 #include "map/map_layout.h"
-#include "ui/map_painter.h"
+#include "render/map_painter.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,17 +1,14 @@
 // kelvoran-export: reads a system file (or its JSON) and writes it in another
 // form, chosen by the output file's extension or by --format: the system map
 // as a picture, JSON, CSV, Markdown, or the system file again.
+#include "formats/file_formats.h"
 #include "generator/system_reading.h"
 #include "storage/system_file.h"
-#include "storage/system_json.h"
-#include "storage/table_export.h"
-#include "command_line.h"
-#include "ui/map_export.h"
-#include "ui/system_pages.h"
+#include "tools/command_line.h"
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QDate>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -19,7 +16,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -30,6 +26,8 @@
 namespace {
 
 using kelvoran::FileError;
+using kelvoran::FileFormat;
+using kelvoran::FormatList;
 using kelvoran::SystemReading;
 using kelvoran::SystemSheet;
 
@@ -37,60 +35,23 @@ constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitBadArguments = 2;
 
-// One form the tool writes, from the sheet and its structured reading;
-// `title` names the system (the input file's name). Text forms may go to
-// standard output; pictures need fonts, and so a GUI application.
-struct ExportFormat {
-    std::string_view extension; // lower case, without the dot
-    std::string_view help;      // its line in --help
-    bool text;
-    QByteArray (*render)(const SystemSheet& sheet, const SystemReading& reading,
-                         const QString& title);
-};
-
-const std::array<ExportFormat, 7> Formats = {{
-    {"pdf", "die Seiten zum Drucken als PDF (A4 quer): Karte und ganze Tabelle", false,
-     [](const SystemSheet& sheet, const SystemReading&, const QString& title) {
-         return kelvoran::SystemPdf(sheet, title, QDate::currentDate());
-     }},
-    {"svg", "die Systemkarte als SVG-Grafik", true,
-     [](const SystemSheet&, const SystemReading& reading, const QString& title) {
-         return kelvoran::RenderMap(reading, kelvoran::MapFormat::Svg, title);
-     }},
-    {"png", "die Systemkarte als PNG-Bild, doppelt so gro\u00df wie am Bildschirm", false,
-     [](const SystemSheet&, const SystemReading& reading, const QString& title) {
-         return kelvoran::RenderMap(reading, kelvoran::MapFormat::Png, title);
-     }},
-    {"json", "das System als JSON: gegliedert und jede Zeile, wie sie steht", true,
-     [](const SystemSheet& sheet, const SystemReading&, const QString&) {
-         return kelvoran::SystemJson(sheet);
-     }},
-    {"csv", "die Tabelle als CSV (UTF-8, \u201e;\u201c) f\u00fcr Tabellenprogramme", true,
-     [](const SystemSheet& sheet, const SystemReading&, const QString&) {
-         return QByteArray::fromStdString(kelvoran::SystemCsv(sheet));
-     }},
-    {"md", "die Tabelle als Markdown f\u00fcr Wikis und Notizen", true,
-     [](const SystemSheet& sheet, const SystemReading&, const QString& title) {
-         return QByteArray::fromStdString(kelvoran::SystemMarkdown(sheet, title));
-     }},
-    {"kvx", "wieder als Systemdatei, etwa aus JSON", true,
-     [](const SystemSheet& sheet, const SystemReading&, const QString&) {
-         QBuffer buffer;
-         buffer.open(QIODevice::WriteOnly);
-         kelvoran::WriteSystemText(sheet, buffer);
-         return buffer.data();
-     }},
-}};
-
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// What the tool writes: every format that is written, in the list's order.
+FormatList WrittenFormats() {
+    FormatList formats;
+    for (const FileFormat& format : kelvoran::FileFormats())
+        if (format.Writes())
+            formats.push_back(&format);
+    return formats;
+}
+
 QString HelpText() {
     QString formats;
-    for (const ExportFormat& format : Formats)
-        formats +=
-            QStringLiteral("  .%1  %2\n").arg(FromUtf8(format.extension), FromUtf8(format.help));
+    for (const FileFormat* format : WrittenFormats())
+        formats += QStringLiteral("  .%1  %2\n").arg(FromUtf8(format->id), FromUtf8(format->help));
     return QStringLiteral(
                "Aufruf: kelvoran-export [--help] [--format FORM] [--] EINGABE AUSGABE\n"
                "\n"
@@ -137,64 +98,61 @@ struct Options {
     bool help = false;
     QString input;
     QString output;
-    const ExportFormat* format = nullptr;
+    const FileFormat* format = nullptr;
 };
-
-const ExportFormat* FormatNamed(const QString& name) {
-    for (const ExportFormat& format : Formats)
-        if (name.toLower() == FromUtf8(format.extension))
-            return &format;
-    return nullptr;
-}
-
-const ExportFormat* FormatOfPath(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    for (const ExportFormat& format : Formats)
-        if (suffix == FromUtf8(format.extension))
-            return &format;
-    return nullptr;
-}
 
 QString KnownExtensions() {
     QStringList names;
-    for (const ExportFormat& format : Formats)
-        names.append(u'.' + FromUtf8(format.extension));
+    for (const FileFormat* format : WrittenFormats())
+        names.append(u'.' + FromUtf8(format->id));
     const QString last = names.takeLast();
     return names.isEmpty() ? last
                            : names.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
 }
 
-Options ParseArguments(const std::vector<QString>& args) {
-    Options options;
-    std::vector<QString> names;
-    std::optional<QString> formatName;
-    bool optionsEnded = false;
+// The first argument, as given, that is an option the program does not take
+// (a value given to --help included); null for none. Qt's parser names such
+// an option without its dashes and its value, in English.
+const QString* UnknownOption(const std::vector<QString>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (!optionsEnded && arg == u"--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg == u"--help") {
-            options.help = true;
-        } else if (!optionsEnded && (arg == u"--format" || arg.startsWith(u"--format="))) {
-            if (formatName)
-                throw UsageError{QStringLiteral("Die Option --format ist mehrfach angegeben.")};
-            if (arg == u"--format") {
-                if (i + 1 >= args.size())
-                    throw UsageError{QStringLiteral("Die Option --format braucht einen Wert.")};
-                formatName = args[++i];
-            } else {
-                formatName = arg.mid(9);
-            }
-        } else if (!optionsEnded && arg.size() > 1 && arg.startsWith(u'-')) {
-            throw UsageError{QStringLiteral("Unbekannte Option %1.").arg(Quoted(arg))};
-        } else {
-            if (names.size() == 2)
-                throw UsageError{QStringLiteral("Unerwartetes Argument %1.").arg(Quoted(arg))};
-            names.push_back(arg);
-        }
+        if (arg == u"--")
+            break;
+        if (arg == u"--format")
+            ++i; // its value, whatever it looks like
+        else if (arg.size() > 1 && arg.startsWith(u'-') && arg != u"--help" &&
+                 !arg.startsWith(u"--format="))
+            return &arg;
     }
-    if (options.help)
+    return nullptr;
+}
+
+Options ParseArguments(const std::vector<QString>& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption helpOption(QStringLiteral("help"));
+    const QCommandLineOption formatOption(QStringLiteral("format"), QString(),
+                                          QStringLiteral("FORM"));
+    parser.addOption(helpOption);
+    parser.addOption(formatOption);
+    QStringList call{QStringLiteral("kelvoran-export")};
+    call.append(QStringList(args.begin(), args.end()));
+    if (!parser.parse(call)) {
+        if (const QString* unknown = UnknownOption(args))
+            throw UsageError{QStringLiteral("Unbekannte Option %1.").arg(Quoted(*unknown))};
+        // The only other failure: --format as the last argument.
+        throw UsageError{QStringLiteral("Die Option --format braucht einen Wert.")};
+    }
+    const QStringList formatNames = parser.values(formatOption);
+    if (formatNames.size() > 1)
+        throw UsageError{QStringLiteral("Die Option --format ist mehrfach angegeben.")};
+    const QStringList names = parser.positionalArguments();
+    if (names.size() > 2)
+        throw UsageError{QStringLiteral("Unerwartetes Argument %1.").arg(Quoted(names[2]))};
+    Options options;
+    if (parser.isSet(helpOption)) {
+        options.help = true;
         return options;
+    }
     if (names.empty())
         throw UsageError{QStringLiteral("Es fehlen die Systemdatei und die Ausgabedatei.")};
     if (names.size() == 1)
@@ -204,15 +162,15 @@ Options ParseArguments(const std::vector<QString>& args) {
             throw UsageError{QStringLiteral("Ein Dateiname ist leer.")};
     options.input = names[0];
     options.output = names[1];
-    if (formatName) {
-        options.format = FormatNamed(*formatName);
-        if (!options.format)
+    if (!formatNames.isEmpty()) {
+        options.format = kelvoran::FormatNamed(formatNames.constFirst());
+        if (!options.format || !options.format->Writes())
             throw UsageError{QStringLiteral("%1 ist keine bekannte Form; bekannt sind %2.")
-                                 .arg(Quoted(*formatName), KnownExtensions())};
+                                 .arg(Quoted(formatNames.constFirst()), KnownExtensions())};
     } else if (options.output == u"-") {
         throw UsageError{QStringLiteral("F\u00fcr die Standardausgabe nennt --format die Form.")};
     } else {
-        options.format = FormatOfPath(options.output);
+        options.format = kelvoran::FormatOfPath(options.output, WrittenFormats());
         if (!options.format)
             throw UsageError{QStringLiteral("Die Endung von %1 nennt keine bekannte Form; bekannt "
                                             "sind %2.")
@@ -244,21 +202,12 @@ SystemSheet ReadInput(const QString& path) {
     try {
         if (path == u"-") {
             const QByteArray bytes = ReadStandardInput();
-            if (bytes.trimmed().startsWith('{'))
-                return kelvoran::SheetFromJson(bytes, QStringLiteral("Standardeingabe"));
-            QBuffer buffer;
-            buffer.setData(bytes);
-            buffer.open(QIODevice::ReadOnly);
-            return kelvoran::ReadSystemText(buffer, QStringLiteral("Standardeingabe"));
+            const FileFormat& format = bytes.trimmed().startsWith('{')
+                                           ? *kelvoran::FormatNamed(u"json")
+                                           : kelvoran::SystemFileFormat();
+            return format.readBytes(bytes, QStringLiteral("Standardeingabe"));
         }
-        if (QFileInfo(path).suffix().toLower() == u"json") {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw FileError(QStringLiteral("Die Datei %1 konnte nicht ge\u00f6ffnet werden: %2")
-                                    .arg(path, kelvoran::ReasonForErrno(errno)));
-            return kelvoran::SheetFromJson(file.readAll(), path);
-        }
-        return kelvoran::ReadSystemFile(path);
+        return kelvoran::ReadFormatOfPath(path).read(path);
     } catch (const FileError& e) {
         // The system file's format message names no file.
         if (e.FailureKind() == FileError::Kind::InvalidFormat && !e.Message().contains(path))
@@ -299,8 +248,7 @@ int Run(int& argc, char** argv, const std::vector<QString>& args) {
         // Fonts need a GUI application, which needs no screen offscreen; the
         // table forms need neither.
         std::optional<QGuiApplication> application;
-        if (options.format->extension == "svg" || options.format->extension == "png" ||
-            options.format->extension == "pdf") {
+        if (options.format->drawn) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
             application.emplace(argc, argv);
@@ -311,7 +259,9 @@ int Run(int& argc, char** argv, const std::vector<QString>& args) {
         if (options.output == u"-")
             WriteStandardOutput(bytes);
         else
-            kelvoran::WritePictureFile(bytes, options.output);
+            kelvoran::WriteFileBytes(
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                options.output);
     } catch (const UsageError& e) {
         PrintLine(QStringLiteral("kelvoran-export: ") + e.message);
         PrintLine(QStringLiteral("Hilfe: kelvoran-export --help"));

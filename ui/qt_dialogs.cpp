@@ -19,6 +19,10 @@ namespace {
 
 constexpr auto AnswerProperty = "kelvoranAnswer";
 
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 std::optional<QString> RunFileDialog(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
@@ -54,9 +58,7 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, std::string_view fi
 } // namespace
 
 QStringList NameFiltersFrom(std::string_view fileTypes) {
-    const QStringList parts =
-        QString::fromUtf8(fileTypes.data(), static_cast<qsizetype>(fileTypes.size()))
-            .split(QLatin1Char('|'));
+    const QStringList parts = FromUtf8(fileTypes).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString pattern = parts[i + 1];
@@ -118,7 +120,7 @@ Answer AnswerOf(const QMessageBox& box) {
 }
 
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent) {
-    auto dialog = MakeFileDialog(parent, OpenDialogFileTypes);
+    auto dialog = MakeFileDialog(parent, OpenDialogFileTypes());
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // Like the dialog the program was made for, a name that does not exist
     // is accepted; reading it then reports the error.
@@ -127,12 +129,10 @@ std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent) {
 }
 
 std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent) {
-    auto dialog = MakeFileDialog(parent, SaveDialogFileTypes);
+    auto dialog = MakeFileDialog(parent, SaveDialogFileTypes());
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setDefaultSuffix(
-        QString::fromUtf8(SystemFileDefaultExtension.data(),
-                          static_cast<qsizetype>(SystemFileDefaultExtension.size())));
+    dialog->setDefaultSuffix(FromUtf8(SystemFileFormat().extension));
     // The window asks before it replaces a file, in the program's own words
     // and the same way whichever dialog gave the name.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
@@ -141,40 +141,54 @@ std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent) {
 
 namespace {
 
-// "png" of "PNG-Bild (*.png)".
-QString ExtensionOfFilter(const QString& nameFilter) {
-    const qsizetype dot = nameFilter.lastIndexOf(u'.');
-    return dot < 0 ? QString() : nameFilter.mid(dot + 1).chopped(1);
+// The format a name filter of the formats' dialog stands for; null for none.
+const FileFormat* FormatOfFilter(const QString& nameFilter, const FormatList& formats) {
+    for (const FileFormat* format : formats)
+        if (NameFiltersFrom(format->FileType()).constFirst() == nameFilter)
+            return format;
+    return nullptr;
 }
 
 } // namespace
 
-std::unique_ptr<QFileDialog> MakeMapSaveDialog(QWidget* parent, const QString& name,
-                                               std::string_view types, const QString& title) {
-    auto dialog = MakeFileDialog(parent, types);
+std::unique_ptr<QFileDialog> MakeFormatSaveDialog(QWidget* parent, const FormatList& formats,
+                                                  const QString& name, const QString& title) {
+    auto dialog = MakeFileDialog(parent, FileTypesOf(formats));
     dialog->setWindowTitle(title);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     // The window asks before it replaces a file, as for system files.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     QFileDialog* raw = dialog.get();
-    const auto follow = [raw](const QString& filter) {
-        raw->setDefaultSuffix(ExtensionOfFilter(filter));
+    const auto extensionOf = [formats](const QString& filter) {
+        const FileFormat* format = FormatOfFilter(filter, formats);
+        return format ? FromUtf8(format->extension) : QString();
+    };
+    const auto follow = [raw, extensionOf](const QString& filter) {
+        raw->setDefaultSuffix(extensionOf(filter));
     };
     follow(dialog->selectedNameFilter());
     QObject::connect(raw, &QFileDialog::filterSelected, raw, follow);
     if (!name.isEmpty())
-        dialog->selectFile(name + u'.' + ExtensionOfFilter(dialog->selectedNameFilter()));
+        dialog->selectFile(name + u'.' + extensionOf(dialog->selectedNameFilter()));
     return dialog;
 }
 
-QString MapPathWithExtension(const QString& path, const QString& nameFilter,
-                             std::string_view types) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    for (const QString& filter : NameFiltersFrom(types))
-        if (suffix == ExtensionOfFilter(filter))
-            return path;
-    return path + u'.' + ExtensionOfFilter(nameFilter);
+QString PathWithExtension(const QString& path, const QString& nameFilter,
+                          const FormatList& formats) {
+    if (FormatOfPath(path, formats))
+        return path;
+    const FileFormat* chosen = FormatOfFilter(nameFilter, formats);
+    return chosen ? path + u'.' + FromUtf8(chosen->extension) : path;
+}
+
+std::optional<QString> QtDialogs::AskFormatSavePath(const FormatList& formats, const QString& name,
+                                                    const QString& title) {
+    const auto dialog = MakeFormatSaveDialog(parent_, formats, name, title);
+    const std::optional<QString> path = RunFileDialog(*dialog);
+    if (!path)
+        return std::nullopt;
+    return PathWithExtension(*path, dialog->selectedNameFilter(), formats);
 }
 
 Answer QtDialogs::ShowMessage(MessageKind kind, const QString& text, MessageButtons buttons) {
@@ -201,12 +215,7 @@ std::optional<std::uint64_t> QtDialogs::AskSeed(std::optional<std::uint64_t> sug
 }
 
 std::optional<QString> QtDialogs::AskMapSavePath(const QString& name) {
-    const auto dialog = MakeMapSaveDialog(parent_, name, MapDialogFileTypes,
-                                          QStringLiteral("Karte speichern unter"));
-    const std::optional<QString> path = RunFileDialog(*dialog);
-    if (!path)
-        return std::nullopt;
-    return MapPathWithExtension(*path, dialog->selectedNameFilter(), MapDialogFileTypes);
+    return AskFormatSavePath(MapFormats(), name, QStringLiteral("Karte speichern unter"));
 }
 
 void QtDialogs::ShowPages(bool print, const std::function<void(QPrinter&)>& paint) {
@@ -226,12 +235,7 @@ void QtDialogs::ShowPages(bool print, const std::function<void(QPrinter&)>& pain
 }
 
 std::optional<QString> QtDialogs::AskExportPath(const QString& name) {
-    const auto dialog =
-        MakeMapSaveDialog(parent_, name, ExportDialogFileTypes, QStringLiteral("Exportieren"));
-    const std::optional<QString> path = RunFileDialog(*dialog);
-    if (!path)
-        return std::nullopt;
-    return MapPathWithExtension(*path, dialog->selectedNameFilter(), ExportDialogFileTypes);
+    return AskFormatSavePath(ExportFormats(), name, QStringLiteral("Exportieren"));
 }
 
 } // namespace kelvoran

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs.h"
+#include "formats/file_formats.h"
 
 #include <QStringList>
 
@@ -12,21 +13,6 @@ class QMessageBox;
 class QWidget;
 
 namespace kelvoran {
-
-// Settings of the file dialogs: description and pattern pairs, parts split by "|".
-inline constexpr std::string_view SystemFileDefaultExtension = "KVX";
-inline constexpr std::string_view SaveDialogFileTypes =
-    "Kelvoran Systemdatei|*.KVX|Textdatei|*.TXT|Alle Dateien|*.*";
-// The system file's types first, as they always were; the JSON of a system
-// comes back in through the same dialog.
-inline constexpr std::string_view OpenDialogFileTypes =
-    "Kelvoran Systemdatei|*.KVX|Textdateien|*.TXT|Alle Dateien|*.*|Kelvoran-JSON|*.json";
-// The pictures of the system map; the first is offered first.
-inline constexpr std::string_view MapDialogFileTypes = "PNG-Bild|*.png|SVG-Grafik|*.svg";
-// What Exportieren writes: the system for other programs, and its map.
-inline constexpr std::string_view ExportDialogFileTypes =
-    "PDF-Dokument|*.pdf|Kelvoran-JSON|*.json|CSV-Tabelle|*.csv|Markdown|*.md|PNG-Bild|*.png|"
-    "SVG-Grafik|*.svg";
 
 // The file types of a dialog, given as description and pattern pairs split by
 // "|", as Qt name filters: "Kelvoran Systemdatei (*.KVX)". "*.*" means every
@@ -41,17 +27,19 @@ std::unique_ptr<QMessageBox> MakeMessageBox(MessageKind kind, const QString& tex
 // Which answer a button of such a box stands for; Cancel for none.
 Answer AnswerOf(const QMessageBox& box);
 
+// The system file's dialogs: their types from SaveDialogFileTypes() and
+// OpenDialogFileTypes(); Save appends the system file's extension.
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent);
 std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent);
-// Offers `name` as the file's name; the extension follows the chosen type.
-// The map's dialog, and with other types the export's.
-std::unique_ptr<QFileDialog>
-MakeMapSaveDialog(QWidget* parent, const QString& name, std::string_view types = MapDialogFileTypes,
-                  const QString& title = QStringLiteral("Karte speichern unter"));
+// A save dialog for other formats (the map's pictures, the exports), the
+// first chosen at first. Offers `name` as the file's name; the extension
+// follows the chosen type.
+std::unique_ptr<QFileDialog> MakeFormatSaveDialog(QWidget* parent, const FormatList& formats,
+                                                  const QString& name, const QString& title);
 // The dialog's chosen path with the chosen type's extension, unless it ends
-// in one of the types' extensions already.
-QString MapPathWithExtension(const QString& path, const QString& nameFilter,
-                             std::string_view types = MapDialogFileTypes);
+// in one of the formats' extensions already.
+QString PathWithExtension(const QString& path, const QString& nameFilter,
+                          const FormatList& formats);
 
 // The program's dialogs: Qt's message box and Qt's own (not the desktop's)
 // file dialogs, which speak German with Qt's translations loaded.
@@ -69,6 +57,9 @@ public:
     std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t> suggested) override;
 
 private:
+    std::optional<QString> AskFormatSavePath(const FormatList& formats, const QString& name,
+                                             const QString& title);
+
     QWidget* parent_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "generator/system_reading.h"
 #include "map/map_layout.h"
-#include "map_painter.h"
+#include "render/map_painter.h"
 
 #include <QString>
 #include <QWidget>

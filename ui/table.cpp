@@ -1,29 +1,24 @@
 #include "table.h"
 
 #include "button_style.h"
+#include "formats/file_formats.h"
 #include "generator/generator.h"
-#include "generator/system_reading.h"
-#include "map_export.h"
 #include "pictures.h"
+#include "render/system_pages.h"
 #include "sheet_editor.h"
 #include "sheet_model.h"
 #include "sheet_view.h"
 #include "storage/system_file.h"
-#include "storage/system_json.h"
-#include "storage/table_export.h"
 #include "system_map.h"
-#include "system_pages.h"
 
 #include <QCloseEvent>
 #include <QDate>
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QSplitter>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 namespace kelvoran {
@@ -244,8 +239,10 @@ bool TTable::SaveMapAs() {
     const std::optional<QString> path = AskOtherFilePath(&Dialogs::AskMapSavePath);
     if (!path)
         return false;
-    WriteMapFile(ReadSystem(Sheet()), *path, MapFormatOfPath(*path).value_or(MapFormat::Png),
-                 windowTitle());
+    // A name the dialog gave no picture's extension gets the first picture.
+    const FormatList pictures = MapFormats();
+    const FileFormat* format = FormatOfPath(*path, pictures);
+    WriteFormatFile(format ? *format : *pictures.front(), Sheet(), windowTitle(), *path);
     return true;
 }
 
@@ -253,21 +250,9 @@ bool TTable::ExportSystem() {
     const std::optional<QString> path = AskOtherFilePath(&Dialogs::AskExportPath);
     if (!path)
         return false;
-    const QString suffix = QFileInfo(*path).suffix().toLower();
-    if (const std::optional<MapFormat> picture = MapFormatOfPath(*path)) {
-        WriteMapFile(ReadSystem(Sheet()), *path, *picture, windowTitle());
-        return true;
-    }
-    QByteArray bytes;
-    if (suffix == u"pdf")
-        bytes = SystemPdf(Sheet(), windowTitle(), QDate::currentDate());
-    else if (suffix == u"csv")
-        bytes = QByteArray::fromStdString(SystemCsv(Sheet()));
-    else if (suffix == u"md")
-        bytes = QByteArray::fromStdString(SystemMarkdown(Sheet(), windowTitle()));
-    else
-        bytes = SystemJson(Sheet());
-    WritePictureFile(bytes, *path);
+    // Any other name gets the system for other programs, its JSON.
+    const FileFormat* format = FormatOfPath(*path, ExportFormats());
+    WriteFormatFile(format ? *format : *FormatNamed(u"json"), Sheet(), windowTitle(), *path);
     return true;
 }
 
@@ -294,33 +279,15 @@ void TTable::SelectRow(int row) {
     StringGrid1->scrollTo(index);
 }
 
-namespace {
-
-SystemSheet ReadSystemJson(const QString& path) {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int error = errno;
-        throw FileError(QStringLiteral("Die Datei %1 konnte nicht ge\u00f6ffnet werden: %2")
-                            .arg(path, ReasonForErrno(error != 0 ? error : ENOENT)));
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(
-            QStringLiteral("Die Datei %1 konnte nicht gelesen werden: Lesefehler").arg(path));
-    return SheetFromJson(bytes, path);
-}
-
-} // namespace
-
 bool TTable::ReadSystemFile(const QString& path) {
     // The caption names the file before it is opened.
     setWindowTitle(CaptionForPath(path));
     try {
-        // A system's JSON comes in as its rows. The window takes no file name
-        // from it: Save writes a system file, never over the JSON.
-        if (QFileInfo(path).suffix().compare(u"json", Qt::CaseInsensitive) == 0) {
-            model_->SetSheet(ReadSystemJson(path));
+        // Another format (a system's JSON) comes in as its rows. The window
+        // takes no file name from it: Save writes a system file, never over
+        // the JSON.
+        if (const FileFormat& format = ReadFormatOfPath(path); &format != &SystemFileFormat()) {
+            model_->SetSheet(format.read(path));
             fileName_.clear();
             editor_->Forget();
             StringGrid1->resizeColumnsToContents();

@@ -302,7 +302,29 @@ INSTANTIATE_TEST_SUITE_P(
              {"@/LEER.KVX", "@/a.svg"},
              1,
              "LEER.KVX: Dateiformat ung\xC3\xBCltig!"},
-        Call{"MissingFolder", {"SYS", "@/fehlt/a.svg"}, 1, "konnte nicht geschrieben werden"}),
+        Call{"MissingFolder", {"SYS", "@/fehlt/a.svg"}, 1, "konnte nicht geschrieben werden"},
+        // Options are named with two dashes only, take no value they do not
+        // name, and --format takes exactly one.
+        Call{"SingleDashWord",
+             {"-format", "png", "SYS", "@/a.png"},
+             2,
+             "Unbekannte Option \xE2\x80\x9E-format\xE2\x80\x9C."},
+        Call{"ValueForHelp",
+             {"--help=ja"},
+             2,
+             "Unbekannte Option \xE2\x80\x9E--help=ja\xE2\x80\x9C."},
+        Call{"FormatWithoutValue",
+             {"SYS", "@/a.svg", "--format"},
+             2,
+             "Die Option --format braucht einen Wert."},
+        Call{"FormatTwice",
+             {"--format=svg", "--format", "png", "SYS", "@/a.svg"},
+             2,
+             "Die Option --format ist mehrfach angegeben."},
+        Call{"FormatTakesTheNextArgument",
+             {"--format", "-x", "SYS", "@/a.svg"},
+             2,
+             "\xE2\x80\x9E-x\xE2\x80\x9C ist keine bekannte Form"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Export, HelpIsGermanAndNamesEveryForm) {

@@ -234,6 +234,73 @@ TEST(FileDialogs, SystemFilesMatchWhateverTheirCase) {
         << ToStd(ListedNames(*dialog).join(u','));
 }
 
+TEST(FileDialogs, ExportOffersTheDocumentsThenThePictures) {
+    const auto dialog =
+        MakeFormatSaveDialog(nullptr, ExportFormats(), u"ALPHA"_qs, u"Exportieren"_qs);
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{u"PDF-Dokument (*.pdf)"_qs, u"Kelvoran-JSON (*.json)"_qs,
+                           u"CSV-Tabelle (*.csv)"_qs, u"Markdown (*.md)"_qs, u"PNG-Bild (*.png)"_qs,
+                           u"SVG-Grafik (*.svg)"_qs}));
+    EXPECT_EQ(dialog->windowTitle(), u"Exportieren"_qs);
+    EXPECT_EQ(dialog->defaultSuffix(), u"pdf"_qs);
+}
+
+QString FilterOf(const FileFormat& format) {
+    return QString::fromUtf8(format.description.data(),
+                             static_cast<qsizetype>(format.description.size())) +
+           u" (*."_qs +
+           QString::fromUtf8(format.extension.data(),
+                             static_cast<qsizetype>(format.extension.size())) +
+           u')';
+}
+
+// Every format of the list is offered where it belongs: what is read by the
+// open dialog, the system file by the save dialog, everything else written
+// by Exportieren and the pictures by the map's dialog too; and a name the
+// dialog completes for a type is written in that type's format.
+TEST(FileDialogs, OfferEveryFormatOfTheList) {
+    const QStringList open = MakeOpenDialog(nullptr)->nameFilters();
+    const QStringList save = MakeSaveDialog(nullptr)->nameFilters();
+    const QStringList exports =
+        MakeFormatSaveDialog(nullptr, ExportFormats(), {}, u"Exportieren"_qs)->nameFilters();
+    const QStringList map =
+        MakeFormatSaveDialog(nullptr, MapFormats(), {}, u"Karte"_qs)->nameFilters();
+    for (const FileFormat& format : FileFormats()) {
+        const QString filter = FilterOf(format);
+        SCOPED_TRACE(ToStd(filter));
+        EXPECT_EQ(open.contains(filter), format.Reads());
+        EXPECT_EQ(save.contains(filter), format.kind == FormatKind::SystemFile);
+        EXPECT_EQ(exports.contains(filter),
+                  format.Writes() && format.kind != FormatKind::SystemFile);
+        EXPECT_EQ(map.contains(filter), format.kind == FormatKind::Picture);
+        EXPECT_EQ(FormatNamed(QString::fromUtf8(format.id.data(),
+                                                static_cast<qsizetype>(format.id.size()))),
+                  &format);
+        if (!exports.contains(filter))
+            continue;
+        const QString path = PathWithExtension(u"/k/ALPHA"_qs, filter, ExportFormats());
+        EXPECT_EQ(FormatOfPath(path, ExportFormats()), &format) << ToStd(path);
+        EXPECT_EQ(FormatOfPath(path.toUpper(), ExportFormats()), &format) << "any case";
+    }
+    // The open dialog offers nothing the list does not read, beside the
+    // system file's other names.
+    for (const QString& filter : open.mid(save.size()))
+        EXPECT_TRUE(
+            std::any_of(FileFormats().begin(), FileFormats().end(),
+                        [&](const FileFormat& f) { return f.Reads() && FilterOf(f) == filter; }))
+            << ToStd(filter);
+}
+
+// A file is read as the readable format its extension names, in any case,
+// and as a system file whatever else its name is.
+TEST(FileDialogs, AFileIsReadByItsExtension) {
+    EXPECT_EQ(ReadFormatOfPath(u"/k/ALPHA.json"_qs).id, "json");
+    EXPECT_EQ(ReadFormatOfPath(u"/k/ALPHA.JSON"_qs).id, "json");
+    for (const QString& path : {u"/k/ALPHA.KVX"_qs, u"/k/alpha.txt"_qs, u"/k/ALPHA"_qs,
+                                u"/k/ALPHA.json.KVX"_qs, u"/k/ALPHA.png"_qs})
+        EXPECT_EQ(&ReadFormatOfPath(path), &SystemFileFormat()) << ToStd(path);
+}
+
 TEST(FileDialogs, NameFiltersFromPairs) {
     EXPECT_EQ(NameFiltersFrom("A|*.A|Alle|*.*"), (QStringList{u"A (*.A)"_qs, u"Alle (*)"_qs}));
     EXPECT_EQ(NameFiltersFrom("Ohne Muster"), QStringList{});

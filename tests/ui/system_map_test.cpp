@@ -3,10 +3,10 @@
 #include "ui_fixture.h"
 
 #include "generator/system_reading.h"
+#include "render/map_export.h"
+#include "render/map_painter.h"
 #include "tests/support/failing_calls.h"
 #include "tests/support/sheet_fixture.h"
-#include "ui/map_export.h"
-#include "ui/map_painter.h"
 #include "ui/qt_dialogs.h"
 #include "ui/system_map.h"
 
@@ -427,8 +427,9 @@ class MapPathExtension : public ::testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(MapPathExtension, FollowsTheChosenType) {
     const ExtensionCase& c = GetParam();
-    EXPECT_EQ(MapPathWithExtension(QString::fromUtf8(c.path), QString::fromUtf8(c.filter)),
-              QString::fromUtf8(c.expected));
+    EXPECT_EQ(
+        PathWithExtension(QString::fromUtf8(c.path), QString::fromUtf8(c.filter), MapFormats()),
+        QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -439,7 +440,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase{"/k/karte.v2", "SVG-Grafik (*.svg)", "/k/karte.v2.svg"}));
 
 TEST(MapDialog, OffersPicturesOnly) {
-    const auto dialog = MakeMapSaveDialog(nullptr, QStringLiteral("ALPHA"));
+    const auto dialog = MakeFormatSaveDialog(nullptr, MapFormats(), QStringLiteral("ALPHA"),
+                                             QStringLiteral("Karte speichern unter"));
     EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("PNG-Bild (*.png)"),
                                                   QStringLiteral("SVG-Grafik (*.svg)")}));
     EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("png"));

@@ -2,16 +2,11 @@
 
 #include "map/map_layout.h"
 #include "map_painter.h"
-#include "storage/system_file.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
-
-#include <cmath>
-#include <string_view>
 
 namespace kelvoran {
 
@@ -52,32 +47,11 @@ QByteArray RenderPng(const MapLayout& layout) {
 
 } // namespace
 
-std::optional<MapFormat> MapFormatOfPath(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"png")
-        return MapFormat::Png;
-    if (suffix == u"svg")
-        return MapFormat::Svg;
-    return std::nullopt;
-}
-
 QByteArray RenderMap(const SystemReading& reading, MapFormat format, const QString& title) {
     const FontTextMetrics metrics(MapFont());
     const MapSize size = NaturalMapSize(reading, metrics);
     const MapLayout layout = LayoutSystemMap(reading, metrics, size.width, size.height);
     return format == MapFormat::Svg ? RenderSvg(layout, title) : RenderPng(layout);
-}
-
-void WritePictureFile(const QByteArray& bytes, const QString& path) {
-    // As a system file is written: the old file stays unless the new one is
-    // whole on the disk, a failed sync included.
-    WriteFileBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                   path);
-}
-
-void WriteMapFile(const SystemReading& reading, const QString& path, MapFormat format,
-                  const QString& title) {
-    WritePictureFile(RenderMap(reading, format, title), path);
 }
 
 } // namespace kelvoran

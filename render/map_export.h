@@ -1,0 +1,23 @@
+#pragma once
+
+#include "generator/system_reading.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace kelvoran {
+
+// The map of a system as a picture, for the list of formats (formats/) that
+// the window's "Karte speichern unter..." and kelvoran-export write with. A
+// picture shows the whole map at its natural size (NaturalMapSize) in the
+// light colours. Needs a QGuiApplication for the fonts.
+
+enum class MapFormat {
+    Png, // at twice the size in pixels, crisp on a screen scaled to 200 %
+    Svg,
+};
+
+// The file's bytes. `title` goes into the SVG's title.
+QByteArray RenderMap(const SystemReading& reading, MapFormat format, const QString& title);
+
+} // namespace kelvoran
