@@ -16,9 +16,7 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -31,9 +29,10 @@ using kelvoran::FormatList;
 using kelvoran::SystemReading;
 using kelvoran::SystemSheet;
 
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitBadArguments = 2;
+using kelvoran::ExitBadArguments;
+using kelvoran::ExitOk;
+using kelvoran::Quoted;
+using kelvoran::UsageError;
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -79,20 +78,6 @@ QString HelpText() {
                "(dann bleibt keine halb geschriebene Datei zur\u00fcck), 2 bei einem "
                "ung\u00fcltigen Aufruf.\n");
 }
-
-void PrintLine(const QString& line) {
-    const QByteArray text = (line + u'\n').toUtf8();
-    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
-}
-
-QString Quoted(const QString& text) {
-    return QStringLiteral("\u201e%1\u201c").arg(text);
-}
-
-// A bad call: the message, then where help is.
-struct UsageError {
-    QString message;
-};
 
 struct Options {
     bool help = false;
@@ -227,22 +212,12 @@ void WriteStandardOutput(const QByteArray& bytes) {
 }
 
 int Run(int& argc, char** argv, const std::vector<QString>& args) {
-    Options options;
-    try {
-        options = ParseArguments(args);
-        if (options.help) {
-            const QByteArray text = HelpText().toUtf8();
-            errno = 0;
-            if (std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout) ==
-                    static_cast<std::size_t>(text.size()) &&
-                std::fflush(stdout) == 0)
-                return ExitOk;
-            const int error = errno;
-            PrintLine(QStringLiteral("kelvoran-export: Die Standardausgabe konnte nicht "
-                                     "geschrieben werden: ") +
-                      kelvoran::ReasonForErrno(error));
-            return ExitFailed;
-        }
+    const Options options = ParseArguments(args);
+    if (options.help) {
+        kelvoran::WriteAnswer(HelpText());
+        return ExitOk;
+    }
+    {
         const SystemSheet sheet = ReadInput(options.input);
         const SystemReading reading = kelvoran::ReadSystem(sheet);
         // Fonts need a GUI application, which needs no screen offscreen; the
@@ -262,13 +237,6 @@ int Run(int& argc, char** argv, const std::vector<QString>& args) {
             kelvoran::WriteFileBytes(
                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                 options.output);
-    } catch (const UsageError& e) {
-        PrintLine(QStringLiteral("kelvoran-export: ") + e.message);
-        PrintLine(QStringLiteral("Hilfe: kelvoran-export --help"));
-        return ExitBadArguments;
-    } catch (const FileError& e) {
-        PrintLine(QStringLiteral("kelvoran-export: ") + e.Message());
-        return ExitFailed;
     }
     return ExitOk;
 }
@@ -279,15 +247,14 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write fails with its own German message; the
     // signal would end the program without one.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::vector<QString> args;
-    if (const int bad = kelvoran::ExactArguments(argc, argv, args)) {
-        PrintLine(QStringLiteral("kelvoran-export: Das Argument Nummer %1 enth\u00e4lt Bytes, "
-                                 "die im Zeichensatz der Umgebung kein Text sind.")
-                      .arg(bad));
-        PrintLine(QStringLiteral("Hilfe: kelvoran-export --help"));
-        return ExitBadArguments;
-    }
-    // Qt's own options are not ours: the program takes only what it names.
-    int qtArgc = 1;
-    return Run(qtArgc, argv, args);
+    return kelvoran::RunTool("kelvoran-export", [&] {
+        std::vector<QString> args;
+        if (const int bad = kelvoran::ExactArguments(argc, argv, args))
+            throw UsageError{QStringLiteral("Das Argument Nummer %1 enth\u00e4lt Bytes, die im "
+                                            "Zeichensatz der Umgebung kein Text sind.")
+                                 .arg(bad)};
+        // Qt's own options are not ours: the program takes only what it names.
+        int qtArgc = 1;
+        return Run(qtArgc, argv, args);
+    });
 }
