@@ -228,7 +228,7 @@ TEST_P(MinimisedWindow, StaysVisibleAfterArranging) {
             if (table->isMinimized())
                 continue;
             EXPECT_FALSE(table->geometry().intersects(bounds))
-                << ToStd(table->windowTitle()) << " lies over an icon";
+                << ToStd(table->Caption()) << " lies over an icon";
             EXPECT_GT(table->height(), 0);
         }
     }
