@@ -225,6 +225,25 @@ TEST_F(Windows, SaveAsAsksForANewName) {
               ReadFile(PathOf(QStringLiteral("TWO.KVX"))));
 }
 
+// Restored from its maximised start, the main window comes back where the
+// user last left it; the first time with the form's own bounds.
+TEST(MainWindow, ComesBackWhereItWasLeft) {
+    ScriptedDialogs dialogs;
+    auto host = std::make_unique<TMDIHost>(dialogs);
+    EXPECT_EQ(host->geometry(), QRect(20, 17, 594, 449));
+    host->show();
+    host->setGeometry(60, 50, 700, 500);
+    const QRect left = host->geometry();
+    host->Quit->trigger();
+    EXPECT_FALSE(host->isVisible());
+    host.reset();
+
+    TMDIHost again(dialogs);
+    EXPECT_EQ(again.geometry(), left);
+    again.showMaximized();
+    EXPECT_TRUE(again.isMaximized());
+}
+
 TEST_F(Windows, QuitStopsAtTheFirstRefusalAndClosesNothing) {
     NewWindow();
     host->ButtonAuto->click();
