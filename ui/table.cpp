@@ -32,8 +32,10 @@ QString CaptionForPath(const QString& path) {
 }
 
 namespace {
-// Shown where the caption goes, "*" while the document is modified.
+// Shown where the caption goes, "*" while the document is modified. Qt reads
+// a doubled mark as the text "[*]", which a file's name may hold.
 const QString ModifiedMark = QStringLiteral("[*]");
+const QString MarkAsText = QStringLiteral("[*][*]");
 } // namespace
 
 TTable::TTable(Dialogs& dialogs, QWidget* parent) : TTable(dialogs, *new SystemDocument, parent) {
@@ -100,11 +102,11 @@ QString TTable::Caption() const {
     QString caption = windowTitle();
     if (caption.endsWith(ModifiedMark))
         caption.chop(ModifiedMark.size());
-    return caption;
+    return caption.replace(MarkAsText, ModifiedMark);
 }
 
 void TTable::SetCaption(const QString& caption) {
-    setWindowTitle(caption + ModifiedMark);
+    setWindowTitle(QString(caption).replace(ModifiedMark, MarkAsText) + ModifiedMark);
 }
 
 bool TTable::event(QEvent* event) {

@@ -191,6 +191,12 @@ TEST_F(Menus, TheCaptionMarksUnsavedWorkTheQtWay) {
     EXPECT_FALSE(table->isWindowModified());
     EXPECT_EQ(table->windowTitle(), u"ALPHA.KVX[*]"_qs);
     EXPECT_EQ(ListedWindows(*host->Fenster1), QStringList{u"&1 ALPHA.KVX"_qs});
+
+    // A name may hold the mark itself: it stays text.
+    dialogs.savePaths = {PathOf(u"a[*]b.KVX"_qs)};
+    host->Speichernunter1->trigger();
+    EXPECT_EQ(table->Caption(), u"a[*]b.KVX"_qs);
+    EXPECT_EQ(ListedWindows(*host->Fenster1), QStringList{u"&1 a[*]b.KVX"_qs});
 }
 
 TEST_F(Menus, CloseAndNextWindow) {
