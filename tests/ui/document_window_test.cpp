@@ -15,6 +15,8 @@ namespace {
 
 using testing::SheetOf;
 
+constexpr auto Fatal = QAbstractItemModelTester::FailureReportingMode::Fatal;
+
 TEST(DocumentWindow, ShowsAndEditsADocumentHeldElsewhere) {
     ScriptedDialogs dialogs;
     SystemDocument document(SheetOf({"1;L;;Heimat;Planet;5"}));
@@ -22,8 +24,7 @@ TEST(DocumentWindow, ShowsAndEditsADocumentHeldElsewhere) {
         TTable window(dialogs, document);
         window.SetCaption(u"Heimat"_qs);
         window.show();
-        QAbstractItemModelTester tester(&window.Model(),
-                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+        QAbstractItemModelTester tester(&window.Model(), Fatal);
         EXPECT_EQ(&window.Document(), &document);
         EXPECT_EQ(window.Model().rowCount(), 2);
         EXPECT_EQ(window.Map->Reading().dataRows, 1);
@@ -54,11 +55,13 @@ TEST(DocumentWindow, ShowsAndEditsADocumentHeldElsewhere) {
     EXPECT_EQ(document.Sheet().CellText(colName, 1), "Ohne Fenster");
 }
 
-// Every kind of change reaches the map, through the document alone.
-TEST(DocumentWindow, TheMapFollowsEveryKindOfChange) {
+// Every kind of change reaches the grid's model, told as Qt's models must
+// tell it, and the map, through the document alone.
+TEST(DocumentWindow, TheGridAndTheMapFollowEveryKindOfChange) {
     ScriptedDialogs dialogs;
     TTable window(dialogs);
     window.show();
+    QAbstractItemModelTester tester(&window.Model(), Fatal);
     SystemDocument& document = window.Document();
     const auto mapRows = [&window] { return window.Map->Reading().dataRows; };
     EXPECT_EQ(mapRows(), 0);
@@ -70,8 +73,13 @@ TEST(DocumentWindow, TheMapFollowsEveryKindOfChange) {
     EXPECT_EQ(mapRows(), 1) << "row removed";
     GenerateSystem(document, 5);
     EXPECT_EQ(mapRows(), document.Sheet().RowCount() - 2) << "rolled";
+    GenerateSystem(document, 6);
+    EXPECT_EQ(mapRows(), document.Sheet().RowCount() - 2) << "rolled again";
+    document.UndoStack().undo();
+    EXPECT_EQ(mapRows(), document.Sheet().RowCount() - 2) << "roll undone";
     document.Load(SheetOf({"1", "2", "3"}), QString());
     EXPECT_EQ(mapRows(), 3) << "loaded";
+    EXPECT_EQ(window.Model().rowCount(), 4);
 }
 
 } // namespace
