@@ -1,6 +1,7 @@
 #include "edit_menu.h"
 
 #include "dialogs.h"
+#include "document/system_document.h"
 #include "sheet_editor.h"
 #include "table.h"
 
@@ -14,11 +15,13 @@
 
 namespace kelvoran {
 
-QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, const QKeySequence& fallback) {
-    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
-    if (keys.isEmpty() && !fallback.isEmpty())
-        keys.append(fallback);
-    return keys;
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey command,
+                                 std::initializer_list<QKeyCombination> keys) {
+    QList<QKeySequence> all = QKeySequence::keyBindings(command);
+    for (const QKeyCombination key : keys)
+        if (!all.contains(QKeySequence(key)))
+            all.append(QKeySequence(key));
+    return all;
 }
 
 EditMenu::EditMenu(Dialogs& dialogs, std::function<TTable*()> activeTable, QWidget* parent)
@@ -88,7 +91,7 @@ void EditMenu::Run(const std::function<void(TTable&)>& command) {
 void EditMenu::ErstellenMitStartwertClick() {
     Run([this](TTable& table) {
         table.CommitOpenEditor();
-        if (const std::optional<std::uint64_t> seed = dialogs_.AskSeed(table.Editor().Seed()))
+        if (const std::optional<std::uint64_t> seed = dialogs_.AskSeed(table.Document().Seed()))
             table.GenerateSystem(*seed);
     });
 }
@@ -96,7 +99,7 @@ void EditMenu::ErstellenMitStartwertClick() {
 void EditMenu::Update(TTable* active) {
     for (QAction* action : std::as_const(commands_))
         action->setEnabled(active != nullptr);
-    QUndoStack* stack = active ? &active->Editor().Stack() : nullptr;
+    QUndoStack* stack = active ? &active->Document().UndoStack() : nullptr;
     if (stack)
         history_->addStack(stack);
     history_->setActiveStack(stack);

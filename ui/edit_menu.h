@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include <functional>
+#include <initializer_list>
 
 class QUndoGroup;
 
@@ -13,9 +14,11 @@ namespace kelvoran {
 class Dialogs;
 class TTable;
 
-// The platform's keys for a standard command, or `fallback` where the
-// platform has none (plain X11 has no key for Save as).
-QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, const QKeySequence& fallback = {});
+// The platform's keys for a standard command and these, each once: keys the
+// program offers everywhere, also where the platform has none (plain X11 has
+// no key for Save as).
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey command,
+                                 std::initializer_list<QKeyCombination> keys = {});
 
 // "&Bearbeiten": undo and redo, the clipboard and clearing for the current
 // cell, the whole system to the clipboard, rows in and out, and the rolls.

@@ -1,16 +1,17 @@
 #include "mdi_host.h"
 
 #include "about_box.h"
+#include "document/system_document.h"
 #include "edit_menu.h"
 #include "pictures.h"
 #include "recent_files.h"
-#include "sheet_editor.h"
 #include "table.h"
 #include "view_settings.h"
 #include "window_menu.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
@@ -33,7 +34,10 @@ constexpr int StatusbarHeight = 18;
 TMDIHost::TMDIHost(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
     setWindowTitle(QStringLiteral("Kelvoran Creator"));
     setWindowIcon(MainWindowPicture());
-    setGeometry(20, 17, 594, 449);
+    // Where the window goes when it is restored from its maximised start:
+    // where the user left it, the first time the form's own bounds.
+    if (!restoreGeometry(MainWindowGeometrySetting()))
+        setGeometry(20, 17, 594, 449);
 
     CreateMenu();
 
@@ -63,7 +67,7 @@ TMDIHost::~TMDIHost() {
     MdiArea->disconnect(this);
     for (TTable* table : MdiArea->findChildren<TTable*>()) {
         table->disconnect(this);
-        table->Editor().disconnect(this);
+        table->Document().disconnect(this);
     }
 }
 
@@ -97,8 +101,8 @@ void TMDIHost::CreateMenu() {
     Open->setShortcuts(QKeySequence::Open);
     Save->setShortcuts(QKeySequence::Save);
     Speichernunter1->setShortcuts(
-        StandardKeys(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
-    Quit->setShortcuts(StandardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+        StandardKeys(QKeySequence::SaveAs, {Qt::CTRL | Qt::SHIFT | Qt::Key_S}));
+    Quit->setShortcuts(StandardKeys(QKeySequence::Quit, {Qt::CTRL | Qt::Key_Q}));
 
     Bearbeiten = new EditMenu(
         dialogs_, [this] { return ActiveTable(); }, this);
@@ -180,12 +184,11 @@ void TMDIHost::CreateStatusbar() {
     Statusbar->addWidget(Status, 1);
 }
 
-void TMDIHost::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
+bool TMDIHost::event(QEvent* event) {
+    // Qt polishes a widget once, before it is first shown.
+    if (event->type() == QEvent::Polish)
         FormShow();
-    }
+    return QMainWindow::event(event);
 }
 
 void TMDIHost::FormShow() {
@@ -193,16 +196,13 @@ void TMDIHost::FormShow() {
 }
 
 QList<TTable*> TMDIHost::Tables() const {
-    QList<TTable*> tables;
-    for (QMdiSubWindow* window : MdiArea->subWindowList(QMdiArea::CreationOrder))
-        if (auto* table = qobject_cast<TTable*>(window); table && !table->IsClosed())
-            tables.append(table);
-    return tables;
+    return OpenTables(*MdiArea);
 }
 
 TTable* TMDIHost::ActiveTable() const {
     auto* table = qobject_cast<TTable*>(MdiArea->currentSubWindow());
-    return table && !table->IsClosed() ? table : nullptr;
+    // A closed window is hidden until it is deleted.
+    return table && !table->isHidden() ? table : nullptr;
 }
 
 int TMDIHost::TableCount() const {
@@ -216,11 +216,11 @@ TTable* TMDIHost::OpenSystemWindow() {
     connect(table, &TTable::Activated, this, &TMDIHost::UpdateActions);
     connect(table, &TTable::Closed, this, &TMDIHost::SystemWindowClosed);
     connect(table, &TTable::FileUsed, ZuletztGeoeffnet, &RecentFilesMenu::Add);
-    connect(&table->Editor(), &SheetEditor::SeedChanged, this, &TMDIHost::UpdateActions);
+    connect(&table->Document(), &SystemDocument::SeedChanged, this, &TMDIHost::UpdateActions);
     MdiArea->addSubWindow(table);
     table->showMaximized();
     MdiArea->setActiveSubWindow(table);
-    table->setWindowTitle(caption);
+    table->SetCaption(caption);
     table->raise();
     UpdateActions();
     return table;
@@ -241,7 +241,7 @@ void TMDIHost::UpdateActions() {
     TTable* active = ActiveTable();
     Bearbeiten->Update(active);
     FensterListe->Update();
-    const std::optional<std::uint64_t> seed = active ? active->Editor().Seed() : std::nullopt;
+    const std::optional<std::uint64_t> seed = active ? active->Document().Seed() : std::nullopt;
     Status->setText(seed ? QStringLiteral("Startwert: %1").arg(*seed) : QString());
 }
 
@@ -364,6 +364,7 @@ void TMDIHost::closeEvent(QCloseEvent* event) {
     }
     for (TTable* table : tables)
         table->CloseAgreed();
+    SetMainWindowGeometrySetting(saveGeometry());
     event->accept();
 }
 

@@ -76,8 +76,7 @@ public:
     // The open system windows, as the area has them.
     int TableCount() const;
     int SystemNumber() const { return systemNumber_; }
-    // The open system windows, oldest first; closed ones still waiting to be
-    // deleted are left out.
+    // The open system windows, oldest first (see OpenTables).
     QList<TTable*> Tables() const;
 
     // Creates and shows a new system window captioned "System " and the
@@ -115,7 +114,7 @@ public:
     void SymboleAnordnen1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -131,7 +130,6 @@ private:
     Dialogs& dialogs_;
     QPointer<TAboutBox> aboutBox_;
     int systemNumber_ = 0;
-    bool shown_ = false;
 };
 
 } // namespace kelvoran

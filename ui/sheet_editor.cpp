@@ -1,14 +1,13 @@
 #include "sheet_editor.h"
 
 #include "cell_text.h"
-#include "edit_commands.h"
+#include "document/system_document.h"
 #include "sheet_view.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QScopedValueRollback>
 #include <QUndoStack>
 
 #include <array>
@@ -18,10 +17,6 @@
 namespace kelvoran {
 
 namespace {
-
-QString TypingName() {
-    return QStringLiteral("Eingabe");
-}
 
 // The rows a copy of the sheet holds: the header and the data rows, not the
 // trailing empty row.
@@ -83,42 +78,7 @@ QString PastedCellText(QString text) {
 }
 
 SheetEditor::SheetEditor(SheetTableModel& model, SheetView& view, QObject* parent)
-    : QObject(parent), model_(model), view_(view), stack_(new QUndoStack(this)),
-      typedName_(TypingName()) {
-    connect(&model_, &SheetTableModel::CellTyped, this, &SheetEditor::Typed);
-}
-
-bool SheetEditor::Modified() const {
-    return !stack_->isClean();
-}
-
-void SheetEditor::MarkSaved() {
-    stack_->setClean();
-}
-
-void SheetEditor::Forget() {
-    stack_->clear();
-    ShowSeed(std::nullopt);
-}
-
-void SheetEditor::ShowRoll(SystemSheet rolled, std::uint64_t seed) {
-    view_.CommitOpenEditor();
-    stack_->push(new RollCommand(
-        model_, std::move(rolled), seed, seed_,
-        [this](std::optional<std::uint64_t> shown) { ShowSeed(shown); },
-        QStringLiteral("Automatische Erstellung")));
-}
-
-void SheetEditor::ShowSeed(std::optional<std::uint64_t> seed) {
-    if (seed == seed_)
-        return;
-    seed_ = seed;
-    emit SeedChanged();
-}
-
-void SheetEditor::Typed(const CellChange& change) {
-    stack_->push(new CellCommand(model_, change, typedName_));
-}
+    : QObject(parent), model_(model), view_(view) {}
 
 QWidget* SheetEditor::OpenEditor() const {
     return view_.Delegate()->OpenEditor();
@@ -128,18 +88,17 @@ bool SheetEditor::WriteCurrentCell(const QString& text, const QString& name) {
     const QModelIndex current = view_.currentIndex();
     if (!current.isValid())
         return false;
-    const QScopedValueRollback<QString> naming(typedName_, name);
-    return model_.setData(current, text, Qt::EditRole);
+    return model_.Type(current, text, name);
 }
 
 void SheetEditor::Undo() {
     view_.CommitOpenEditor();
-    stack_->undo();
+    model_.Document().UndoStack().undo();
 }
 
 void SheetEditor::Redo() {
     view_.CommitOpenEditor();
-    stack_->redo();
+    model_.Document().UndoStack().redo();
 }
 
 void SheetEditor::Cut() {
@@ -194,8 +153,7 @@ void SheetEditor::InsertRow() {
     // above the trailing row.
     const int row = current.isValid() ? current.row() + 1 : model_.Sheet().RowCount() - 1;
     const int column = current.isValid() ? current.column() : colOrbit;
-    stack_->push(
-        new RowCommand(model_, RowCommand::Kind::Insert, row, QStringLiteral("Zeile einfügen")));
+    model_.Document().InsertRow(row, QStringLiteral("Zeile einfügen"));
     view_.setCurrentIndex(model_.index(row - 1, column));
 }
 
@@ -205,13 +163,11 @@ void SheetEditor::DeleteRow() {
     if (!current.isValid())
         return;
     const int row = current.row() + 1;
-    if (row >= model_.Sheet().RowCount() - 1) {
+    const int column = current.column();
+    if (!model_.Document().RemoveRow(row, QStringLiteral("Zeile löschen"))) {
         QApplication::beep(); // the trailing row is where the next row goes
         return;
     }
-    const int column = current.column();
-    stack_->push(
-        new RowCommand(model_, RowCommand::Kind::Remove, row, QStringLiteral("Zeile löschen")));
     view_.setCurrentIndex(model_.index(row - 1, column));
 }
 

@@ -1,5 +1,6 @@
 #include "system_map.h"
 
+#include "document/system_document.h"
 #include "storage/windows1252.h"
 
 #include <QHelpEvent>
@@ -31,6 +32,11 @@ SystemMapView::SystemMapView(const SystemSheet& sheet, QWidget* parent)
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(QStringLiteral("Systemkarte"));
+}
+
+SystemMapView::SystemMapView(const SystemDocument& document, QWidget* parent)
+    : SystemMapView(document.Sheet(), parent) {
+    connect(&document, &SystemDocument::Changed, this, &SystemMapView::SheetChanged);
 }
 
 void SystemMapView::SheetChanged() {

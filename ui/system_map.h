@@ -11,20 +11,24 @@
 
 namespace kelvoran {
 
+class SystemDocument;
+
 // A row's values as a tooltip shows them: one line "Header: Wert" per cell
 // that is not empty, in column order, the headers as the sheet's row 0 holds
 // them (the program's own where that is empty).
 QString RowToolTip(const CellRow& header, const CellRow& cells);
 
 // The system map of a window, below its grid. Draws the reading of the
-// window's sheet; reads and lays out again, before the next paint, whenever
-// the sheet or the size changed, so an edit shows at once. Pointing at a
+// window's document; reads and lays out again, before the next paint,
+// whenever the sheet or the size changed, so an edit shows at once. Pointing at a
 // symbol shows its row's values, clicking it reports its row.
 class SystemMapView final : public QWidget {
     Q_OBJECT
 public:
-    // The sheet must outlive the view.
+    // The sheet must outlive the view; SheetChanged tells it of changes.
     explicit SystemMapView(const SystemSheet& sheet, QWidget* parent = nullptr);
+    // Follows every change of the document, which must outlive the view.
+    explicit SystemMapView(const SystemDocument& document, QWidget* parent = nullptr);
 
     // The sheet changed.
     void SheetChanged();

@@ -1,8 +1,8 @@
 #include "table.h"
 
 #include "button_style.h"
+#include "document/system_document.h"
 #include "formats/file_formats.h"
-#include "generator/generator.h"
 #include "pictures.h"
 #include "render/system_pages.h"
 #include "sheet_editor.h"
@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QDate>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -28,9 +29,23 @@ QString CaptionForPath(const QString& path) {
     return path.mid(last + 1);
 }
 
-TTable::TTable(Dialogs& dialogs, QWidget* parent) : QMdiSubWindow(parent), dialogs_(dialogs) {
+namespace {
+// Shown where the caption goes, "*" while the document is modified. Qt reads
+// a doubled mark as the text "[*]", which a file's name may hold.
+const QString ModifiedMark = QStringLiteral("[*]");
+const QString MarkAsText = QStringLiteral("[*][*]");
+} // namespace
+
+TTable::TTable(Dialogs& dialogs, QWidget* parent) : TTable(dialogs, *new SystemDocument, parent) {
+    // Its own document goes with the window, after the grid and the map that
+    // show it: the window's children are deleted in the order they were made.
+    document_->setParent(this);
+}
+
+TTable::TTable(Dialogs& dialogs, SystemDocument& document, QWidget* parent)
+    : QMdiSubWindow(parent), dialogs_(dialogs), document_(&document) {
     setAttribute(Qt::WA_DeleteOnClose); // released once its close event has returned
-    setWindowTitle(QStringLiteral("Table"));
+    SetCaption(QStringLiteral("Table"));
     setWindowIcon(TablePicture());
     resize(232, 267);
 
@@ -40,9 +55,10 @@ TTable::TTable(Dialogs& dialogs, QWidget* parent) : QMdiSubWindow(parent), dialo
     Splitter = new QSplitter(Qt::Vertical, this);
     Splitter->setChildrenCollapsible(false);
     StringGrid1 = new SheetView(Splitter);
-    model_ = new SheetTableModel(this);
+    model_ = new SheetTableModel(document, this);
     StringGrid1->setModel(model_);
-    Map = new SystemMapView(model_->Sheet(), Splitter);
+    // Every change of the sheet, typed, rolled or read, redraws the map.
+    Map = new SystemMapView(document, Splitter);
     Splitter->addWidget(StringGrid1);
     Splitter->addWidget(Map);
     // The map takes about a third of the height, and keeps it as the window
@@ -53,12 +69,8 @@ TTable::TTable(Dialogs& dialogs, QWidget* parent) : QMdiSubWindow(parent), dialo
     setWidget(Splitter);
 
     editor_ = new SheetEditor(*model_, *StringGrid1, this);
-    // Every change of the sheet, typed, rolled or read, redraws the map.
-    const auto redraw = [this] { Map->SheetChanged(); };
-    connect(model_, &QAbstractItemModel::dataChanged, Map, redraw);
-    connect(model_, &QAbstractItemModel::rowsInserted, Map, redraw);
-    connect(model_, &QAbstractItemModel::rowsRemoved, Map, redraw);
-    connect(model_, &QAbstractItemModel::modelReset, Map, redraw);
+    setWindowModified(document.Modified());
+    connect(&document, &SystemDocument::ModifiedChanged, this, &QWidget::setWindowModified);
     connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, Map,
             [this](const QModelIndex& current) {
                 // Model row r is sheet row r + 1.
@@ -73,40 +85,56 @@ TTable::TTable(Dialogs& dialogs, QWidget* parent) : QMdiSubWindow(parent), dialo
 }
 
 const SystemSheet& TTable::Sheet() const {
-    return model_->Sheet();
+    return document_->Sheet();
 }
 
 bool TTable::Modified() const {
-    return editor_->Modified();
+    return document_->Modified();
 }
 
-void TTable::showEvent(QShowEvent* event) {
-    QMdiSubWindow::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
+const QString& TTable::FileName() const {
+    return document_->FilePath();
+}
+
+QString TTable::Caption() const {
+    QString caption = windowTitle();
+    if (caption.endsWith(ModifiedMark))
+        caption.chop(ModifiedMark.size());
+    return caption.replace(MarkAsText, ModifiedMark);
+}
+
+void TTable::SetCaption(const QString& caption) {
+    setWindowTitle(QString(caption).replace(ModifiedMark, MarkAsText) + ModifiedMark);
+}
+
+bool TTable::event(QEvent* event) {
+    // Qt polishes a widget once, before it is first shown.
+    if (event->type() == QEvent::Polish)
         FormShow();
-    }
+    return QMdiSubWindow::event(event);
 }
 
-// The window may be shown only after it was given a system (a main window
-// that is shown after an Open): nothing here may touch the sheet, its name or
-// Modified, which the constructor set up.
+// The window may be shown first after its document was filled: a main window
+// that is shown only after an Open, or a window opened on a document held
+// elsewhere. So nothing here touches the document; a new one comes empty,
+// unnamed and not modified.
 void TTable::FormShow() {
     SwitchOffButtonPictures();
 }
 
+// A closed window is hidden until it is deleted.
 void TTable::FormActivate() {
-    if (!closed_)
+    if (!isHidden())
         emit Activated();
 }
 
 void TTable::closeEvent(QCloseEvent* event) {
-    if (closed_) {
+    if (isHidden()) {
         event->accept();
         return;
     }
     CommitOpenEditor();
-    if (!closeAgreed_ && !FormCloseQuery()) {
+    if (!FormCloseQuery()) {
         event->ignore();
         return;
     }
@@ -119,7 +147,7 @@ bool TTable::FormCloseQuery() {
     CommitOpenEditor();
     if (!Modified())
         return true;
-    switch (dialogs_.ShowMessage(MessageKind::Confirmation, SaveChangesQuestion(windowTitle()),
+    switch (dialogs_.ShowMessage(MessageKind::Confirmation, SaveChangesQuestion(Caption()),
                                  MessageButtons::YesNoCancel)) {
     case Answer::Yes:
         try {
@@ -137,13 +165,14 @@ bool TTable::FormCloseQuery() {
     return false;
 }
 
+// What closing does once it was agreed, without the question.
 void TTable::CloseAgreed() {
-    closeAgreed_ = true;
-    close();
+    hide();
+    FormClose();
+    deleteLater();
 }
 
 void TTable::FormClose() {
-    closed_ = true;
     emit Closed();
     // Qt deletes the window (WA_DeleteOnClose) after this event has returned.
 }
@@ -157,21 +186,17 @@ bool TTable::GenerateSystem(std::optional<std::uint64_t> seed) {
     if (Sheet().RowCount() > 2 && dialogs_.ShowMessage(MessageKind::Confirmation, DiscardQuestion(),
                                                        MessageButtons::OkCancel) != Answer::Ok)
         return false;
-    // The window picks the clock's seed itself, to show it.
-    const std::uint64_t used = seed.value_or(ClockSeed());
-    SystemSheet rolled;
-    Generator generator(rolled, source_);
-    generator.GenerateSystem(used);
-    editor_->ShowRoll(std::move(rolled), used);
+    CommitOpenEditor();
+    kelvoran::GenerateSystem(*document_, seed);
     StringGrid1->resizeColumnsToContents();
     return true;
 }
 
 bool TTable::SaveSystem() {
     CommitOpenEditor();
-    if (fileName_.isEmpty())
+    if (FileName().isEmpty())
         return SaveSystemAs();
-    return WriteSystemFile(fileName_);
+    return WriteSystemFile(FileName());
 }
 
 bool TTable::SaveSystemAs() {
@@ -184,15 +209,15 @@ bool TTable::SaveSystemAs() {
             return false;
     } while (!MayReplace(*path));
     // Both stay even when writing fails.
-    fileName_ = *path;
-    setWindowTitle(CaptionForPath(*path));
+    document_->SetFilePath(*path);
+    SetCaption(CaptionForPath(*path));
     return WriteSystemFile(*path);
 }
 
 bool TTable::WriteSystemFile(const QString& path) {
     CommitOpenEditor();
     try {
-        kelvoran::WriteSystemFile(Sheet(), path);
+        kelvoran::WriteSystemFile(*document_, path);
     } catch (const FileError& error) {
         // A shared folder may take no new file while the file itself may be
         // written: the only way left is into the file, which loses the old
@@ -201,9 +226,8 @@ bool TTable::WriteSystemFile(const QString& path) {
             dialogs_.ShowMessage(MessageKind::Confirmation, OverwriteInPlaceQuestion(),
                                  MessageButtons::YesNo) != Answer::Yes)
             throw;
-        kelvoran::WriteSystemFile(Sheet(), path, WriteMode::InPlace);
+        kelvoran::WriteSystemFile(*document_, path, WriteMode::InPlace);
     }
-    editor_->MarkSaved();
     emit FileUsed(path);
     return true;
 }
@@ -222,7 +246,7 @@ std::optional<QString>
 TTable::AskOtherFilePath(std::optional<QString> (Dialogs::*ask)(const QString& name)) {
     CommitOpenEditor();
     // Offered under the window's name, without the system file's extension.
-    QString name = windowTitle();
+    QString name = Caption();
     if (name.endsWith(QStringLiteral(".KVX"), Qt::CaseInsensitive))
         name.chop(4);
     std::optional<QString> path;
@@ -242,7 +266,7 @@ bool TTable::SaveMapAs() {
     // A name the dialog gave no picture's extension gets the first picture.
     const FormatList pictures = MapFormats();
     const FileFormat* format = FormatOfPath(*path, pictures);
-    WriteFormatFile(format ? *format : *pictures.front(), Sheet(), windowTitle(), *path);
+    WriteFormatFile(format ? *format : *pictures.front(), Sheet(), Caption(), *path);
     return true;
 }
 
@@ -252,7 +276,7 @@ bool TTable::ExportSystem() {
         return false;
     // Any other name gets the system for other programs, its JSON.
     const FileFormat* format = FormatOfPath(*path, ExportFormats());
-    WriteFormatFile(format ? *format : *FormatNamed(u"json"), Sheet(), windowTitle(), *path);
+    WriteFormatFile(format ? *format : *FormatNamed(u"json"), Sheet(), Caption(), *path);
     return true;
 }
 
@@ -260,7 +284,7 @@ void TTable::ShowPages(bool print) {
     CommitOpenEditor();
     dialogs_.ShowPages(print, [this](QPrinter& printer) {
         QPainter painter(&printer);
-        SystemPages(Sheet(), windowTitle(), QDate::currentDate()).Paint(painter, printer);
+        SystemPages(Sheet(), Caption(), QDate::currentDate()).Paint(painter, printer);
     });
 }
 
@@ -281,24 +305,18 @@ void TTable::SelectRow(int row) {
 
 bool TTable::ReadSystemFile(const QString& path) {
     // The caption names the file before it is opened.
-    setWindowTitle(CaptionForPath(path));
+    SetCaption(CaptionForPath(path));
     try {
         // Another format (a system's JSON) comes in as its rows. The window
         // takes no file name from it: Save writes a system file, never over
         // the JSON.
         if (const FileFormat& format = ReadFormatOfPath(path); &format != &SystemFileFormat()) {
-            model_->SetSheet(format.read(path));
-            fileName_.clear();
-            editor_->Forget();
+            document_->Load(format.read(path), QString());
             StringGrid1->resizeColumnsToContents();
             emit FileUsed(path);
             return true;
         }
-        // The file arrives whole or not at all, and reaches the grid in one
-        // reset instead of a signal for every cell of a big file.
-        model_->SetSheet(kelvoran::ReadSystemFile(path));
-        fileName_ = path;
-        editor_->Forget();
+        kelvoran::ReadSystemFile(*document_, path);
         StringGrid1->resizeColumnsToContents();
         emit FileUsed(path);
         return true;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dialogs.h"
-#include "generator/dice.h"
 #include "generator/system_sheet.h"
 
 #include <QMdiSubWindow>
@@ -17,39 +16,51 @@ namespace kelvoran {
 class SheetEditor;
 class SheetTableModel;
 class SheetView;
+class SystemDocument;
 class SystemMapView;
 
 // A window's caption for a path: the path without its directories ("/" and
 // "\" both count as separators).
 QString CaptionForPath(const QString& path);
 
-// A system window: one star system in the main window's area. Owns its sheet
-// (through the grid's model) with FileName and Modified, and runs the
-// generator and the file operations on it. Below the grid, in a splitter,
-// the system map shows the same sheet; the map and the grid select together.
+// A system window: one star system in the main window's area. Shows one
+// document (its sheet, FileName and Modified) and runs the generator and the
+// file operations on it, asking the user what they need. Below the grid, in
+// a splitter, the system map shows the same sheet; the map and the grid
+// select together. The caption is the window's title with "[*]", which Qt
+// shows as "*" while the document is modified.
 class TTable final : public QMdiSubWindow {
     Q_OBJECT
 public:
+    // A window with a new, empty document of its own.
     explicit TTable(Dialogs& dialogs, QWidget* parent = nullptr);
+    // A window on a document held elsewhere, which must outlive the window.
+    TTable(Dialogs& dialogs, SystemDocument& document, QWidget* parent = nullptr);
 
     QSplitter* Splitter;
     SheetView* StringGrid1;
     SystemMapView* Map;
 
+    SystemDocument& Document() const { return *document_; }
     const SystemSheet& Sheet() const;
     SheetTableModel& Model() { return *model_; }
-    // Every change the user makes goes through it, undoably.
+    // The edit commands on the grid's current cell, each undoable.
     SheetEditor& Editor() { return *editor_; }
     // The system holds generated or typed data that was not saved: the sheet
     // is not the one last read or written, after undo and redo as well.
     bool Modified() const;
     // The file the window was read from or last saved to; empty until then.
-    const QString& FileName() const { return fileName_; }
+    const QString& FileName() const;
+
+    // The caption as the user reads it, in the window list and in questions:
+    // without the modified mark.
+    QString Caption() const;
+    void SetCaption(const QString& caption);
 
     // Rolls a new system after asking "Aktuelle Daten verwerfen?" when the
     // sheet holds data; false when the user kept it, and then nothing has
     // changed. Without a seed the window takes one from the clock; either
-    // way the seed is shown (Editor().Seed()), so the system can be rolled
+    // way the seed is shown (Document().Seed()), so the system can be rolled
     // again. The roll can be undone.
     bool GenerateSystem(std::optional<std::uint64_t> seed = std::nullopt);
     // Save and Save as; false when the user cancelled the save dialog. Throw
@@ -87,8 +98,6 @@ public:
     // The close question: true when the window may close. Saving failures are
     // reported here and keep the window open.
     bool FormCloseQuery();
-    // Closed and waiting to be deleted.
-    bool IsClosed() const { return closed_; }
     // Closes without asking again, after the main window's quit has asked.
     void CloseAgreed();
 
@@ -101,7 +110,7 @@ signals:
     void FileUsed(const QString& path);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -116,13 +125,9 @@ private:
     bool MayReplace(const QString& path);
 
     Dialogs& dialogs_;
+    SystemDocument* document_;
     SheetTableModel* model_;
     SheetEditor* editor_;
-    QString fileName_;
-    SeededSource source_;
-    bool shown_ = false;
-    bool closeAgreed_ = false;
-    bool closed_ = false;
 };
 
 } // namespace kelvoran

@@ -11,6 +11,7 @@ namespace kelvoran {
 namespace {
 
 const QString MapShownKey = QStringLiteral("Ansicht/Systemkarte");
+const QString MainWindowGeometryKey = QStringLiteral("Ansicht/Hauptfenster");
 
 } // namespace
 
@@ -31,6 +32,14 @@ bool MapShownSetting() {
 
 void SetMapShownSetting(bool shown) {
     ProgramSettings()->setValue(MapShownKey, shown);
+}
+
+QByteArray MainWindowGeometrySetting() {
+    return ProgramSettings()->value(MainWindowGeometryKey).toByteArray();
+}
+
+void SetMainWindowGeometrySetting(const QByteArray& geometry) {
+    ProgramSettings()->setValue(MainWindowGeometryKey, geometry);
 }
 
 } // namespace kelvoran

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSettings>
 
 #include <memory>
@@ -17,5 +18,10 @@ std::unique_ptr<QSettings> ProgramSettings();
 // Whether the system windows show the map below the grid; yes at first.
 bool MapShownSetting();
 void SetMapShownSetting(bool shown);
+
+// Where the main window was and how it was shown when it last closed, as
+// QWidget::saveGeometry gives it; empty at first.
+QByteArray MainWindowGeometrySetting();
+void SetMainWindowGeometrySetting(const QByteArray& geometry);
 
 } // namespace kelvoran

@@ -1,5 +1,6 @@
 #include "window_menu.h"
 
+#include "edit_menu.h"
 #include "table.h"
 
 #include <QAction>
@@ -10,7 +11,6 @@
 #include <QMenu>
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace kelvoran {
 
@@ -24,26 +24,15 @@ QList<QMdiSubWindow*> Minimised(const QMdiArea& area) {
     return icons;
 }
 
-// The system windows that are open, oldest first.
+} // namespace
+
 QList<TTable*> OpenTables(const QMdiArea& area) {
     QList<TTable*> tables;
     for (QMdiSubWindow* window : area.subWindowList(QMdiArea::CreationOrder))
-        if (auto* table = qobject_cast<TTable*>(window); table && !table->IsClosed())
+        if (auto* table = qobject_cast<TTable*>(window); table && !table->isHidden())
             tables.append(table);
     return tables;
 }
-
-// The platform's keys for a command and these, each once.
-QList<QKeySequence> WithKeys(QKeySequence::StandardKey command,
-                             std::initializer_list<QKeyCombination> keys) {
-    QList<QKeySequence> all = QKeySequence::keyBindings(command);
-    for (const QKeyCombination key : keys)
-        if (!all.contains(QKeySequence(key)))
-            all.append(QKeySequence(key));
-    return all;
-}
-
-} // namespace
 
 int ArrangeIcons(QMdiArea& area) {
     const QRect bounds = area.viewport()->rect();
@@ -83,9 +72,9 @@ WindowMenu::WindowMenu(QMenu& menu, QMdiArea& area)
     Schliessen = menu_.addAction(QStringLiteral("&Schließen"));
     // Ctrl+F4 and Ctrl+W on every platform, as the desktops' own keys.
     Schliessen->setShortcuts(
-        WithKeys(QKeySequence::Close, {Qt::CTRL | Qt::Key_F4, Qt::CTRL | Qt::Key_W}));
+        StandardKeys(QKeySequence::Close, {Qt::CTRL | Qt::Key_F4, Qt::CTRL | Qt::Key_W}));
     NaechstesFenster = menu_.addAction(QStringLiteral("&Nächstes Fenster"));
-    NaechstesFenster->setShortcuts(WithKeys(QKeySequence::NextChild, {Qt::CTRL | Qt::Key_Tab}));
+    NaechstesFenster->setShortcuts(StandardKeys(QKeySequence::NextChild, {Qt::CTRL | Qt::Key_Tab}));
     listSeparator_ = menu_.addSeparator();
     list_->setExclusive(true);
 
@@ -127,7 +116,7 @@ void WindowMenu::UpdateList() {
     QMdiSubWindow* active = area_.currentSubWindow();
     for (qsizetype i = 0; i < tables.size(); ++i) {
         TTable* table = tables[i];
-        QString caption = table->windowTitle();
+        QString caption = table->Caption();
         caption.replace(u'&', QStringLiteral("&&"));
         // The first nine are chosen by their number.
         const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(caption)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 class QAction;
@@ -9,6 +10,12 @@ class QMdiSubWindow;
 class QMenu;
 
 namespace kelvoran {
+
+class TTable;
+
+// The system windows of the area that are open, oldest first: a closed one
+// is hidden until it is deleted, and left out.
+QList<TTable*> OpenTables(const QMdiArea& area);
 
 // Puts the icons of the minimised system windows in rows along the bottom of
 // the area, left to right, the next row above when one is full, and above

@@ -130,7 +130,7 @@ protected:
             open(host, dialogs, path);
             FlushDeferredDeletes();
             for (TTable* table : host.Tables())
-                outcome.captions.append(table->windowTitle());
+                outcome.captions.append(table->Caption());
             outcome.tableCount = host.TableCount();
             outcome.saveEnabled = host.ButtonSave->isEnabled();
             if (TTable* table = host.ActiveTable()) {
@@ -204,8 +204,8 @@ TEST(ProgramStartWithFiles, OpensEachFileInAWindowOfItsOwn) {
         EXPECT_TRUE(host->isVisible());
         const QList<TTable*> tables = host->Tables();
         ASSERT_EQ(tables.size(), 2);
-        EXPECT_EQ(tables[0]->windowTitle(), u"ALPHA.KVX"_qs);
-        EXPECT_EQ(tables[1]->windowTitle(), u"beta.kvx"_qs);
+        EXPECT_EQ(tables[0]->Caption(), u"ALPHA.KVX"_qs);
+        EXPECT_EQ(tables[1]->Caption(), u"beta.kvx"_qs);
         EXPECT_EQ(tables[0]->FileName(), alpha);
         EXPECT_EQ(tables[1]->FileName(), folder.filePath(u"beta.kvx"_qs));
         EXPECT_EQ(tables[0]->Sheet().CellText(colName, 1), "Planet-1");

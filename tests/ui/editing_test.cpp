@@ -2,12 +2,12 @@
 // cell and for the whole system, rows in and out, and the keys.
 #include "ui_fixture.h"
 
+#include "document/sheet_rows.h"
 #include "generator/generator.h"
 #include "storage/system_file.h"
 #include "ui/cell_text.h"
 #include "ui/edit_menu.h"
 #include "ui/sheet_editor.h"
-#include "ui/sheet_rows.h"
 #include "ui/window_menu.h"
 
 #include <QClipboard>
@@ -520,7 +520,7 @@ struct KeyCase {
     // Known only once the application runs.
     QKeySequence Sequence() const {
         return standard == QKeySequence::UnknownKey ? QKeySequence(key)
-                                                    : StandardKeys(standard, key).value(0);
+                                                    : StandardKeys(standard, {key}).value(0);
     }
 };
 

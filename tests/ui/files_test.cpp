@@ -54,11 +54,11 @@ TEST_P(SaveAsOntoAFile, AsksBeforeReplacingIt) {
         const QString path = PathOf(QString::fromUtf8(c.writtenTo));
         EXPECT_TRUE(ReadFile(path).startsWith(HeaderLine()));
         EXPECT_EQ(table->FileName(), path);
-        EXPECT_EQ(table->windowTitle(), QString::fromUtf8(c.writtenTo));
+        EXPECT_EQ(table->Caption(), QString::fromUtf8(c.writtenTo));
         EXPECT_FALSE(table->Modified());
     } else {
         EXPECT_TRUE(table->FileName().isEmpty());
-        EXPECT_EQ(table->windowTitle(), QStringLiteral("System 1"));
+        EXPECT_EQ(table->Caption(), QStringLiteral("System 1"));
         EXPECT_TRUE(table->Modified());
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("ALPHA.KVX")});
@@ -252,8 +252,8 @@ TEST_F(Files, QuitShowsTheWindowItAsksAbout) {
         TTable* active = host->ActiveTable();
         ASSERT_NE(active, nullptr);
         EXPECT_FALSE(active->isMinimized());
-        EXPECT_TRUE(message.text.contains(active->windowTitle())) << ToStd(message.text);
-        seen.append(active->windowTitle());
+        EXPECT_TRUE(message.text.contains(active->Caption())) << ToStd(message.text);
+        seen.append(active->Caption());
     };
     dialogs.answers = {Answer::No, Answer::Cancel};
     host->Quit->trigger();

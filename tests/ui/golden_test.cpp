@@ -43,7 +43,7 @@ TEST_P(WindowGolden, RollSaveOpenSaveKeepsTheRollersBytes) {
     host->Open->trigger();
     TTable* reopened = host->ActiveTable();
     ASSERT_NE(reopened, rolled);
-    EXPECT_EQ(reopened->windowTitle(), QStringLiteral("ERST.KVX"));
+    EXPECT_EQ(reopened->Caption(), QStringLiteral("ERST.KVX"));
     EXPECT_FALSE(reopened->Modified());
     const QString second = PathOf(QStringLiteral("ZWEIT.KVX"));
     dialogs.savePaths = {second};

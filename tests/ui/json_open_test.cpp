@@ -29,7 +29,7 @@ TEST_F(JsonOpen, OpensAsASystemWithoutTakingTheJsonsName) {
     TTable* table = host->ActiveTable();
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(table->windowTitle(), QStringLiteral("ALPHA.json"));
+    EXPECT_EQ(table->Caption(), QStringLiteral("ALPHA.json"));
     EXPECT_FALSE(table->Modified());
     // Save must not write a system file over the JSON: it asks for a name.
     EXPECT_TRUE(table->FileName().isEmpty());
@@ -79,7 +79,7 @@ TEST_P(Export, WritesTheFormOfTheExtension) {
     dialogs.exportPaths = {path};
     host->Exportieren->trigger();
     EXPECT_TRUE(dialogs.messages.empty()) << ToStd(dialogs.Texts().join(u'\n'));
-    EXPECT_EQ(dialogs.exportNames, QStringList{table->windowTitle()});
+    EXPECT_EQ(dialogs.exportNames, QStringList{table->Caption()});
     EXPECT_TRUE(ReadFile(path).startsWith(GetParam().begins))
         << ReadFile(path).left(40).toStdString();
     EXPECT_TRUE(table->Modified()) << "an export is no save";

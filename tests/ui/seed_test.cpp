@@ -65,7 +65,7 @@ TEST_P(RollWithSeed, RollsWhatTheRollerWritesForIt) {
     EXPECT_EQ(FileBytes(table->Sheet()), systems[c.index].toStdString());
     EXPECT_TRUE(table->Modified());
     EXPECT_EQ(host->Status->text(), StatusFor(c.seed));
-    EXPECT_EQ(table->Editor().Seed(), c.seed);
+    EXPECT_EQ(table->Document().Seed(), c.seed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, RollWithSeed,
@@ -86,7 +86,7 @@ TEST_F(Seeds, AutoShowsItsClockSeedWhichRollsTheSameAgain) {
     bool number = false;
     const std::uint64_t seed = status.mid(11).toULongLong(&number);
     ASSERT_TRUE(number) << ToStd(status);
-    EXPECT_EQ(table->Editor().Seed(), seed);
+    EXPECT_EQ(table->Document().Seed(), seed);
     EXPECT_EQ(FileBytes(table->Sheet()), RollerOutput(seed).toStdString());
 
     // The seed dialog offers it; cancelled, nothing is asked or changed.

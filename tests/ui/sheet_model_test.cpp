@@ -67,7 +67,7 @@ TEST(SheetTableModel, ShowsRowZeroAsTheHeaderAndTheRestAsRows) {
     sheet.SetCellText("Planet-\x80", colName, cursor);
     sheet.NextRow(cursor);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-    model.SetSheet(sheet);
+    model.Document().SetSheet(sheet);
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.data(model.index(0, colName), Qt::DisplayRole).toString(),
@@ -75,7 +75,7 @@ TEST(SheetTableModel, ShowsRowZeroAsTheHeaderAndTheRestAsRows) {
     EXPECT_EQ(model.data(model.index(1, colName), Qt::DisplayRole).toString(), QString());
     EXPECT_TRUE(model.flags(model.index(0, colOrbit)) & Qt::ItemIsEditable);
 
-    model.SetSheet(SystemSheet());
+    model.Document().SetSheet(SystemSheet());
     EXPECT_EQ(resets.count(), 2);
     EXPECT_EQ(model.rowCount(), 1);
 }
@@ -183,7 +183,7 @@ TEST_P(RolledSheet, ReplacesTheRowsWithoutAReset) {
                          for (int r = first; r <= last; ++r)
                              arriving.append(model.index(r, colName).data().toString());
                      });
-    model.ShowRolledSheet(rolled);
+    model.Document().ShowRolledSheet(rolled);
 
     EXPECT_EQ(ShownRows(model), expected);
     EXPECT_EQ(model.Sheet().RowCount(), rolled.RowCount());
@@ -249,7 +249,7 @@ TEST_F(Grid, ModelFollowsGenerationAndDiscarding) {
     ASSERT_TRUE(table->GenerateSystem(7));
     EXPECT_EQ(table->Model().rowCount(), table->Sheet().RowCount() - 1);
     EXPECT_LT(table->Model().rowCount(), more);
-    table->Model().SetSheet(SystemSheet());
+    table->Model().Document().SetSheet(SystemSheet());
     EXPECT_EQ(table->Model().rowCount(), 1);
 }
 
@@ -454,7 +454,7 @@ TEST_P(CellEditor, RefusesWhatTheFileCannotHold) {
     // 230 characters elsewhere in the row leave room for 254 - 245 = 9.
     SystemSheet sheet;
     sheet.SetCellText(Repeat('x', 230), colDataGrid, 1);
-    table->Model().SetSheet(sheet);
+    table->Model().Document().SetSheet(sheet);
     QLineEdit* editor = TypeIntoCell(*table->StringGrid1, 0, colName, QStringLiteral("a"), false);
     ASSERT_NE(editor, nullptr);
     QSignalSpy rejected(editor, &QLineEdit::inputRejected);
@@ -488,7 +488,7 @@ TEST_F(Grid, EditorChecksTheSheetShownNow) {
     ASSERT_NE(editor, nullptr);
     SystemSheet crowded;
     crowded.SetCellText(Repeat('x', 230), colDataGrid, 1);
-    table->Model().ShowRolledSheet(crowded);
+    table->Model().Document().ShowRolledSheet(crowded);
     ASSERT_EQ(table->StringGrid1->Delegate()->OpenEditor(), editor);
     QSignalSpy rejected(editor, &QLineEdit::inputRejected);
     TypeText(editor, QStringLiteral("bcdefghijk"));

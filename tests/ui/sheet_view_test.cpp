@@ -52,7 +52,7 @@ protected:
         view.resize(400, 200);
     }
 
-    void Show(const QStringList& names) { model.SetSheet(SheetOfNames(names)); }
+    void Show(const QStringList& names) { model.Document().SetSheet(SheetOfNames(names)); }
 
     QImage Paint(int row, const QRect& cell,
                  QStyle::State state = QStyle::State_Enabled | QStyle::State_Active) {
@@ -211,7 +211,7 @@ protected:
         SystemSheet sheet = testing::SheetOf(views);
         // A line break in a cell, as a loaded file may have one.
         sheet.SetCellText("Zwei\nZeilen", colName, 82);
-        model.SetSheet(std::move(sheet));
+        model.Document().SetSheet(std::move(sheet));
 
         window.resize(1300, 420);
         view.setModel(&model);

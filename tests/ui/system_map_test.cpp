@@ -76,7 +76,7 @@ protected:
     // A new window showing the sheet.
     TTable* WindowWith(SystemSheet sheet) {
         TTable* table = NewWindow();
-        table->Model().SetSheet(std::move(sheet));
+        table->Model().Document().SetSheet(std::move(sheet));
         QCoreApplication::processEvents();
         return table;
     }

@@ -68,7 +68,7 @@ protected:
     void Minimise(TTable* table) const {
         host->MdiArea->setActiveSubWindow(table);
         table->showMinimized();
-        EXPECT_TRUE(table->isMinimized()) << ToStd(table->windowTitle());
+        EXPECT_TRUE(table->isMinimized()) << ToStd(table->Caption());
     }
 
     QString PathOf(const QString& name) const { return folder.filePath(name); }
@@ -89,7 +89,7 @@ protected:
     QStringList Captions() const {
         QStringList captions;
         for (TTable* table : host->Tables())
-            captions.append(table->windowTitle());
+            captions.append(table->Caption());
         return captions;
     }
 

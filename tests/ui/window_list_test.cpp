@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QWindow>
 
 #include <ostream>
 #include <set>
@@ -162,6 +163,42 @@ TEST_F(Menus, FensterListsTheOpenWindowsWithTheActiveOneChecked) {
     EXPECT_EQ(many[9], u"10 System 11"_qs);
 }
 
+// Unsaved work shows as Qt marks it, a "*" in the title; the window list
+// and the questions name the window by its plain caption.
+TEST_F(Menus, TheCaptionMarksUnsavedWorkTheQtWay) {
+    TTable* table = NewWindow();
+    EXPECT_FALSE(table->isWindowModified());
+    host->ButtonAuto->click();
+    EXPECT_TRUE(table->isWindowModified());
+    EXPECT_EQ(table->windowTitle(), u"System 1[*]"_qs);
+    EXPECT_EQ(table->Caption(), u"System 1"_qs);
+    EXPECT_EQ(ListedWindows(*host->Fenster1), QStringList{u"&1 System 1"_qs});
+    // The main window's title names its maximised window; the mark is not shown as text.
+    ASSERT_NE(host->windowHandle(), nullptr);
+    EXPECT_FALSE(host->windowHandle()->title().contains(u"[*]"_qs))
+        << ToStd(host->windowHandle()->title());
+    dialogs.answers = {Answer::Cancel};
+    EXPECT_FALSE(table->close());
+    EXPECT_EQ(dialogs.Texts(), QStringList{u"Änderungen in System 1 speichern?"_qs});
+
+    // Undone, the roll leaves the window as it was: not modified.
+    host->Bearbeiten->Rueckgaengig->trigger();
+    EXPECT_FALSE(table->isWindowModified());
+    host->Bearbeiten->Wiederherstellen->trigger();
+    EXPECT_TRUE(table->isWindowModified());
+    dialogs.savePaths = {PathOf(u"ALPHA.KVX"_qs)};
+    host->Save->trigger();
+    EXPECT_FALSE(table->isWindowModified());
+    EXPECT_EQ(table->windowTitle(), u"ALPHA.KVX[*]"_qs);
+    EXPECT_EQ(ListedWindows(*host->Fenster1), QStringList{u"&1 ALPHA.KVX"_qs});
+
+    // A name may hold the mark itself: it stays text.
+    dialogs.savePaths = {PathOf(u"a[*]b.KVX"_qs)};
+    host->Speichernunter1->trigger();
+    EXPECT_EQ(table->Caption(), u"a[*]b.KVX"_qs);
+    EXPECT_EQ(ListedWindows(*host->Fenster1), QStringList{u"&1 a[*]b.KVX"_qs});
+}
+
 TEST_F(Menus, CloseAndNextWindow) {
     TTable* first = NewWindow();
     TTable* second = NewWindow();
@@ -228,7 +265,7 @@ TEST_P(MinimisedWindow, StaysVisibleAfterArranging) {
             if (table->isMinimized())
                 continue;
             EXPECT_FALSE(table->geometry().intersects(bounds))
-                << ToStd(table->windowTitle()) << " lies over an icon";
+                << ToStd(table->Caption()) << " lies over an icon";
             EXPECT_GT(table->height(), 0);
         }
     }

@@ -63,12 +63,12 @@ TEST_F(Windows, OpenWithoutNewCaptionsSystemZeroThenTheFileName) {
         WriteFile(QStringLiteral("ALPHA.KVX"), HeaderLine() + "1;L;;Planet-1;Planet;5\r\n");
     // Every caption the new window carries, from its activation on.
     QStringList titles;
-    QObject::connect(host->MdiArea, &QMdiArea::subWindowActivated, host.get(),
-                     [&titles](QMdiSubWindow* window) {
-                         if (window)
-                             QObject::connect(window, &QWidget::windowTitleChanged, window,
-                                              [&titles](const QString& t) { titles.append(t); });
-                     });
+    QObject::connect(
+        host->MdiArea, &QMdiArea::subWindowActivated, host.get(), [&titles](QMdiSubWindow* window) {
+            if (auto* table = qobject_cast<TTable*>(window))
+                QObject::connect(table, &QWidget::windowTitleChanged, table,
+                                 [&titles, table] { titles.append(table->Caption()); });
+        });
     dialogs.openPaths = {path};
     host->Open->trigger();
 
@@ -183,7 +183,7 @@ TEST_P(CloseQuestion, AsksAboutAnUnsavedSystem) {
     if (!c.closes) {
         EXPECT_TRUE(table->isVisible());
         EXPECT_TRUE(table->Modified());
-        EXPECT_EQ(table->windowTitle(), QStringLiteral("System 2"));
+        EXPECT_EQ(table->Caption(), QStringLiteral("System 2"));
     }
     if (yes && c.savePath) {
         EXPECT_TRUE(ReadFile(path).startsWith(HeaderLine() + "Z;"));
@@ -204,7 +204,7 @@ TEST_F(Windows, NoQuestionAfterASuccessfulSave) {
     const QString path = PathOf(QStringLiteral("GAMMA.KVX"));
     dialogs.savePaths = {path};
     host->ButtonSave->click();
-    EXPECT_EQ(table->windowTitle(), QStringLiteral("GAMMA.KVX"));
+    EXPECT_EQ(table->Caption(), QStringLiteral("GAMMA.KVX"));
     EXPECT_FALSE(table->Modified());
     // Save again goes to the same file without a dialog.
     host->Save->trigger();
@@ -220,9 +220,28 @@ TEST_F(Windows, SaveAsAsksForANewName) {
     host->Save->trigger();
     host->Speichernunter1->trigger();
     EXPECT_EQ(dialogs.saveDialogs, 2);
-    EXPECT_EQ(table->windowTitle(), QStringLiteral("TWO.KVX"));
+    EXPECT_EQ(table->Caption(), QStringLiteral("TWO.KVX"));
     EXPECT_EQ(ReadFile(PathOf(QStringLiteral("ONE.KVX"))),
               ReadFile(PathOf(QStringLiteral("TWO.KVX"))));
+}
+
+// Restored from its maximised start, the main window comes back where the
+// user last left it; the first time with the form's own bounds.
+TEST(MainWindow, ComesBackWhereItWasLeft) {
+    ScriptedDialogs dialogs;
+    auto host = std::make_unique<TMDIHost>(dialogs);
+    EXPECT_EQ(host->geometry(), QRect(20, 17, 594, 449));
+    host->show();
+    host->setGeometry(60, 50, 700, 500);
+    const QRect left = host->geometry();
+    host->Quit->trigger();
+    EXPECT_FALSE(host->isVisible());
+    host.reset();
+
+    TMDIHost again(dialogs);
+    EXPECT_EQ(again.geometry(), left);
+    again.showMaximized();
+    EXPECT_TRUE(again.isMaximized());
 }
 
 TEST_F(Windows, QuitStopsAtTheFirstRefusalAndClosesNothing) {
@@ -305,7 +324,7 @@ TEST_F(Windows, FailedSaveIsReportedAndKeepsTheWindowUnsaved) {
     EXPECT_TRUE(table->Modified());
     // Name and caption were set before writing and stay.
     EXPECT_EQ(table->FileName(), folder.path());
-    EXPECT_EQ(table->windowTitle(), CaptionForPath(folder.path()));
+    EXPECT_EQ(table->Caption(), CaptionForPath(folder.path()));
 
     // The close question's save fails the same way: the window stays open.
     dialogs.answers = {Answer::Yes, Answer::Ok};
@@ -421,7 +440,7 @@ TEST_F(Windows, SaveAsCancelledChangesNothing) {
     host->Speichernunter1->trigger();
     host->Save->trigger(); // no name yet: asks as well
     EXPECT_EQ(dialogs.saveDialogs, 2);
-    EXPECT_EQ(table->windowTitle(), QStringLiteral("System 1"));
+    EXPECT_EQ(table->Caption(), QStringLiteral("System 1"));
     EXPECT_TRUE(table->FileName().isEmpty());
     EXPECT_TRUE(table->Modified());
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
@@ -441,7 +460,7 @@ TEST_F(Windows, KeepsPathsLongerThan255Characters) {
     dialogs.savePaths = {path};
     host->Speichernunter1->trigger();
     EXPECT_EQ(table->FileName(), path);
-    EXPECT_EQ(table->windowTitle(), QStringLiteral("Gr\u00f6\u00dfe.KVX"));
+    EXPECT_EQ(table->Caption(), QStringLiteral("Gr\u00f6\u00dfe.KVX"));
     EXPECT_FALSE(table->Modified());
 
     // Closed first: a file that is open in a window only brings that window
@@ -452,7 +471,7 @@ TEST_F(Windows, KeepsPathsLongerThan255Characters) {
     TTable* loaded = host->ActiveTable();
     ASSERT_NE(loaded, table);
     EXPECT_EQ(loaded->FileName(), path);
-    EXPECT_EQ(loaded->windowTitle(), QStringLiteral("Gr\u00f6\u00dfe.KVX"));
+    EXPECT_EQ(loaded->Caption(), QStringLiteral("Gr\u00f6\u00dfe.KVX"));
     EXPECT_EQ(loaded->Sheet().RowCount(), table->Sheet().RowCount());
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -513,7 +532,7 @@ TEST_P(ReadFailure, ShowsTheReadersMessageAndNothingOfTheFile) {
         EXPECT_EQ(table->Sheet().CellText(colName, 2), "Gas-1");
         EXPECT_EQ(resets.count() + inserts.count() + changes.count(), 0);
         EXPECT_EQ(table->FileName(), shownPath);
-        EXPECT_EQ(table->windowTitle(), CaptionForPath(path));
+        EXPECT_EQ(table->Caption(), CaptionForPath(path));
     };
     dialogs.answers = {Answer::Ok};
     EXPECT_FALSE(table->ReadSystemFile(path));
@@ -595,7 +614,7 @@ TEST_P(HiddenHost, KeepsWhatItsWindowHeldWhenShown) {
         host.show();
         QCoreApplication::processEvents();
         ASSERT_TRUE(table->isVisible());
-        EXPECT_EQ(table->windowTitle(), caption);
+        EXPECT_EQ(table->Caption(), caption);
         EXPECT_EQ(table->FileName(), fileName);
         EXPECT_EQ(table->Modified(), modified);
         EXPECT_EQ(table->Sheet().RowCount(), rows);

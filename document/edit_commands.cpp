@@ -1,0 +1,86 @@
+#include "edit_commands.h"
+
+#include "system_document.h"
+
+#include <array>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace kelvoran {
+
+CellCommand::CellCommand(SystemDocument& document, CellChange change, const QString& name)
+    : QUndoCommand(name), document_(document), change_(std::move(change)) {}
+
+void CellCommand::undo() {
+    // A row that typing made a data row held nothing else: it goes again,
+    // and the empty row after it is the trailing row once more.
+    if (change_.rowAdded)
+        document_.RemoveRows(change_.row, 1);
+    else
+        document_.WriteCell(change_.column, change_.row, change_.before);
+}
+
+void CellCommand::redo() {
+    if (!std::exchange(typed_, true)) {
+        document_.WriteTypedCell(change_.column, change_.row, change_.after, change_.rowAdded);
+        return;
+    }
+    if (change_.rowAdded) {
+        RowCells cells{};
+        cells[static_cast<std::size_t>(change_.column)] = change_.after;
+        document_.InsertRows(change_.row, std::span(&cells, 1));
+    } else {
+        document_.WriteCell(change_.column, change_.row, change_.after);
+    }
+}
+
+RowCommand::RowCommand(SystemDocument& document, Kind kind, int row, const QString& name)
+    : QUndoCommand(name), document_(document), kind_(kind), row_(row) {}
+
+void RowCommand::Insert() {
+    document_.InsertRows(row_, std::span(&cells_, 1));
+}
+
+void RowCommand::Remove() {
+    std::vector<RowCells> removed = document_.RemoveRows(row_, 1);
+    if (!removed.empty())
+        cells_ = std::move(removed.front());
+}
+
+void RowCommand::undo() {
+    if (kind_ == Kind::Insert)
+        Remove();
+    else
+        Insert();
+}
+
+void RowCommand::redo() {
+    if (kind_ == Kind::Insert)
+        Insert();
+    else
+        Remove();
+}
+
+RollCommand::RollCommand(SystemDocument& document, SystemSheet rolled, std::uint64_t seed,
+                         std::optional<std::uint64_t> seedBefore, const QString& name)
+    : QUndoCommand(name), document_(document), before_(PackedCopy(document.Sheet())),
+      rolled_(PackedCopy(rolled)), first_(std::move(rolled)), seed_(seed), seedBefore_(seedBefore) {
+}
+
+void RollCommand::undo() {
+    document_.ShowRolledSheet(before_);
+    document_.ShowSeed(seedBefore_);
+}
+
+void RollCommand::redo() {
+    if (first_) {
+        document_.ShowRolledSheet(std::move(*first_));
+        first_.reset();
+    } else {
+        document_.ShowRolledSheet(rolled_);
+    }
+    document_.ShowSeed(seed_);
+}
+
+} // namespace kelvoran

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "generator/system_sheet.h"
+#include "sheet_rows.h"
+
+#include <QString>
+#include <QUndoCommand>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kelvoran {
+
+class SystemDocument;
+
+// What typing changes: one cell's text before and after, in sheet rows, and
+// whether the typed row was the trailing one, which made it a data row.
+struct CellChange {
+    int column = 0;
+    int row = 0;
+    std::string before;
+    std::string after;
+    bool rowAdded = false;
+};
+
+// The undoable changes of a system's sheet. Each changes the sheet only
+// through its document, so that the grid, the map and whatever else shows the
+// sheet follow both ways; none keeps a row number of the grid beyond its own
+// rows.
+
+// A cell given a text by typing, pasting, cutting or clearing, checked before.
+// The first redo changes the sheet as typing does, in place, so that the
+// grid's current cell stays where it was typed.
+class CellCommand final : public QUndoCommand {
+public:
+    CellCommand(SystemDocument& document, CellChange change, const QString& name);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    SystemDocument& document_;
+    CellChange change_;
+    bool typed_ = false;
+};
+
+// One row put in before a row or taken out; the cells of a taken row are kept
+// for the undo.
+class RowCommand final : public QUndoCommand {
+public:
+    enum class Kind { Insert, Remove };
+    RowCommand(SystemDocument& document, Kind kind, int row, const QString& name);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    void Insert();
+    void Remove();
+
+    SystemDocument& document_;
+    Kind kind_;
+    int row_;
+    RowCells cells_{};
+};
+
+// A rolled system in place of the shown one, and back: undo shows the old
+// sheet again cell for cell. The seed it was rolled with goes with it
+// (nothing for a sheet that was not rolled).
+class RollCommand final : public QUndoCommand {
+public:
+    RollCommand(SystemDocument& document, SystemSheet rolled, std::uint64_t seed,
+                std::optional<std::uint64_t> seedBefore, const QString& name);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    SystemDocument& document_;
+    // Both packed; the rolled sheet itself goes to the model on the first redo.
+    SystemSheet before_;
+    SystemSheet rolled_;
+    std::optional<SystemSheet> first_;
+    std::uint64_t seed_;
+    std::optional<std::uint64_t> seedBefore_;
+};
+
+} // namespace kelvoran

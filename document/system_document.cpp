@@ -1,0 +1,178 @@
+#include "system_document.h"
+
+#include "edit_commands.h"
+#include "generator/dice.h"
+#include "generator/generator.h"
+
+#include <QUndoStack>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace kelvoran {
+
+SystemDocument::SystemDocument(QObject* parent) : SystemDocument(SystemSheet(), parent) {}
+
+SystemDocument::SystemDocument(SystemSheet sheet, QObject* parent)
+    : QObject(parent), sheet_(std::move(sheet)), stack_(new QUndoStack(this)) {
+    connect(stack_, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { emit ModifiedChanged(!clean); });
+}
+
+bool SystemDocument::Modified() const {
+    return !stack_->isClean();
+}
+
+void SystemDocument::SetFilePath(const QString& path) {
+    if (path == filePath_)
+        return;
+    filePath_ = path;
+    emit FilePathChanged();
+}
+
+void SystemDocument::Load(SystemSheet sheet, const QString& path) {
+    SetSheet(std::move(sheet));
+    SetFilePath(path);
+    stack_->clear();
+    ShowSeed(std::nullopt);
+}
+
+void SystemDocument::MarkSaved(const QString& path) {
+    SetFilePath(path);
+    stack_->setClean();
+}
+
+bool SystemDocument::TypeCell(int column, int row, std::string text, const QString& name) {
+    if (column < 0 || column >= ColumnCount || row < 1 || row >= sheet_.RowCount())
+        return false;
+    const std::string_view before = sheet_.CellText(column, row);
+    if (text == before)
+        return false;
+    // What is typed into the trailing empty row would be left out of the file:
+    // the row becomes a data row and a new empty row follows.
+    const bool rowAdded = row == sheet_.RowCount() - 1 && !text.empty();
+    stack_->push(new CellCommand(
+        *this, CellChange{column, row, std::string(before), std::move(text), rowAdded}, name));
+    return true;
+}
+
+bool SystemDocument::InsertRow(int row, const QString& name) {
+    if (row < 1 || row > sheet_.RowCount() - 1)
+        return false;
+    stack_->push(new RowCommand(*this, RowCommand::Kind::Insert, row, name));
+    return true;
+}
+
+bool SystemDocument::RemoveRow(int row, const QString& name) {
+    // The trailing row is where the next row goes: it stays.
+    if (row < 1 || row >= sheet_.RowCount() - 1)
+        return false;
+    stack_->push(new RowCommand(*this, RowCommand::Kind::Remove, row, name));
+    return true;
+}
+
+void SystemDocument::ShowRoll(SystemSheet rolled, std::uint64_t seed, const QString& name) {
+    stack_->push(new RollCommand(*this, std::move(rolled), seed, seed_, name));
+}
+
+void SystemDocument::SetSheet(SystemSheet sheet) {
+    emit AboutToReset();
+    sheet_ = std::move(sheet);
+    emit Reset();
+    emit Changed();
+}
+
+void SystemDocument::ShowRolledSheet(SystemSheet sheet) {
+    const int oldRows = sheet_.RowCount();
+    const int newRows = sheet.RowCount();
+    // The rows only one of the two sheets has come and go at the end. Until
+    // the change below, the rows both have still hold the old texts, as the
+    // observers were told.
+    if (newRows < oldRows) {
+        emit RowsAboutToBeRemoved(newRows, oldRows - 1);
+        sheet_.SetRowCount(newRows);
+        emit RowsRemoved();
+    } else if (newRows > oldRows) {
+        emit RowsAboutToBeInserted(oldRows, newRows - 1);
+        sheet_.SetRowCount(newRows);
+        std::array<std::string_view, ColumnCount> texts;
+        for (int row = oldRows; row < newRows; ++row) {
+            sheet.RowTexts(row, texts);
+            sheet_.SetRowTexts(texts, row);
+        }
+        emit RowsInserted();
+    }
+    sheet_ = std::move(sheet);
+    emit CellsChanged(1, std::min(oldRows, newRows) - 1, 0, ColumnCount - 1);
+    emit Changed();
+}
+
+void SystemDocument::WriteCell(int column, int row, std::string_view text) {
+    if (column < 0 || column >= ColumnCount || row < 1 || row >= sheet_.RowCount())
+        return;
+    sheet_.SetCellText(text, column, row);
+    emit CellsChanged(row, row, column, column);
+    emit Changed();
+}
+
+void SystemDocument::WriteTypedCell(int column, int row, std::string_view text, bool rowAdded) {
+    WriteCell(column, row, text);
+    if (!rowAdded)
+        return;
+    const int added = sheet_.RowCount();
+    emit RowsAboutToBeInserted(added, added);
+    sheet_.SetRowCount(added + 1);
+    emit RowsInserted();
+    emit Changed();
+}
+
+void SystemDocument::InsertRows(int at, std::span<const RowCells> rows) {
+    if (rows.empty() || at < 1 || at > sheet_.RowCount() - 1)
+        return;
+    emit RowsAboutToBeInserted(at, at + static_cast<int>(rows.size()) - 1);
+    InsertSheetRows(sheet_, at, rows);
+    emit RowsInserted();
+    emit Changed();
+}
+
+std::vector<RowCells> SystemDocument::RemoveRows(int at, int count) {
+    if (count <= 0 || at < 1 || at + count > sheet_.RowCount() - 1)
+        return {};
+    emit RowsAboutToBeRemoved(at, at + count - 1);
+    std::vector<RowCells> removed = RemoveSheetRows(sheet_, at, count);
+    emit RowsRemoved();
+    emit Changed();
+    return removed;
+}
+
+void SystemDocument::ShowSeed(std::optional<std::uint64_t> seed) {
+    if (seed == seed_)
+        return;
+    seed_ = seed;
+    emit SeedChanged();
+}
+
+void ReadSystemFile(SystemDocument& document, const QString& path) {
+    // The file arrives whole or not at all, and reaches the observers in one
+    // reset instead of a signal for every cell of a big file.
+    document.Load(ReadSystemFile(path), path);
+}
+
+void WriteSystemFile(SystemDocument& document, const QString& path, WriteMode mode) {
+    WriteSystemFile(document.Sheet(), path, mode);
+    document.MarkSaved(path);
+}
+
+std::uint64_t GenerateSystem(SystemDocument& document, std::optional<std::uint64_t> seed) {
+    // The seed is picked here rather than by the generator, to be shown.
+    const std::uint64_t used = seed.value_or(ClockSeed());
+    SystemSheet rolled;
+    SeededSource source;
+    Generator generator(rolled, source);
+    generator.GenerateSystem(used);
+    document.ShowRoll(std::move(rolled), used, QStringLiteral("Automatische Erstellung"));
+    return used;
+}
+
+} // namespace kelvoran
