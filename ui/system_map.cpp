@@ -39,6 +39,15 @@ void SystemMapView::SheetChanged() {
     update();
 }
 
+void SystemMapView::CellsChanged(int firstRow, int lastRow) {
+    if (!reading_ || !ReadRowsAgain(*reading_, sheet_, firstRow, lastRow)) {
+        SheetChanged();
+        return;
+    }
+    layout_.reset();
+    update();
+}
+
 void SystemMapView::SetHighlightedRow(int row) {
     if (row == highlighted_)
         return;

@@ -26,8 +26,12 @@ public:
     // The sheet must outlive the view.
     explicit SystemMapView(const SystemSheet& sheet, QWidget* parent = nullptr);
 
-    // The sheet changed.
+    // The sheet changed: it is read again before the next paint.
     void SheetChanged();
+    // The cells of sheet rows firstRow..lastRow changed, and nothing else.
+    // Typing into a cell of a large sheet then reads just its row again,
+    // where that gives what reading the whole sheet would.
+    void CellsChanged(int firstRow, int lastRow);
     // Marks the body of a sheet row (0 for none).
     void SetHighlightedRow(int row);
     int HighlightedRow() const { return highlighted_; }

@@ -60,7 +60,11 @@ TTable::TTable(Dialogs& dialogs, QWidget* parent) : QMdiSubWindow(parent), dialo
     editor_ = new SheetEditor(*model_, *StringGrid1, this);
     // Every change of the sheet, typed, rolled or read, redraws the map.
     const auto redraw = [this] { Map->SheetChanged(); };
-    connect(model_, &QAbstractItemModel::dataChanged, Map, redraw);
+    connect(model_, &QAbstractItemModel::dataChanged, Map,
+            [this](const QModelIndex& first, const QModelIndex& last) {
+                // Model row r is sheet row r + 1.
+                Map->CellsChanged(first.row() + 1, last.row() + 1);
+            });
     connect(model_, &QAbstractItemModel::rowsInserted, Map, redraw);
     connect(model_, &QAbstractItemModel::rowsRemoved, Map, redraw);
     connect(model_, &QAbstractItemModel::modelReset, Map, redraw);
