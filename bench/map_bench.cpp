@@ -152,8 +152,9 @@ void BM_Paint(benchmark::State& state) {
 }
 BENCHMARK(BM_Paint)->Arg(70)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// What the window does after an edit: the reading, the layout and the paint,
-// with the widths its map has measured before.
+// What the window does after an edit that may change what belongs to what:
+// the reading, the layout and the paint, with the widths its map has
+// measured before.
 void BM_Whole(benchmark::State& state) {
     const SystemSheet& sheet = Sheet(static_cast<int>(state.range(0)));
     const FontTextMetrics metrics(MapFont());
@@ -166,6 +167,29 @@ void BM_Whole(benchmark::State& state) {
     Report(state, sheet, layout);
 }
 BENCHMARK(BM_Whole)->Arg(70)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What the window does after typing into a cell whose row keeps its sort of
+// place: that row read again, the layout and the paint. The cell is the name
+// of the first planet, which the map shows.
+void BM_WholeAfterTyping(benchmark::State& state) {
+    SystemSheet sheet = Sheet(static_cast<int>(state.range(0)));
+    const FontTextMetrics metrics(MapFont());
+    SystemReading reading = ReadSystem(sheet);
+    const int row = reading.orbits.front().body.row;
+    MapLayout layout;
+    int typed = 0;
+    for (auto _ : state) {
+        sheet.SetCellText("Welt-" + std::to_string(++typed), colName, row);
+        if (!ReadRowsAgain(reading, sheet, row, row)) {
+            state.SkipWithError("the row was not read again");
+            break;
+        }
+        layout = LayoutSystemMap(reading, metrics, MapWidth, MapHeight);
+        Paint(layout);
+    }
+    Report(state, sheet, layout);
+}
+BENCHMARK(BM_WholeAfterTyping)->Arg(70)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // What the user waits for in the windows: an Auto click until its paint is
-// done, and a page step through a 100,000-row system, in a 1920 x 1080 main
-// window. Every click and every step is timed on its own; the counters give
+// done, and opening, paging through and typing into a 100,000-row system, in
+// a 1920 x 1080 main window. Every click and every step is timed on its own; the counters give
 // their p50, p95, p99 and maximum in milliseconds.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-release/bin/window_bench
@@ -11,6 +11,7 @@
 #include "ui/dialogs.h"
 #include "ui/mdi_host.h"
 #include "ui/sheet_view.h"
+#include "ui/system_map.h"
 #include "ui/table.h"
 #include "ui/view_settings.h"
 
@@ -170,8 +171,9 @@ QString WriteLargeFile(const QTemporaryDir& folder, int rows = 100000) {
     return path;
 }
 
-// One Page Down in the grid of a 100,000-row system, until it is painted.
-void BM_PageStepLargeSystem(benchmark::State& state) {
+// The window with a 100,000-row system that the page step and the typing
+// share, opened once.
+Windows& LargeWindows() {
     static QTemporaryDir folder;
     static Windows* windows = [] {
         auto* w = new Windows;
@@ -180,6 +182,12 @@ void BM_PageStepLargeSystem(benchmark::State& state) {
         Windows::FinishPaint();
         return w;
     }();
+    return *windows;
+}
+
+// One Page Down in the grid of a 100,000-row system, until it is painted.
+void BM_PageStepLargeSystem(benchmark::State& state) {
+    Windows* windows = &LargeWindows();
     TTable* table = windows->host->ActiveTable();
     SheetView* grid = table->StringGrid1;
     grid->setFocus();
@@ -212,6 +220,47 @@ void BM_PageStepLargeSystem(benchmark::State& state) {
 }
 BENCHMARK(BM_PageStepLargeSystem)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
+// A value typed into a cell of a 100,000-row system, written through the
+// model as the cell editor writes it, until both the grid and the map have
+// painted it. The cell is the name of the first planet, which the map shows.
+void BM_TypeIntoLargeSystem(benchmark::State& state) {
+    TTable* table = LargeWindows().host->ActiveTable();
+    SheetView* grid = table->StringGrid1;
+    QAbstractItemModel* model = grid->model();
+    const QModelIndex cell = model->index(0, colName);
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->scrollToTop();
+    Windows::FinishPaint();
+    PaintCounter gridPaints;
+    PaintCounter mapPaints;
+    grid->viewport()->installEventFilter(&gridPaints);
+    table->Map->installEventFilter(&mapPaints);
+    std::vector<double> seconds;
+    int typed = 0;
+    for (auto _ : state) {
+        const int gridBefore = gridPaints.paints;
+        const int mapBefore = mapPaints.paints;
+        const QString text = QStringLiteral("Welt-%1").arg(++typed);
+        QElapsedTimer timer;
+        timer.start();
+        model->setData(cell, text, Qt::EditRole);
+        const bool painted =
+            gridPaints.WaitForPaint(gridBefore) && mapPaints.WaitForPaint(mapBefore);
+        seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(seconds.back());
+        if (!painted) {
+            state.SkipWithError("the typing was not painted");
+            break;
+        }
+    }
+    grid->viewport()->removeEventFilter(&gridPaints);
+    table->Map->removeEventFilter(&mapPaints);
+    ReportPercentiles(state, seconds);
+    state.counters["rows"] = model->rowCount();
+}
+BENCHMARK(BM_TypeIntoLargeSystem)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+
 // The process's resident memory in kB: "VmRSS" or "VmHWM" (its peak).
 double ResidentKilobytes(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -227,14 +276,16 @@ double ResidentKilobytes(const char* field) {
     return 0;
 }
 
-// What a window with a 1,000,000-row system holds, the whole program with it:
-// run each case alone (--benchmark_filter=OpenMillionRows/map:1, then
-// OpenMillionRows/map:0), so that no other window counts. map:1 with the
-// system map shown, as a new window has it; map:0 without.
-void BM_OpenMillionRows(benchmark::State& state) {
+// Opening a 100,000-row system until its grid and map are painted, and what
+// the window holds then, the whole program with it. Run each case alone, as
+// a fresh process does it (--benchmark_filter=OpenLargeSystem/map:1, then
+// OpenLargeSystem/map:0), so that no other window counts and nothing is
+// warm. map:1 with the system map shown, as a new window has it; map:0
+// without.
+void BM_OpenLargeSystem(benchmark::State& state) {
     SetMapShownSetting(state.range(0) != 0);
     QTemporaryDir folder;
-    const QString path = WriteLargeFile(folder, 1000000);
+    const QString path = WriteLargeFile(folder);
     for (auto _ : state) {
         Windows windows;
         windows.dialogs.openPath = path;
@@ -248,7 +299,7 @@ void BM_OpenMillionRows(benchmark::State& state) {
         state.counters["peak_rss_MB"] = ResidentKilobytes("VmHWM:") / 1024;
     }
 }
-BENCHMARK(BM_OpenMillionRows)
+BENCHMARK(BM_OpenLargeSystem)
     ->ArgName("map")
     ->Arg(1)
     ->Arg(0)

@@ -63,6 +63,36 @@ bool IsBelowParent(BodyKind kind) {
     return kind == BodyKind::Moon || kind == BodyKind::Ring || kind == BodyKind::Station;
 }
 
+// A row's body of the given kind, its values read from the cells.
+Body MakeBody(BodyKind kind, int row, CellRow cells,
+              const std::array<std::string_view, ColumnCount>& texts) {
+    Body body;
+    body.kind = kind;
+    body.row = row;
+    body.cells = cells;
+    body.populationGrade = ParseCellInt(texts[colPopulation]);
+    switch (kind) {
+    case BodyKind::CentralStar:
+    case BodyKind::OrbitingStar:
+        if (const std::optional<int> code = StarTypeOfName(texts[colSize]))
+            body.starType = static_cast<std::int16_t>(*code);
+        break;
+    case BodyKind::Planet:
+        body.size = CellNumber(texts[colSize]);
+        break;
+    case BodyKind::Moon:
+        body.size = CellNumber(texts[colSize]);
+        body.distance = CellNumber(texts[colCompanion]);
+        break;
+    case BodyKind::Ring:
+        body.distance = CellNumber(texts[colCompanion]);
+        break;
+    default:
+        break;
+    }
+    return body;
+}
+
 // Where the rows being read go. A station belongs to the nearest orbit or
 // satellite above it, a satellite to the nearest orbit above it; the kept
 // stations and satellites are in row order, so each parent's are one run of
@@ -185,35 +215,6 @@ private:
         return std::span<const Body>(stations).subspan(first, next - first);
     }
 
-    static Body MakeBody(BodyKind kind, int row, CellRow cells,
-                         const std::array<std::string_view, ColumnCount>& texts) {
-        Body body;
-        body.kind = kind;
-        body.row = row;
-        body.cells = cells;
-        body.populationGrade = ParseCellInt(texts[colPopulation]);
-        switch (kind) {
-        case BodyKind::CentralStar:
-        case BodyKind::OrbitingStar:
-            if (const std::optional<int> code = StarTypeOfName(texts[colSize]))
-                body.starType = static_cast<std::int16_t>(*code);
-            break;
-        case BodyKind::Planet:
-            body.size = CellNumber(texts[colSize]);
-            break;
-        case BodyKind::Moon:
-            body.size = CellNumber(texts[colSize]);
-            body.distance = CellNumber(texts[colCompanion]);
-            break;
-        case BodyKind::Ring:
-            body.distance = CellNumber(texts[colCompanion]);
-            break;
-        default:
-            break;
-        }
-        return body;
-    }
-
     void Unplaced(int row, UnplacedReason reason, CellRow cells) {
         reading_.otherRows.push_back({row, reason, cells});
     }
@@ -227,7 +228,128 @@ private:
     std::vector<std::uint8_t> places_; // by row
 };
 
+// Which of the reading's lists holds a row. The kind of a body may change
+// within its list (a planet becomes a gas giant, a moon a ring) without
+// moving anything: what belongs to what follows from the lists alone.
+enum class RowList : std::uint8_t { CentralStars, Orbits, Satellites, Stations, Others };
+
+RowList ListOfKind(BodyKind kind) {
+    switch (kind) {
+    case BodyKind::CentralStar:
+        return RowList::CentralStars;
+    case BodyKind::Moon:
+    case BodyKind::Ring:
+        return RowList::Satellites;
+    case BodyKind::Station:
+        return RowList::Stations;
+    default:
+        return RowList::Orbits;
+    }
+}
+
+// The index of the element of a list in row order that stands for the row,
+// or the list's size where none does.
+template <typename Element, typename RowOf>
+std::size_t IndexOfRow(const std::vector<Element>& list, int row, RowOf rowOf) {
+    const auto found = std::lower_bound(list.begin(), list.end(), row,
+                                        [&](const Element& e, int r) { return rowOf(e) < r; });
+    return found != list.end() && rowOf(*found) == row
+               ? static_cast<std::size_t>(found - list.begin())
+               : list.size();
+}
+
+struct RowPlace {
+    RowList list = RowList::Others;
+    std::size_t index = 0;
+};
+
+// Where the reading has put a data row.
+RowPlace PlaceInReading(const SystemReading& reading, int row) {
+    const auto bodyRow = [](const Body& body) { return body.row; };
+    const auto orbitRow = [](const Orbit& orbit) { return orbit.body.row; };
+    if (const std::size_t i = IndexOfRow(reading.orbits, row, orbitRow); i < reading.orbits.size())
+        return {RowList::Orbits, i};
+    if (const std::size_t i = IndexOfRow(reading.satelliteBodies, row, bodyRow);
+        i < reading.satelliteBodies.size())
+        return {RowList::Satellites, i};
+    if (const std::size_t i = IndexOfRow(reading.stationBodies, row, bodyRow);
+        i < reading.stationBodies.size())
+        return {RowList::Stations, i};
+    if (const std::size_t i = IndexOfRow(reading.centralStars, row, bodyRow);
+        i < reading.centralStars.size())
+        return {RowList::CentralStars, i};
+    return {RowList::Others,
+            IndexOfRow(reading.otherRows, row, [](const OtherRow& other) { return other.row; })};
+}
+
+// What a fresh reading would make of a row whose neighbours are as the
+// reading has them: its kind, or why it finds no place.
+struct RowReading {
+    std::optional<BodyKind> kind;
+    UnplacedReason reason = UnplacedReason::Blank;
+    RowList List() const { return kind ? ListOfKind(*kind) : RowList::Others; }
+};
+
+RowReading ReadRowAgain(const SystemReading& reading, const SystemSheet& sheet, int row,
+                        std::array<std::string_view, ColumnCount>& texts) {
+    if (sheet.RowTexts(row, texts) == 0)
+        return {std::nullopt, UnplacedReason::Blank};
+    const std::optional<BodyKind> kind =
+        KindOfRow(texts[colOrbit], texts[colLifeZone], texts[colType]);
+    if (!kind)
+        return {std::nullopt, UnplacedReason::UnknownKind};
+    const bool orbitAbove = !reading.orbits.empty() && reading.orbits.front().body.row < row;
+    if (IsBelowParent(*kind) && !orbitAbove)
+        return {std::nullopt, UnplacedReason::NoParent};
+    return {kind, UnplacedReason::Blank};
+}
+
 } // namespace
+
+bool ReadRowsAgain(SystemReading& reading, const SystemSheet& sheet, int firstRow, int lastRow) {
+    if (firstRow < 1 || firstRow > lastRow || lastRow > reading.dataRows ||
+        sheet.RowCount() - 2 != reading.dataRows)
+        return false;
+    std::array<std::string_view, ColumnCount> texts;
+    // Every row must stay in its list, or what belongs to what may change.
+    for (int row = firstRow; row <= lastRow; ++row)
+        if (ReadRowAgain(reading, sheet, row, texts).List() != PlaceInReading(reading, row).list)
+            return false;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const RowReading now = ReadRowAgain(reading, sheet, row, texts);
+        const RowPlace place = PlaceInReading(reading, row);
+        const CellRow cells(sheet, row);
+        // A body keeps what the sheet places under it.
+        const auto renew = [&](Body& body) {
+            Body renewed = MakeBody(*now.kind, row, cells, texts);
+            renewed.stations = body.stations;
+            renewed.satellites = body.satellites;
+            body = renewed;
+        };
+        switch (place.list) {
+        case RowList::CentralStars:
+            renew(reading.centralStars[place.index]);
+            break;
+        case RowList::Orbits: {
+            Orbit& orbit = reading.orbits[place.index];
+            orbit.number = *CellNumber(texts[colOrbit]);
+            orbit.inLifeZone = texts[colLifeZone] == "L";
+            renew(orbit.body);
+            break;
+        }
+        case RowList::Satellites:
+            renew(reading.satelliteBodies[place.index]);
+            break;
+        case RowList::Stations:
+            renew(reading.stationBodies[place.index]);
+            break;
+        case RowList::Others:
+            reading.otherRows[place.index].reason = now.reason;
+            break;
+        }
+    }
+    return true;
+}
 
 std::vector<int> SystemReading::LifeZone() const {
     std::vector<int> zone;

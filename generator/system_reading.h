@@ -137,6 +137,17 @@ SystemReading ReadSystem(const SystemSheet& sheet);
 // The reading refers to the sheet, which must outlive it.
 SystemReading ReadSystem(const SystemSheet&& sheet) = delete;
 
+// Brings a reading of the sheet up to date after the cells of its rows
+// firstRow..lastRow changed, for what is cheaper than reading every row
+// again: the reading is then exactly what ReadSystem would give. That holds
+// where each of the rows still stands for the same sort of thing (a star, an
+// orbit, a satellite, a station or a row of no place), whatever its kind
+// within that sort, its values and its other cells: what belongs to what
+// then stays as it was. Where a row changed its sort, or the rows are not
+// the reading's data rows, or the sheet has other rows than when it was
+// read, this changes nothing and gives false: the sheet must be read again.
+bool ReadRowsAgain(SystemReading& reading, const SystemSheet& sheet, int firstRow, int lastRow);
+
 // The star type code whose name is exactly the text, if any.
 std::optional<int> StarTypeOfName(std::string_view name);
 // A gas giant's size kind as a rank: 1 "kG", 2 "mG", 3 "gG"; 0 for any other text.

@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QHash>
-#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStaticText>
 #include <QStyledItemDelegate>
@@ -53,14 +52,6 @@ private:
 
 // The grid of a system window: row 0 of the sheet as the header, no row
 // numbers, 15-pixel rows, one cell selected at a time, edited by typing.
-//
-// It paints its cells and grid lines itself, pixel for pixel as QTableView
-// does, but with less work per cell: a page of the grid is several hundred
-// cells, and QTableView copies the whole style option for each, asks the
-// style for a row panel that is empty for almost every cell, and strokes
-// every grid line with a pen. What this does not cover (spans, hidden or
-// moved sections, right to left, alternating rows, dashed grid lines,
-// dragging) it leaves to QTableView.
 class SheetView final : public QTableView {
     Q_OBJECT
 public:
@@ -71,23 +62,8 @@ public:
     void CommitOpenEditor();
     CellDelegate* Delegate() const { return delegate_; }
 
-    // A cell of the sheet is never joined with others; the painting relies
-    // on it.
-    void setSpan(int row, int column, int rowSpanCount, int columnSpanCount) = delete;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
-
 private:
-    struct CellPainting;
-    bool PaintsItsOwnCells() const;
-    void PaintCell(QPainter& painter, CellPainting& painting, const QModelIndex& index) const;
-
     CellDelegate* delegate_;
-    // The cell under the mouse, as QAbstractItemView keeps it for its own
-    // painting, which it does not share.
-    QPersistentModelIndex hovered_;
 };
 
 // The grid's font: MS Sans Serif, bold, or the desktop's sans-serif face.

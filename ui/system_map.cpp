@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace kelvoran {
 
 QString RowToolTip(const CellRow& header, const CellRow& cells) {
@@ -36,11 +38,41 @@ SystemMapView::SystemMapView(const SystemSheet& sheet, QWidget* parent)
 
 SystemMapView::SystemMapView(const SystemDocument& document, QWidget* parent)
     : SystemMapView(document.Sheet(), parent) {
-    connect(&document, &SystemDocument::Changed, this, &SystemMapView::SheetChanged);
+    // Changed() ends every change; what came before it says whether only
+    // cells changed, so that a typed cell reads just its rows again. Any
+    // other kind of change, one that is to come included, reads everything.
+    connect(&document, &SystemDocument::CellsChanged, this, [this](int first, int last, int, int) {
+        if (!cellsOnly_)
+            return;
+        changedRows_ = changedRows_ ? std::pair{std::min(changedRows_->first, first),
+                                                std::max(changedRows_->second, last)}
+                                    : std::pair{first, last};
+    });
+    for (const auto signal :
+         {&SystemDocument::RowsAboutToBeInserted, &SystemDocument::RowsAboutToBeRemoved})
+        connect(&document, signal, this, [this] { cellsOnly_ = false; });
+    connect(&document, &SystemDocument::AboutToReset, this, [this] { cellsOnly_ = false; });
+    connect(&document, &SystemDocument::Changed, this, [this] {
+        if (cellsOnly_ && changedRows_)
+            CellsChanged(changedRows_->first, changedRows_->second);
+        else
+            SheetChanged();
+        changedRows_.reset();
+        cellsOnly_ = true;
+    });
 }
 
 void SystemMapView::SheetChanged() {
     reading_.reset();
+    layout_.reset();
+    update();
+}
+
+void SystemMapView::CellsChanged(int firstRow, int lastRow) {
+    if (!reading_ || !ReadRowsAgain(*reading_, sheet_, firstRow, lastRow)) {
+        SheetChanged();
+        return;
+    }
     layout_.reset();
     update();
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 namespace kelvoran {
 
@@ -30,8 +31,12 @@ public:
     // Follows every change of the document, which must outlive the view.
     explicit SystemMapView(const SystemDocument& document, QWidget* parent = nullptr);
 
-    // The sheet changed.
+    // The sheet changed: it is read again before the next paint.
     void SheetChanged();
+    // The cells of sheet rows firstRow..lastRow changed, and nothing else.
+    // Typing into a cell of a large sheet then reads just its row again,
+    // where that gives what reading the whole sheet would.
+    void CellsChanged(int firstRow, int lastRow);
     // Marks the body of a sheet row (0 for none).
     void SetHighlightedRow(int row);
     int HighlightedRow() const { return highlighted_; }
@@ -62,6 +67,10 @@ private:
     std::optional<SystemReading> reading_;
     std::optional<MapLayout> layout_;
     int highlighted_ = 0;
+    // What the document changed since its last Changed(): the rows whose
+    // cells changed, and whether nothing else did.
+    std::optional<std::pair<int, int>> changedRows_;
+    bool cellsOnly_ = true;
 };
 
 } // namespace kelvoran

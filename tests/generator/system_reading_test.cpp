@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -255,6 +259,145 @@ TEST(SystemReading, RolledSystemsPlaceEveryRow) {
             }
         }
     }
+}
+
+// Reading only the changed rows again.
+
+// A sheet with a row of every sort: stars, orbits, satellites, stations, a
+// station before any orbit and a row of an unknown kind.
+SystemSheet SheetOfEverySort() {
+    return SheetOf({
+        "Z;;;Sonne-1;Sonne;Ha F",                                   // 1
+        ";;;Raumstation-0;RS",                                      // 2: before any orbit
+        "1;L;;Planet-1;Planet;3;keine;0%",                          // 3
+        "2;L",                                                      // 4
+        "3;L;;Gasriese-1;Gasriese;gG",                              // 5
+        ";;;Raumstation-1;RS;;;;;2;Mil;1;1;1;1;Ja",                 // 6
+        ";;180;Begleiter-1;Ring",                                   // 7
+        ";;400;Begleiter-2;Mond;6;standard;40%;5;6;Hom;4;5;6;7;Ja", // 8
+        ";;;Raumstation-2;RS",                                      // 9: the moon's
+        "4;;;Asteroiden-1;Asteroiden",                              // 10
+        ";;;;Komet",                                                // 11: unknown
+    });
+}
+
+struct CellEdit {
+    int column;
+    int row;
+    std::string_view text;
+};
+
+struct RereadCase {
+    const char* name;
+    std::vector<CellEdit> edits;
+    bool readsAgain; // false: the whole sheet must be read
+};
+
+void PrintTo(const RereadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RowsReadAgain : public ::testing::TestWithParam<RereadCase> {};
+
+// Where the rows read again, the reading is the one of a fresh read.
+TEST_P(RowsReadAgain, GiveWhatAFreshReadingGivesOrRefuse) {
+    const RereadCase& c = GetParam();
+    SystemSheet sheet = SheetOfEverySort();
+    SystemReading reading = ReadSystem(sheet);
+    int first = std::numeric_limits<int>::max();
+    int last = 0;
+    for (const CellEdit& edit : c.edits) {
+        sheet.SetCellText(edit.text, edit.column, edit.row);
+        first = std::min(first, edit.row);
+        last = std::max(last, edit.row);
+    }
+    ASSERT_EQ(ReadRowsAgain(reading, sheet, first, last), c.readsAgain);
+    if (c.readsAgain) {
+        EXPECT_EQ(Outline(reading), Outline(ReadSystem(sheet)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, RowsReadAgain,
+    ::testing::Values(
+        RereadCase{"AName", {{colName, 3, "Heimat"}}, true},
+        RereadCase{"APlanetsSize", {{colSize, 3, "6"}}, true},
+        RereadCase{"ASizeThatIsNoNumber", {{colSize, 3, "gross"}}, true},
+        RereadCase{"APlanetBecomesAGasGiant", {{colType, 3, "Gasriese"}}, true},
+        RereadCase{"AnEmptyOrbitIsCleared", {{colLifeZone, 4, "-"}}, true},
+        RereadCase{"AnOrbitsNumber", {{colOrbit, 5, "7"}}, true},
+        RereadCase{"TheLifeZoneMark", {{colLifeZone, 3, ""}}, true},
+        RereadCase{"AStarsType", {{colSize, 1, "WZ C"}}, true},
+        RereadCase{"ARingBecomesAMoon", {{colType, 7, "Mond"}, {colSize, 7, "2"}}, true},
+        RereadCase{"AMoonsDistance", {{colCompanion, 8, "90"}}, true},
+        RereadCase{"AStationsPopulation", {{colPopulation, 6, "5"}}, true},
+        RereadCase{"AStationWithoutParentStaysOne", {{colName, 2, "RS-0"}}, true},
+        RereadCase{"AnUnknownRowBecomesBlank", {{colType, 11, ""}}, true},
+        RereadCase{"SeveralRowsAtOnce",
+                   {{colName, 5, "Riese"}, {colCompanion, 7, "200"}, {colPopulation, 9, "1"}},
+                   true},
+        RereadCase{"AMoonBecomesAStation", {{colType, 8, "RS"}}, false},
+        RereadCase{"APlanetLosesItsOrbit", {{colOrbit, 3, ""}}, false},
+        RereadCase{"AStarBecomesAnOrbit", {{colOrbit, 1, "1"}}, false},
+        RereadCase{"AStationWithoutParentBecomesAPlanet",
+                   {{colOrbit, 2, "1"}, {colType, 2, "Planet"}},
+                   false},
+        RereadCase{
+            "AnUnknownRowBecomesAPlanet", {{colOrbit, 11, "5"}, {colType, 11, "Planet"}}, false},
+        RereadCase{"AnEmptyOrbitBecomesBlank", {{colOrbit, 4, ""}, {colLifeZone, 4, ""}}, false},
+        RereadCase{"TheTrailingEmptyRow", {{colName, 12, "Neu"}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RowsReadAgain, RefuseRowsThatAreNotTheReadings) {
+    SystemSheet sheet = SheetOfEverySort();
+    SystemReading reading = ReadSystem(sheet);
+    EXPECT_FALSE(ReadRowsAgain(reading, sheet, 0, 0)) << "the header row";
+    EXPECT_FALSE(ReadRowsAgain(reading, sheet, 5, 4));
+    EXPECT_FALSE(ReadRowsAgain(reading, sheet, 1, 12));
+    EXPECT_TRUE(ReadRowsAgain(reading, sheet, 1, 11)) << "every row, none changed";
+    sheet.SetRowCount(sheet.RowCount() + 1);
+    EXPECT_FALSE(ReadRowsAgain(reading, sheet, 3, 3)) << "the sheet has a row more";
+}
+
+// Random cells of rolled systems given texts that change the rows' kinds,
+// values and numbers: each time the rows read again, the reading is that of
+// a fresh read of the whole sheet.
+TEST(RowsReadAgain, FollowRandomEditsOfRolledSystemsExactly) {
+    constexpr std::array<std::string_view, 24> texts = {
+        "",     "Z",  "L",    "-",     "1",        "4",          "12",     "+3",
+        "-2",   "40", "x",    "Sonne", "Gasriese", "Asteroiden", "Planet", "Mond",
+        "Ring", "RS", "Ha F", "WZ C",  "gG",       "kG",         "6",      "99999"};
+    constexpr std::array<int, 8> columns = {colOrbit, colLifeZone, colCompanion,  colName,
+                                            colType,  colSize,     colPopulation, colSettlement};
+    std::mt19937 random(19);
+    SystemSheet sheet;
+    SeededSource source;
+    Generator generator(sheet, source);
+    int readAgain = 0;
+    int refused = 0;
+    for (std::uint64_t seed = 0; seed < 60; ++seed) {
+        generator.GenerateSystem(seed);
+        SystemReading reading = ReadSystem(sheet);
+        const int rows = sheet.RowCount() - 2;
+        for (int edit = 0; edit < 40; ++edit) {
+            const int row = std::uniform_int_distribution<int>(1, rows)(random);
+            const int column = columns[random() % columns.size()];
+            const std::string_view text = texts[random() % texts.size()];
+            sheet.SetCellText(text, column, row);
+            if (!ReadRowsAgain(reading, sheet, row, row)) {
+                ++refused;
+                reading = ReadSystem(sheet);
+                continue;
+            }
+            ++readAgain;
+            ASSERT_EQ(Outline(reading), Outline(ReadSystem(sheet)))
+                << "seed " << seed << ", \"" << text << "\" into column " << column << " of row "
+                << row;
+        }
+    }
+    // Both ways were taken often.
+    EXPECT_GT(readAgain, 1000);
+    EXPECT_GT(refused, 200);
 }
 
 } // namespace

@@ -1,22 +1,10 @@
 // The grid's cell delegate: what it paints, and that it paints from the
-// texts it laid out before; and the grid's own painting of its cells.
+// texts it laid out before.
 #include "ui_fixture.h"
 
-#include "tests/support/sheet_fixture.h"
-
-#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
-#include <QRegion>
-#include <QScrollBar>
 #include <QStyleOptionViewItem>
-#include <QTableView>
-
-#include <functional>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 namespace kelvoran {
 namespace {
@@ -168,155 +156,6 @@ TEST_F(CellPainting, TheGridPaintsItsCellsThroughIt) {
     view.grab();
     EXPECT_EQ(Delegate().CachedTexts(), 3);
 }
-
-// The grid paints its cells and lines itself. What it paints is what
-// QTableView paints with the same delegate, settings and selection, pixel
-// for pixel: a twin QTableView beside it is the reference.
-struct GridPaintCase {
-    const char* name;
-    // Brings both views into the state painted; both have the same columns.
-    std::function<void(QTableView& view)> setUp;
-    bool focusInGrid = true;
-    // The part of the viewport repainted; the whole viewport when empty.
-    QRegion region;
-};
-
-void PrintTo(const GridPaintCase& paintCase, std::ostream* out) {
-    *out << paintCase.name;
-}
-
-// Where two pictures of the same size differ first, for the failure message.
-std::string FirstDifference(const QImage& ours, const QImage& reference) {
-    if (ours.size() != reference.size())
-        return "sizes differ";
-    for (int y = 0; y < ours.height(); ++y)
-        for (int x = 0; x < ours.width(); ++x)
-            if (ours.pixel(x, y) != reference.pixel(x, y))
-                return "first at " + std::to_string(x) + "," + std::to_string(y) + ": " +
-                       QColor(ours.pixel(x, y)).name().toStdString() + " instead of " +
-                       QColor(reference.pixel(x, y)).name().toStdString();
-    return "none";
-}
-
-class GridPainting : public ::testing::TestWithParam<GridPaintCase> {
-protected:
-    void SetUp() override {
-        std::vector<std::string> lines;
-        for (int i = 1; i <= 80; ++i)
-            lines.push_back(std::to_string(i % 20) + ";L;" + (i % 3 ? "" : "40") + ";Planet-" +
-                            std::to_string(i) + ";Planet;7;standard;40%;5;6;Hom;4;5;6;7;Ja");
-        lines.push_back(";;;Asteroidenguertel-mit-einem-sehr-langen-Namen;Asteroiden");
-        lines.push_back(";;;;Mond");
-        std::vector<std::string_view> views(lines.begin(), lines.end());
-        SystemSheet sheet = testing::SheetOf(views);
-        // A line break in a cell, as a loaded file may have one.
-        sheet.SetCellText("Zwei\nZeilen", colName, 82);
-        model.Document().SetSheet(std::move(sheet));
-
-        window.resize(1300, 420);
-        view.setModel(&model);
-        view.setGeometry(0, 0, 620, 300);
-        view.resizeColumnsToContents();
-        // The twin as SheetView sets itself up, and with the same selection.
-        twin.setModel(&model);
-        twin.setSelectionModel(view.selectionModel());
-        twin.setItemDelegate(new CellDelegate(&twin));
-        twin.setFont(view.font());
-        twin.setShowGrid(view.showGrid());
-        twin.setWordWrap(view.wordWrap());
-        twin.verticalHeader()->hide();
-        twin.verticalHeader()->setMinimumSectionSize(1);
-        twin.verticalHeader()->setDefaultSectionSize(view.verticalHeader()->defaultSectionSize());
-        twin.horizontalHeader()->setFont(view.horizontalHeader()->font());
-        twin.horizontalHeader()->setFixedHeight(view.horizontalHeader()->height());
-        for (int column = 0; column < model.columnCount(); ++column)
-            twin.setColumnWidth(column, view.columnWidth(column));
-        twin.setGeometry(640, 0, 620, 300);
-        elsewhere.setGeometry(0, 320, 100, 20);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-
-    // The viewport of one view as it paints the region, with or without the
-    // focus.
-    QImage Painted(QTableView& painted, const QRegion& region, bool focus) {
-        (focus ? static_cast<QWidget&>(painted) : elsewhere).setFocus();
-        EXPECT_EQ(painted.hasFocus(), focus);
-        QImage image(painted.viewport()->size(), QImage::Format_RGB32);
-        image.fill(Qt::magenta);
-        painted.viewport()->render(&image, {},
-                                   region.isEmpty() ? QRegion(painted.viewport()->rect()) : region);
-        return image;
-    }
-
-    SheetTableModel model;
-    QWidget window;
-    SheetView view{&window};
-    QTableView twin{&window};
-    QLineEdit elsewhere{&window};
-};
-
-TEST_P(GridPainting, IsThatOfQTableView) {
-    const GridPaintCase& paintCase = GetParam();
-    view.setCurrentIndex(model.index(2, colName));
-    for (QTableView* each : {static_cast<QTableView*>(&view), &twin})
-        paintCase.setUp(*each);
-    ASSERT_EQ(twin.currentIndex(), view.currentIndex()) << "one selection for both";
-    const QImage ours = Painted(view, paintCase.region, paintCase.focusInGrid);
-    const QImage reference = Painted(twin, paintCase.region, paintCase.focusInGrid);
-    EXPECT_TRUE(ours == reference) << FirstDifference(ours, reference);
-}
-
-GridPaintCase Case(const char* name, std::function<void(QTableView& view)> setUp,
-                   bool focusInGrid = true, QRegion region = {}) {
-    return {name, std::move(setUp), focusInGrid, std::move(region)};
-}
-
-void Scroll(QTableView& view, int x, int y) {
-    view.horizontalScrollBar()->setValue(x);
-    view.verticalScrollBar()->setValue(y);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GridPainting,
-    ::testing::Values(Case("CurrentCellWithFocus", [](QTableView&) {}),
-                      Case(
-                          "CurrentCellWithoutFocus", [](QTableView&) {}, false),
-                      Case("ScrolledDownAndRight", [](QTableView& view) { Scroll(view, 3, 30); }),
-                      // Rows and columns cut at the top and left.
-                      Case("ScrolledByPixels",
-                           [](QTableView& view) {
-                               view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-                               view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-                               Scroll(view, 23, 37);
-                           }),
-                      Case("AtTheEndWithRoomBelow",
-                           [](QTableView& view) {
-                               view.setCurrentIndex(view.model()->index(81, colName));
-                               Scroll(view, 0, view.verticalScrollBar()->maximum());
-                           }),
-                      Case("NarrowColumnsCutTextsWithRoomRight",
-                           [](QTableView& view) {
-                               for (int column = 0; column < view.model()->columnCount(); ++column)
-                                   view.setColumnWidth(column, column == colName ? 40 : 18);
-                               view.setCurrentIndex(view.model()->index(80, colName));
-                           }),
-                      Case(
-                          "Disabled", [](QTableView& view) { view.setEnabled(false); }, false),
-                      Case("NoCurrentCell",
-                           [](QTableView& view) {
-                               view.selectionModel()->clear();
-                               view.setCurrentIndex({});
-                           }),
-                      // Cells reaching into several rectangles of the region, and
-                      // rectangles one pixel wide or high.
-                      Case(
-                          "ARegionOfSeveralRectangles", [](QTableView&) {}, true,
-                          QRegion(5, 5, 200, 20) + QRegion(100, 18, 1, 60) +
-                              QRegion(300, 40, 150, 1) + QRegion(50, 100, 400, 31) +
-                              QRegion(120, 14, 30, 15))),
-    [](const ::testing::TestParamInfo<GridPaintCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace kelvoran

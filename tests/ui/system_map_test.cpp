@@ -7,6 +7,7 @@
 #include "render/map_painter.h"
 #include "tests/support/failing_calls.h"
 #include "tests/support/sheet_fixture.h"
+#include "ui/edit_menu.h"
 #include "ui/qt_dialogs.h"
 #include "ui/system_map.h"
 
@@ -173,6 +174,64 @@ TEST_F(SystemMap, AnEditRedrawsItAtOnce) {
     EXPECT_TRUE(names.contains(QStringLiteral("Heimat"))) << ToStd(names.join(u' '));
     EXPECT_FALSE(names.contains(QStringLiteral("Planet-1")));
     table->Map->removeEventFilter(&counter);
+}
+
+// Every symbol and label of a layout, one line each, so that a failure shows
+// where two differ.
+std::string Drawn(const MapLayout& layout) {
+    std::string out;
+    const auto rect = [](const MapRect& r) {
+        return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) +
+               "x" + std::to_string(r.height);
+    };
+    for (const MapSymbol& symbol : layout.symbols)
+        out += "symbol " + std::to_string(static_cast<int>(symbol.kind)) + "@" +
+               std::to_string(symbol.row) + " " + rect(symbol.shape) + " hit " + rect(symbol.hit) +
+               " star " + std::to_string(static_cast<int>(symbol.starGroup)) + "/" +
+               std::to_string(symbol.starClass) + (symbol.populated ? " populated" : "") + "\n";
+    for (const MapLabel& label : layout.labels)
+        out += "label " + std::to_string(static_cast<int>(label.role)) + "@" +
+               std::to_string(label.row) + " " + rect(label.bounds) + " " + label.text + "\n";
+    for (const MapRect& column : layout.columns)
+        out += "column " + rect(column) + "\n";
+    for (const MapRect& band : layout.lifeZone)
+        out += "life zone " + rect(band) + "\n";
+    out += "shown " + std::to_string(layout.shownRows) + " of " + std::to_string(layout.totalRows) +
+           "\n";
+    return out;
+}
+
+// Whatever is typed, and undone, the map shows what a map that reads the
+// whole sheet anew shows: edits that keep each row's sort read just the
+// row, the others the whole sheet.
+TEST_F(SystemMap, AfterEveryEditItShowsWhatAFreshReadingShows) {
+    TTable* table = WindowWith(KnownSystem());
+    SystemMapView& map = *table->Map;
+    struct Typed {
+        int sheetRow;
+        int column;
+        const char* text;
+    };
+    for (const Typed& typed :
+         {Typed{2, colName, "Heimat"}, Typed{2, colSize, "7"}, Typed{7, colType, "Ring"},
+          Typed{4, colSize, "kG"}, Typed{6, colType, "RS"}, Typed{8, colOrbit, "9"},
+          Typed{1, colSize, "WZ C"}, Typed{5, colPopulation, "4"}}) {
+        SCOPED_TRACE(std::string(typed.text) + " into row " + std::to_string(typed.sheetRow));
+        // Model row r is sheet row r + 1.
+        TypeIntoCell(*table->StringGrid1, typed.sheetRow - 1, typed.column,
+                     QString::fromLatin1(typed.text), true);
+        ExpectCellSoon(table->Sheet(), typed.column, typed.sheetRow, typed.text);
+        SystemMapView fresh(table->Sheet());
+        fresh.resize(map.size());
+        EXPECT_EQ(Drawn(map.Layout()), Drawn(fresh.Layout()));
+    }
+    for (int undo = 0; undo < 8; ++undo) {
+        host->Bearbeiten->Rueckgaengig->trigger();
+        SystemMapView fresh(table->Sheet());
+        fresh.resize(map.size());
+        EXPECT_EQ(Drawn(map.Layout()), Drawn(fresh.Layout())) << "undo " << undo;
+    }
+    EXPECT_TRUE(Names(map).contains(QStringLiteral("Planet-1")));
 }
 
 TEST_F(SystemMap, PointingAtABodyShowsItsRowHeaderByHeader) {
