@@ -3,30 +3,12 @@
 #include "star_types.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <utility>
 
 namespace kelvoran {
 
 namespace {
-
-// A cell that wholly holds a whole number, read as CellInt reads it; nothing
-// for any other text, so that a real 0 differs from an empty cell.
-std::optional<std::int16_t> CellNumber(std::string_view text) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-')
-            return std::nullopt;
-    }
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size() ||
-        value < std::numeric_limits<std::int16_t>::min() ||
-        value > std::numeric_limits<std::int16_t>::max())
-        return std::nullopt;
-    return static_cast<std::int16_t>(value);
-}
 
 // What a row stands for by its orbit, life zone and type cells; nothing for
 // a row that fits no kind. Whether a satellite or station has a parent is
