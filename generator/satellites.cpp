@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <utility>
 
 namespace kelvoran {
 
@@ -126,18 +125,8 @@ void Generator::GenerateSatellites(int parentKind, int satelliteCount, int orbit
         distances[static_cast<std::size_t>(i)] = distanceRow[static_cast<std::size_t>(band)];
     }
 
-    // Exchange sort, nearest first.
-    for (int pass = 1; pass <= satelliteCount - 1; ++pass)
-        for (int j = 0; j < satelliteCount - pass; ++j) {
-            auto& a = distances[static_cast<std::size_t>(j)];
-            auto& b = distances[static_cast<std::size_t>(j + 1)];
-            // Without a branch: which way it goes is chance, never foreseeable.
-            // d & m is b - a where b is the smaller, 0 otherwise.
-            const int d = b - a;
-            const int m = d >> 31;
-            a = static_cast<std::int16_t>(a + (d & m));
-            b = static_cast<std::int16_t>(b - (d & m));
-        }
+    // Nearest first.
+    std::sort(distances.begin(), distances.begin() + satelliteCount);
 
     for (int i = 0; i < satelliteCount; ++i) {
         const int row = rowCursor;
