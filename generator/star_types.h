@@ -2,6 +2,7 @@
 
 #include "orbit_set.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -37,6 +38,12 @@ inline constexpr std::array<std::string_view, StarTypeCount> StarTypeNames = {
     "Su E",  // 21
     "Su F",  // 22
     "Su G",  // 23
+};
+
+// Each name is a two-letter group, in the last four groups followed by a blank
+// and one class letter.
+inline constexpr std::array<std::string_view, 6> StarTypeGroups = {
+    "SL", "NS", "WZ", "Ha", "Gi", "Su",
 };
 
 // The first StarRoll (1..1000000) of each code; a code covers the values up to
@@ -114,6 +121,18 @@ inline constexpr std::array<OrbitSet, StarTypeCount> LifeZoneTable = {
     OrbitSet{11, 12, 13},     // 23 Su G
 };
 // clang-format on
+
+// Whether a name is built as the groups say: a group of the first two alone,
+// one of the last four with a blank and a class letter.
+constexpr bool IsGroupAndClass(std::string_view name) {
+    const auto group = std::ranges::find(StarTypeGroups, name.substr(0, 2));
+    if (group == StarTypeGroups.end())
+        return false;
+    if (group - StarTypeGroups.begin() < 2)
+        return name.size() == 2;
+    return name.size() == 4 && name[2] == ' ' && name[3] >= 'A' && name[3] <= 'Z';
+}
+static_assert(std::ranges::all_of(StarTypeNames, IsGroupAndClass));
 
 // The star type code of a StarRoll of 1..1000000: the highest code whose
 // threshold is at most the roll.

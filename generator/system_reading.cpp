@@ -1,5 +1,6 @@
 #include "system_reading.h"
 
+#include "game_words.h"
 #include "star_types.h"
 
 #include <algorithm>
@@ -15,28 +16,28 @@ namespace {
 // a matter of the rows above it.
 std::optional<BodyKind> KindOfRow(std::string_view orbit, std::string_view lifeZone,
                                   std::string_view type) {
-    if (type == "Sonne" && orbit == "Z")
+    if (type == TypeStar && orbit == OrbitOfCentralStar)
         return BodyKind::CentralStar;
     if (const std::optional<std::int16_t> number = CellNumber(orbit); number && *number > 0) {
-        if (type == "Sonne")
+        if (type == TypeStar)
             return BodyKind::OrbitingStar;
-        if (type == "Gasriese")
+        if (type == TypeGasGiant)
             return BodyKind::GasGiant;
-        if (type == "Asteroiden")
+        if (type == TypeAsteroidBelt)
             return BodyKind::AsteroidBelt;
-        if (type == "Planet")
+        if (type == TypePlanet)
             return BodyKind::Planet;
         if (type.empty())
-            return lifeZone == "-" ? BodyKind::ClearedOrbit : BodyKind::EmptyOrbit;
+            return lifeZone == ClearedOrbitMark ? BodyKind::ClearedOrbit : BodyKind::EmptyOrbit;
     }
     // Satellites and stations have no orbit number of their own.
     if (!orbit.empty())
         return std::nullopt;
-    if (type == "Mond")
+    if (type == TypeMoon)
         return BodyKind::Moon;
-    if (type == "Ring")
+    if (type == TypeRing)
         return BodyKind::Ring;
-    if (type == "RS")
+    if (type == TypeStation)
         return BodyKind::Station;
     return std::nullopt;
 }
@@ -126,7 +127,7 @@ public:
         default: {
             Orbit orbit;
             orbit.number = *CellNumber(texts[colOrbit]);
-            orbit.inLifeZone = texts[colLifeZone] == "L";
+            orbit.inLifeZone = texts[colLifeZone] == LifeZoneMark;
             orbit.body = MakeBody(kind, row, cells, texts);
             reading_.orbits.push_back(orbit);
             return;
@@ -233,20 +234,17 @@ SystemReading ReadSystem(const SystemSheet& sheet) {
 }
 
 std::optional<int> StarTypeOfName(std::string_view name) {
-    for (int code = 0; code < StarTypeCount; ++code)
-        if (StarTypeNames[static_cast<std::size_t>(code)] == name)
-            return code;
-    return std::nullopt;
+    const auto found = std::ranges::find(StarTypeNames, name);
+    if (found == StarTypeNames.end())
+        return std::nullopt;
+    return static_cast<int>(found - StarTypeNames.begin());
 }
 
 int GasGiantRank(std::string_view sizeKind) {
-    if (sizeKind == "kG")
-        return 1;
-    if (sizeKind == "mG")
-        return 2;
-    if (sizeKind == "gG")
-        return 3;
-    return 0;
+    const auto found = std::ranges::find(GasGiantSizeKinds, sizeKind);
+    return found == GasGiantSizeKinds.end()
+               ? 0
+               : static_cast<int>(found - GasGiantSizeKinds.begin()) + 1;
 }
 
 } // namespace kelvoran

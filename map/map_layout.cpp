@@ -1,5 +1,7 @@
 #include "map_layout.h"
 
+#include "generator/star_types.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -40,27 +42,19 @@ struct StarLook {
     int starClass = -1;
 };
 
+static_assert(static_cast<std::size_t>(StarGroup::Su) == StarTypeGroups.size(),
+              "StarGroup names the star type groups in their order, after Other");
+
 // The group is the name's first two letters, the class the letter after the
 // blank: "Ha G". Any other text is drawn as a star of no known group.
 StarLook LookOfStar(std::string_view type) {
     StarLook look;
-    const std::string_view group = type.substr(0, 2);
     if (type.size() != 2 && (type.size() < 3 || type[2] != ' '))
         return look;
-    if (group == "SL")
-        look.group = StarGroup::SL;
-    else if (group == "NS")
-        look.group = StarGroup::NS;
-    else if (group == "WZ")
-        look.group = StarGroup::WZ;
-    else if (group == "Ha")
-        look.group = StarGroup::Ha;
-    else if (group == "Gi")
-        look.group = StarGroup::Gi;
-    else if (group == "Su")
-        look.group = StarGroup::Su;
-    else
+    const auto group = std::ranges::find(StarTypeGroups, type.substr(0, 2));
+    if (group == StarTypeGroups.end())
         return look;
+    look.group = static_cast<StarGroup>(group - StarTypeGroups.begin() + 1);
     if (type.size() == 4 && type[3] >= 'A' && type[3] <= 'G')
         look.starClass = type[3] - 'A';
     return look;
