@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string_view>
 
 namespace kelvoran {
@@ -75,6 +76,10 @@ inline constexpr std::array<int, StarTypeCount> StarTypeThresholds = {
      999981,  // 23 Su G   999981..1000000
 };
 
+static_assert(std::ranges::adjacent_find(StarTypeThresholds, std::greater_equal{}) ==
+                  StarTypeThresholds.end(),
+              "the thresholds rise strictly");
+
 // Added to two six-sided dice to give a system's OrbitCount.
 inline constexpr std::array<int, StarTypeCount> OrbitCountModifier = {
     -12, -12,                 //  0..1  SL, NS
@@ -135,13 +140,11 @@ constexpr bool IsGroupAndClass(std::string_view name) {
 static_assert(std::ranges::all_of(StarTypeNames, IsGroupAndClass));
 
 // The star type code of a StarRoll of 1..1000000: the highest code whose
-// threshold is at most the roll.
+// threshold is at most the roll. A roll below every threshold, which the dice
+// never give, is code 0.
 constexpr int StarTypeOfRoll(int starRoll) {
-    int code = 0;
-    for (int c = 0; c < StarTypeCount; ++c)
-        if (StarTypeThresholds[static_cast<std::size_t>(c)] <= starRoll)
-            code = c;
-    return code;
+    const auto above = std::ranges::upper_bound(StarTypeThresholds, starRoll);
+    return std::max(0, static_cast<int>(above - StarTypeThresholds.begin()) - 1);
 }
 
 } // namespace kelvoran

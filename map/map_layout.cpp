@@ -201,11 +201,9 @@ double ListRowWidth(const ListItem& item, const TextMetrics& metrics) {
 }
 
 int NonBlankRows(const SystemReading& reading) {
-    int blank = 0;
-    for (const OtherRow& other : reading.otherRows)
-        if (other.reason == UnplacedReason::Blank)
-            ++blank;
-    return reading.dataRows - blank;
+    const auto blank =
+        std::ranges::count(reading.otherRows, UnplacedReason::Blank, &OtherRow::reason);
+    return reading.dataRows - static_cast<int>(blank);
 }
 
 // The vertical bands of the map, from the top.
@@ -524,17 +522,14 @@ private:
 
 int MapLayout::RowAt(double x, double y) const {
     // The last drawn lies on top.
-    for (auto it = symbols.rbegin(); it != symbols.rend(); ++it)
-        if (it->hit.Contains(x, y))
-            return it->row;
-    return 0;
+    const auto top = std::ranges::find_if(symbols.rbegin(), symbols.rend(),
+                                          [&](const MapSymbol& s) { return s.hit.Contains(x, y); });
+    return top == symbols.rend() ? 0 : top->row;
 }
 
 const MapSymbol* MapLayout::SymbolOfRow(int row) const {
-    for (const MapSymbol& symbol : symbols)
-        if (symbol.row == row)
-            return &symbol;
-    return nullptr;
+    const auto symbol = std::ranges::find(symbols, row, &MapSymbol::row);
+    return symbol == symbols.end() ? nullptr : &*symbol;
 }
 
 MapLayout LayoutSystemMap(const SystemReading& reading, const TextMetrics& metrics, double width,
