@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace kelvoran {
@@ -32,14 +33,14 @@ public:
 
     // The raw 64-bit output, exposed for tests of the generator itself.
     std::uint64_t Next() {
-        const std::uint64_t result = Rotl(state_[1] * 5, 7) * 9;
+        const std::uint64_t result = std::rotl(state_[1] * 5, 7) * 9;
         const std::uint64_t t = state_[1] << 17;
         state_[2] ^= state_[0];
         state_[3] ^= state_[1];
         state_[1] ^= state_[2];
         state_[0] ^= state_[3];
         state_[2] ^= t;
-        state_[3] = Rotl(state_[3], 45);
+        state_[3] = std::rotl(state_[3], 45);
         return result;
     }
 
@@ -62,10 +63,6 @@ public:
     }
 
 private:
-    static constexpr std::uint64_t Rotl(std::uint64_t x, int k) {
-        return (x << k) | (x >> (64 - k));
-    }
-
     std::array<std::uint64_t, 4> state_{};
 };
 

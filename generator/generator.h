@@ -31,6 +31,12 @@ int OutpostGrade(std::string_view settlement, int roll);
 // Added to the station roll of a planet or moon by its population grade.
 int StationModifier(int populationGrade);
 
+// The parent kind that GenerateSatellites is given for the satellites of a
+// gas giant, by its size kind; 1..10 stand for a planet of that size.
+inline constexpr int ParentKindKG = 11;
+inline constexpr int ParentKindMG = 12;
+inline constexpr int ParentKindGG = 13;
+
 // The last numbers used in the numbered names of one generation run.
 struct NameCounters {
     int StarCounter = 0;
@@ -100,7 +106,7 @@ public:
     void GenerateStation(bool inBeltOrRing, int& rowCursor);
 
     // --- Satellites ----------------------------------------------------------
-    // parentKind: 1..10 a planet of that size, 11 "kG", 12 "mG", 13 "gG".
+    // parentKind: 1..10 a planet of that size, or a gas giant's ParentKind.
     void GenerateSatellites(int parentKind, int satelliteCount, int orbit, OrbitSet lifeZone,
                             int& rowCursor);
 

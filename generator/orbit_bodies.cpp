@@ -1,3 +1,4 @@
+#include "game_words.h"
 #include "generator.h"
 
 namespace kelvoran {
@@ -8,13 +9,8 @@ namespace {
 void WriteOrbitCells(SystemSheet& sheet, int orbit, OrbitSet lifeZone, int row) {
     sheet.SetCellInt(orbit, colOrbit, row);
     if (lifeZone.Contains(orbit))
-        sheet.SetCellText("L", colLifeZone, row);
+        sheet.SetCellText(LifeZoneMark, colLifeZone, row);
 }
-
-// Parent kinds and satellite counts by a gas giant's size kind.
-inline constexpr int KindSmallGasGiant = 11;  // "kG"
-inline constexpr int KindMediumGasGiant = 12; // "mG"
-inline constexpr int KindGreatGasGiant = 13;  // "gG"
 
 } // namespace
 
@@ -38,10 +34,13 @@ void Generator::GenerateOrbitBody(int orbit, int bodyNumber, OrbitSet lifeZone, 
 void Generator::GenerateGasGiant(int orbit, OrbitSet lifeZone, int& rowCursor) {
     const int row = rowCursor;
     WriteOrbitCells(sheet_, orbit, lifeZone, row);
-    sheet_.SetCellText(NumberedName("Gasriese-", counters_.GasGiantCounter), colName, row);
-    sheet_.SetCellText("Gasriese", colType, row);
+    sheet_.SetCellText(NumberedName(NameOfGasGiant, counters_.GasGiantCounter), colName, row);
+    sheet_.SetCellText(TypeGasGiant, colType, row);
     const int sizeRoll = dice_.RollD6();
-    sheet_.SetCellText(sizeRoll <= 2 ? "kG" : sizeRoll <= 4 ? "mG" : "gG", colSize, row);
+    sheet_.SetCellText(sizeRoll <= 2   ? SizeKindKG
+                       : sizeRoll <= 4 ? SizeKindMG
+                                       : SizeKindGG,
+                       colSize, row);
     sheet_.NextRow(rowCursor);
 
     if (dice_.RollD100() > 60)
@@ -51,14 +50,14 @@ void Generator::GenerateGasGiant(int orbit, OrbitSet lifeZone, int& rowCursor) {
     const std::string_view sizeKind = sheet_.CellText(colSize, row);
     int parentKind = 0;
     int satelliteCount = 0;
-    if (sizeKind == "kG") {
-        parentKind = KindSmallGasGiant;
+    if (sizeKind == SizeKindKG) {
+        parentKind = ParentKindKG;
         satelliteCount = dice_.RollD10();
-    } else if (sizeKind == "mG") {
-        parentKind = KindMediumGasGiant;
+    } else if (sizeKind == SizeKindMG) {
+        parentKind = ParentKindMG;
         satelliteCount = 2 * dice_.RollD6() - 2;
     } else {
-        parentKind = KindGreatGasGiant;
+        parentKind = ParentKindGG;
         satelliteCount = 2 * dice_.RollD6();
     }
     GenerateSatellites(parentKind, satelliteCount, orbit, lifeZone, rowCursor);
@@ -72,8 +71,8 @@ void Generator::GenerateEmptyOrbit(int orbit, OrbitSet lifeZone, int& rowCursor)
 void Generator::GenerateAsteroidBelt(int orbit, OrbitSet lifeZone, int& rowCursor) {
     const int row = rowCursor;
     WriteOrbitCells(sheet_, orbit, lifeZone, row);
-    sheet_.SetCellText(NumberedName("Asteroiden-", counters_.BeltCounter), colName, row);
-    sheet_.SetCellText("Asteroiden", colType, row);
+    sheet_.SetCellText(NumberedName(NameOfAsteroidBelt, counters_.BeltCounter), colName, row);
+    sheet_.SetCellText(TypeAsteroidBelt, colType, row);
     sheet_.NextRow(rowCursor);
     if (dice_.RollD100() > 30)
         GenerateStation(true, rowCursor);
@@ -82,8 +81,8 @@ void Generator::GenerateAsteroidBelt(int orbit, OrbitSet lifeZone, int& rowCurso
 void Generator::GeneratePlanet(int orbit, OrbitSet lifeZone, int bodyNumber, int& rowCursor) {
     const int row = rowCursor;
     WriteOrbitCells(sheet_, orbit, lifeZone, row);
-    sheet_.SetCellText(NumberedName("Planet-", counters_.PlanetCounter), colName, row);
-    sheet_.SetCellText("Planet", colType, row);
+    sheet_.SetCellText(NumberedName(NameOfPlanet, counters_.PlanetCounter), colName, row);
+    sheet_.SetCellText(TypePlanet, colType, row);
 
     // The innermost bodies are smaller.
     int size = dice_.RollD10() + 1;

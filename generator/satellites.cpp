@@ -1,9 +1,9 @@
+#include "game_words.h"
 #include "generator.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <utility>
 
 namespace kelvoran {
 
@@ -37,7 +37,7 @@ inline constexpr std::array<RollBand, BandCount> SatelliteBands = {{
 
 // Distance from the parent for each parent kind (row) and band (column).
 // Rows 1..10 are planets of that size, 11..13 the gas giants "kG", "mG", "gG".
-inline constexpr int ParentKindCount = 13;
+inline constexpr int ParentKindCount = ParentKindGG;
 inline constexpr std::array<std::array<std::int16_t, BandCount>, ParentKindCount>
     SatelliteDistances = {{
     //  0    1    2    3    4    5     6     7     8     9    10    11     12     13
@@ -56,10 +56,6 @@ inline constexpr std::array<std::array<std::int16_t, BandCount>, ParentKindCount
     { 180, 200, 240, 300, 400, 800, 1600, 1800, 2400, 3000, 4500, 6000, 12000, 18000},  // 13 gG
 }};
 // clang-format on
-
-inline constexpr int KindSmallGasGiant = 11;  // "kG"
-inline constexpr int KindMediumGasGiant = 12; // "mG"
-inline constexpr int KindGreatGasGiant = 13;  // "gG"
 
 // The band of each RollD100 result, spelled out from SatelliteBands once, so
 // that finding it takes one load instead of a search.
@@ -83,13 +79,13 @@ int BandOfRoll(int roll) {
 int RollMoonSize(Dice& dice, int parentKind) {
     int size = 0;
     switch (parentKind) {
-    case KindSmallGasGiant:
+    case ParentKindKG:
         size = dice.RollD10() - 3;
         break;
-    case KindMediumGasGiant:
+    case ParentKindMG:
         size = dice.RollD10() - 1;
         break;
-    case KindGreatGasGiant:
+    case ParentKindGG:
         size = 2 * dice.RollD6() - 2; // one die doubled: even sizes only
         break;
     default: // a planet of that size: its moons stay smaller than it
@@ -126,25 +122,15 @@ void Generator::GenerateSatellites(int parentKind, int satelliteCount, int orbit
         distances[static_cast<std::size_t>(i)] = distanceRow[static_cast<std::size_t>(band)];
     }
 
-    // Exchange sort, nearest first.
-    for (int pass = 1; pass <= satelliteCount - 1; ++pass)
-        for (int j = 0; j < satelliteCount - pass; ++j) {
-            auto& a = distances[static_cast<std::size_t>(j)];
-            auto& b = distances[static_cast<std::size_t>(j + 1)];
-            // Without a branch: which way it goes is chance, never foreseeable.
-            // d & m is b - a where b is the smaller, 0 otherwise.
-            const int d = b - a;
-            const int m = d >> 31;
-            a = static_cast<std::int16_t>(a + (d & m));
-            b = static_cast<std::int16_t>(b - (d & m));
-        }
+    // Nearest first.
+    std::sort(distances.begin(), distances.begin() + satelliteCount);
 
     for (int i = 0; i < satelliteCount; ++i) {
         const int row = rowCursor;
         sheet_.SetCellInt(distances[static_cast<std::size_t>(i)], colCompanion, row);
-        sheet_.SetCellText(NumberedName("Begleiter-", counters_.CompanionCounter), colName, row);
+        sheet_.SetCellText(NumberedName(NameOfSatellite, counters_.CompanionCounter), colName, row);
         if (dice_.RollD6() <= 4) {
-            sheet_.SetCellText("Mond", colType, row);
+            sheet_.SetCellText(TypeMoon, colType, row);
             sheet_.SetCellInt(RollMoonSize(dice_, parentKind), colSize, row);
             RollWorldProfile(true, sheet_.CellInt(colSize, row), orbit, lifeZone, row);
             const int stationRoll =
@@ -154,7 +140,7 @@ void Generator::GenerateSatellites(int parentKind, int satelliteCount, int orbit
             if (stationRoll > 90)
                 GenerateStation(false, rowCursor);
         } else {
-            sheet_.SetCellText("Ring", colType, row);
+            sheet_.SetCellText(TypeRing, colType, row);
             sheet_.NextRow(rowCursor);
             if (dice_.RollD100() > 40)
                 GenerateStation(true, rowCursor);

@@ -17,10 +17,9 @@ int ByGrade(const std::array<int, 10>& table, int grade) {
 }
 
 int SettlementModifierOf(std::string_view settlement) {
-    for (const SettlementModifier& line : SettlementModifiers)
-        if (line.settlement == settlement)
-            return line.modifier;
-    return 0;
+    const auto line =
+        std::ranges::find(SettlementModifiers, settlement, &SettlementModifier::settlement);
+    return line == SettlementModifiers.end() ? 0 : line->modifier;
 }
 
 } // namespace

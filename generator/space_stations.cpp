@@ -1,3 +1,4 @@
+#include "game_words.h"
 #include "generator.h"
 #include "world_tables.h"
 
@@ -7,8 +8,8 @@ using namespace world_tables;
 
 void Generator::GenerateStation(bool inBeltOrRing, int& rowCursor) {
     const int row = rowCursor;
-    sheet_.SetCellText(NumberedName("Raumstation-", counters_.StationCounter), colName, row);
-    sheet_.SetCellText("RS", colType, row);
+    sheet_.SetCellText(NumberedName(NameOfStation, counters_.StationCounter), colName, row);
+    sheet_.SetCellText(TypeStation, colType, row);
 
     int v = dice_.RollD10() + 1;
     std::string_view settlement;

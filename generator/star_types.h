@@ -2,7 +2,9 @@
 
 #include "orbit_set.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <string_view>
 
 namespace kelvoran {
@@ -39,6 +41,12 @@ inline constexpr std::array<std::string_view, StarTypeCount> StarTypeNames = {
     "Su G",  // 23
 };
 
+// Each name is a two-letter group, in the last four groups followed by a blank
+// and one class letter.
+inline constexpr std::array<std::string_view, 6> StarTypeGroups = {
+    "SL", "NS", "WZ", "Ha", "Gi", "Su",
+};
+
 // The first StarRoll (1..1000000) of each code; a code covers the values up to
 // one below the next code's threshold.
 inline constexpr std::array<int, StarTypeCount> StarTypeThresholds = {
@@ -67,6 +75,10 @@ inline constexpr std::array<int, StarTypeCount> StarTypeThresholds = {
      999961,  // 22 Su F   999961..999980
      999981,  // 23 Su G   999981..1000000
 };
+
+static_assert(std::ranges::adjacent_find(StarTypeThresholds, std::greater_equal{}) ==
+                  StarTypeThresholds.end(),
+              "the thresholds rise strictly");
 
 // Added to two six-sided dice to give a system's OrbitCount.
 inline constexpr std::array<int, StarTypeCount> OrbitCountModifier = {
@@ -115,14 +127,24 @@ inline constexpr std::array<OrbitSet, StarTypeCount> LifeZoneTable = {
 };
 // clang-format on
 
+// Whether a name is built as the groups say: a group of the first two alone,
+// one of the last four with a blank and a class letter.
+constexpr bool IsGroupAndClass(std::string_view name) {
+    const auto group = std::ranges::find(StarTypeGroups, name.substr(0, 2));
+    if (group == StarTypeGroups.end())
+        return false;
+    if (group - StarTypeGroups.begin() < 2)
+        return name.size() == 2;
+    return name.size() == 4 && name[2] == ' ' && name[3] >= 'A' && name[3] <= 'Z';
+}
+static_assert(std::ranges::all_of(StarTypeNames, IsGroupAndClass));
+
 // The star type code of a StarRoll of 1..1000000: the highest code whose
-// threshold is at most the roll.
+// threshold is at most the roll. A roll below every threshold, which the dice
+// never give, is code 0.
 constexpr int StarTypeOfRoll(int starRoll) {
-    int code = 0;
-    for (int c = 0; c < StarTypeCount; ++c)
-        if (StarTypeThresholds[static_cast<std::size_t>(c)] <= starRoll)
-            code = c;
-    return code;
+    const auto above = std::ranges::upper_bound(StarTypeThresholds, starRoll);
+    return std::max(0, static_cast<int>(above - StarTypeThresholds.begin()) - 1);
 }
 
 } // namespace kelvoran

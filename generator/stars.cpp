@@ -1,3 +1,4 @@
+#include "game_words.h"
 #include "generator.h"
 #include "star_types.h"
 
@@ -45,16 +46,17 @@ void Generator::GenerateStar(int role, int& rowCursor, int primaryStarType) {
         code = StarTypeOfRoll(starRoll);
     } while (!AcceptedForRole(role, code, primaryStarType));
 
-    sheet_.SetCellText(role == RoleOrbitingStar ? "Orbit" : "Z", colOrbit, rowCursor);
-    sheet_.SetCellText(NumberedName("Sonne-", counters_.StarCounter), colName, rowCursor);
-    sheet_.SetCellText("Sonne", colType, rowCursor);
+    sheet_.SetCellText(role == RoleOrbitingStar ? OrbitNotYetNumbered : OrbitOfCentralStar,
+                       colOrbit, rowCursor);
+    sheet_.SetCellText(NumberedName(NameOfStar, counters_.StarCounter), colName, rowCursor);
+    sheet_.SetCellText(TypeStar, colType, rowCursor);
     sheet_.SetCellInt(code, colSize, rowCursor);
     sheet_.NextRow(rowCursor);
 }
 
 int Generator::PrimaryStarType() const {
     int type = sheet_.CellInt(colSize, 1);
-    if (sheet_.CellText(colOrbit, 2) == "Z") {
+    if (sheet_.CellText(colOrbit, 2) == OrbitOfCentralStar) {
         const int second = sheet_.CellInt(colSize, 2);
         if (second > type)
             type = second;

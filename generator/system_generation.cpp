@@ -1,3 +1,4 @@
+#include "game_words.h"
 #include "generator.h"
 #include "star_types.h"
 
@@ -124,7 +125,7 @@ void Generator::GenerateSystem(std::optional<std::uint64_t> seed) {
 
 void Generator::MarkClearedOrbit(int orbit, int& rowCursor) {
     sheet_.SetCellInt(orbit, colOrbit, rowCursor);
-    sheet_.SetCellText("-", colLifeZone, rowCursor);
+    sheet_.SetCellText(ClearedOrbitMark, colLifeZone, rowCursor);
     sheet_.NextRow(rowCursor);
 }
 

@@ -1,9 +1,9 @@
 #include "system_reading.h"
 
+#include "game_words.h"
 #include "star_types.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <utility>
 
@@ -11,50 +11,33 @@ namespace kelvoran {
 
 namespace {
 
-// A cell that wholly holds a whole number, read as CellInt reads it; nothing
-// for any other text, so that a real 0 differs from an empty cell.
-std::optional<std::int16_t> CellNumber(std::string_view text) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-')
-            return std::nullopt;
-    }
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size() ||
-        value < std::numeric_limits<std::int16_t>::min() ||
-        value > std::numeric_limits<std::int16_t>::max())
-        return std::nullopt;
-    return static_cast<std::int16_t>(value);
-}
-
 // What a row stands for by its orbit, life zone and type cells; nothing for
 // a row that fits no kind. Whether a satellite or station has a parent is
 // a matter of the rows above it.
 std::optional<BodyKind> KindOfRow(std::string_view orbit, std::string_view lifeZone,
                                   std::string_view type) {
-    if (type == "Sonne" && orbit == "Z")
+    if (type == TypeStar && orbit == OrbitOfCentralStar)
         return BodyKind::CentralStar;
     if (const std::optional<std::int16_t> number = CellNumber(orbit); number && *number > 0) {
-        if (type == "Sonne")
+        if (type == TypeStar)
             return BodyKind::OrbitingStar;
-        if (type == "Gasriese")
+        if (type == TypeGasGiant)
             return BodyKind::GasGiant;
-        if (type == "Asteroiden")
+        if (type == TypeAsteroidBelt)
             return BodyKind::AsteroidBelt;
-        if (type == "Planet")
+        if (type == TypePlanet)
             return BodyKind::Planet;
         if (type.empty())
-            return lifeZone == "-" ? BodyKind::ClearedOrbit : BodyKind::EmptyOrbit;
+            return lifeZone == ClearedOrbitMark ? BodyKind::ClearedOrbit : BodyKind::EmptyOrbit;
     }
     // Satellites and stations have no orbit number of their own.
     if (!orbit.empty())
         return std::nullopt;
-    if (type == "Mond")
+    if (type == TypeMoon)
         return BodyKind::Moon;
-    if (type == "Ring")
+    if (type == TypeRing)
         return BodyKind::Ring;
-    if (type == "RS")
+    if (type == TypeStation)
         return BodyKind::Station;
     return std::nullopt;
 }
@@ -174,7 +157,7 @@ public:
         default: {
             Orbit orbit;
             orbit.number = *CellNumber(texts[colOrbit]);
-            orbit.inLifeZone = texts[colLifeZone] == "L";
+            orbit.inLifeZone = texts[colLifeZone] == LifeZoneMark;
             orbit.body = MakeBody(kind, row, cells, texts);
             reading_.orbits.push_back(orbit);
             return;
@@ -373,20 +356,17 @@ SystemReading ReadSystem(const SystemSheet& sheet) {
 }
 
 std::optional<int> StarTypeOfName(std::string_view name) {
-    for (int code = 0; code < StarTypeCount; ++code)
-        if (StarTypeNames[static_cast<std::size_t>(code)] == name)
-            return code;
-    return std::nullopt;
+    const auto found = std::ranges::find(StarTypeNames, name);
+    if (found == StarTypeNames.end())
+        return std::nullopt;
+    return static_cast<int>(found - StarTypeNames.begin());
 }
 
 int GasGiantRank(std::string_view sizeKind) {
-    if (sizeKind == "kG")
-        return 1;
-    if (sizeKind == "mG")
-        return 2;
-    if (sizeKind == "gG")
-        return 3;
-    return 0;
+    const auto found = std::ranges::find(GasGiantSizeKinds, sizeKind);
+    return found == GasGiantSizeKinds.end()
+               ? 0
+               : static_cast<int>(found - GasGiantSizeKinds.begin()) + 1;
 }
 
 } // namespace kelvoran

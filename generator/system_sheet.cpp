@@ -585,22 +585,24 @@ std::int16_t SystemSheet::PackedCellInt(int column, int row) const {
     return ParseCellInt({rowData + start, Length(rowData, column)});
 }
 
-std::int16_t ParseCellInt(std::string_view text) {
+std::optional<std::int16_t> CellNumber(std::string_view text) {
+    // from_chars takes a "-" but no "+"; a "+" takes no sign after it.
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && text.front() == '-')
-            return 0;
+            return std::nullopt;
     }
-    if (text.empty())
-        return 0;
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc{} || result.ptr != text.data() + text.size())
-        return 0;
-    if (value < std::numeric_limits<std::int16_t>::min() ||
-        value > std::numeric_limits<std::int16_t>::max())
-        return 0;
-    return static_cast<std::int16_t>(value);
+    std::int16_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    // Out of range is an error of its own, and the empty text no number.
+    if (text.empty() || result.ec != std::errc{} || result.ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+std::int16_t ParseCellInt(std::string_view text) {
+    return CellNumber(text).value_or(0);
 }
 
 void SystemSheet::Clear() {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,11 @@ inline constexpr std::size_t MaxCellLength = 255;
 
 // The header texts of row 0, as Windows-1252 bytes ("Größe" is "Gr\xF6\xDF" "e").
 extern const std::array<std::string_view, ColumnCount> HeaderTexts;
+
+// A text that wholly holds a decimal integer in 16 bits (a "+" or "-" before
+// the digits, no blanks), as that number; nothing for any other text, so that
+// a reader can tell a written 0 from an empty cell.
+std::optional<std::int16_t> CellNumber(std::string_view text);
 
 // Reads a text as a cell read as an integer: the empty text and anything
 // that is not wholly a decimal integer in 16 bits read 0.

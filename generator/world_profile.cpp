@@ -23,19 +23,17 @@ int LifeZoneBoundary(int n, OrbitSet lifeZone) {
     // Found bit by bit rather than orbit by orbit: the climate asks for all
     // three boundaries of each world.
     for (int above = 3 - n; above > 0 && members != 0; --above) // n below 1: further down
-        members &= ~(std::uint32_t{1} << (31 - std::countl_zero(members)));
-    return members == 0 ? 0 : 31 - std::countl_zero(members);
+        members ^= std::bit_floor(members);
+    return members == 0 ? 0 : static_cast<int>(std::bit_width(members)) - 1;
 }
 
 int OutpostGrade(std::string_view settlement, int roll) {
     const int r = std::clamp(roll, 1, 10);
-    for (const GradeLine& line : OutpostGradeTable) {
-        if (line.settlement != settlement)
-            continue;
-        for (std::size_t g = 0; g < line.upTo.size(); ++g)
-            if (line.upTo[g] != Never && r <= line.upTo[g])
+    const auto line = std::ranges::find(OutpostGradeTable, settlement, &GradeLine::settlement);
+    if (line != OutpostGradeTable.end())
+        for (std::size_t g = 0; g < line->upTo.size(); ++g)
+            if (line->upTo[g] != Never && r <= line->upTo[g])
                 return static_cast<int>(g) + 1;
-    }
     // Only the four outpost types are ever passed; anything else is the
     // smallest outpost rather than no grade at all.
     return 1;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <tuple>
@@ -48,10 +49,7 @@ inline constexpr int AndAbove = std::numeric_limits<int>::max();
 // Whether each line's upper limit lies above the one before: what LookUp
 // relies on, and checks for each table it is given.
 template <typename T, std::size_t N> constexpr bool Rises(const std::array<Band<T>, N>& table) {
-    for (std::size_t i = 1; i < N; ++i)
-        if (table[i].upTo <= table[i - 1].upTo)
-            return false;
-    return true;
+    return std::ranges::adjacent_find(table, std::greater_equal{}, &Band<T>::upTo) == table.end();
 }
 
 // The value of the first line that covers the roll. A roll above every line
@@ -71,9 +69,11 @@ template <const auto& Table> struct DenseLines {
     static constexpr auto Line = [] {
         std::array<std::uint8_t, static_cast<std::size_t>(Last - First + 1)> line{};
         for (int roll = First; roll <= Last; ++roll) {
-            std::size_t i = 0;
-            while (i + 1 < N && roll > Table[i].upTo)
-                ++i;
+            // The first line whose upper limit is at least the roll, or the last.
+            const auto covering = std::ranges::lower_bound(
+                Table, roll, {}, [](const auto& band) { return band.upTo; });
+            const auto i =
+                std::min<std::size_t>(static_cast<std::size_t>(covering - Table.begin()), N - 1);
             line[static_cast<std::size_t>(roll - First)] = static_cast<std::uint8_t>(i);
         }
         return line;

@@ -1,5 +1,7 @@
 #include "map_layout.h"
 
+#include "generator/star_types.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -40,27 +42,19 @@ struct StarLook {
     int starClass = -1;
 };
 
+static_assert(static_cast<std::size_t>(StarGroup::Su) == StarTypeGroups.size(),
+              "StarGroup names the star type groups in their order, after Other");
+
 // The group is the name's first two letters, the class the letter after the
 // blank: "Ha G". Any other text is drawn as a star of no known group.
 StarLook LookOfStar(std::string_view type) {
     StarLook look;
-    const std::string_view group = type.substr(0, 2);
     if (type.size() != 2 && (type.size() < 3 || type[2] != ' '))
         return look;
-    if (group == "SL")
-        look.group = StarGroup::SL;
-    else if (group == "NS")
-        look.group = StarGroup::NS;
-    else if (group == "WZ")
-        look.group = StarGroup::WZ;
-    else if (group == "Ha")
-        look.group = StarGroup::Ha;
-    else if (group == "Gi")
-        look.group = StarGroup::Gi;
-    else if (group == "Su")
-        look.group = StarGroup::Su;
-    else
+    const auto group = std::ranges::find(StarTypeGroups, type.substr(0, 2));
+    if (group == StarTypeGroups.end())
         return look;
+    look.group = static_cast<StarGroup>(group - StarTypeGroups.begin() + 1);
     if (type.size() == 4 && type[3] >= 'A' && type[3] <= 'G')
         look.starClass = type[3] - 'A';
     return look;
@@ -207,11 +201,9 @@ double ListRowWidth(const ListItem& item, const TextMetrics& metrics) {
 }
 
 int NonBlankRows(const SystemReading& reading) {
-    int blank = 0;
-    for (const OtherRow& other : reading.otherRows)
-        if (other.reason == UnplacedReason::Blank)
-            ++blank;
-    return reading.dataRows - blank;
+    const auto blank =
+        std::ranges::count(reading.otherRows, UnplacedReason::Blank, &OtherRow::reason);
+    return reading.dataRows - static_cast<int>(blank);
 }
 
 // The vertical bands of the map, from the top.
@@ -530,17 +522,14 @@ private:
 
 int MapLayout::RowAt(double x, double y) const {
     // The last drawn lies on top.
-    for (auto it = symbols.rbegin(); it != symbols.rend(); ++it)
-        if (it->hit.Contains(x, y))
-            return it->row;
-    return 0;
+    const auto top = std::ranges::find_if(symbols.rbegin(), symbols.rend(),
+                                          [&](const MapSymbol& s) { return s.hit.Contains(x, y); });
+    return top == symbols.rend() ? 0 : top->row;
 }
 
 const MapSymbol* MapLayout::SymbolOfRow(int row) const {
-    for (const MapSymbol& symbol : symbols)
-        if (symbol.row == row)
-            return &symbol;
-    return nullptr;
+    const auto symbol = std::ranges::find(symbols, row, &MapSymbol::row);
+    return symbol == symbols.end() ? nullptr : &*symbol;
 }
 
 MapLayout LayoutSystemMap(const SystemReading& reading, const TextMetrics& metrics, double width,

@@ -53,8 +53,8 @@ public:
     virtual double Height() const = 0;
 };
 
-// How a star is drawn: its group (the two letters its type name begins with)
-// and its class letter.
+// How a star is drawn: its group (the two letters its type name begins with,
+// in the order of StarTypeGroups) and its class letter.
 enum class StarGroup : std::uint8_t { Other, SL, NS, WZ, Ha, Gi, Su };
 
 struct MapSymbol {

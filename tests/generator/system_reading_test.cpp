@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kelvoran {
@@ -212,6 +213,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "[9] Empty@6\n"
                     "  Station Raumstation-3@7\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Names and size kinds are compared whole, exactly and with case.
+TEST(SystemReading, KnowsStarTypeNamesAndSizeKindsByTheirWholeText) {
+    const std::pair<std::string_view, std::optional<int>> stars[] = {
+        {"SL", 0},
+        {"NS", 1},
+        {"WZ B", 2},
+        {"Ha G", 13},
+        {"Gi D", 14},
+        {"Su G", 23},
+        {"Ha K", std::nullopt},
+        {"ha G", std::nullopt},
+        {"Ha G ", std::nullopt},
+        {"13", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [name, code] : stars)
+        EXPECT_EQ(StarTypeOfName(name), code) << '"' << name << '"';
+    const std::pair<std::string_view, int> sizes[] = {
+        {"kG", 1}, {"mG", 2}, {"gG", 3}, {"KG", 0}, {"gG ", 0}, {"G", 0}, {"", 0},
+    };
+    for (const auto& [kind, rank] : sizes)
+        EXPECT_EQ(GasGiantRank(kind), rank) << '"' << kind << '"';
+}
 
 TEST(SystemReading, EmptySheetHasNothing) {
     const SystemSheet sheet;

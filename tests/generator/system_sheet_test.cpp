@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,8 @@ TEST(SystemSheet, NewSheetHasHeaderAndOneEmptyRow) {
 struct CellIntCase {
     const char* text;
     int expected;
+    // Whether the text is a number at all, rather than reading 0 for want of one.
+    bool number = true;
 };
 
 void PrintTo(const CellIntCase& c, std::ostream* os) {
@@ -56,15 +60,29 @@ TEST_P(CellIntTest, ReadsWholeDecimalIntegersOnly) {
     EXPECT_EQ(sheet.CellInt(colSize, 1), GetParam().expected) << '"' << GetParam().text << '"';
 }
 
+// The reading tells a written number from a text that only reads as 0; the
+// numbers it finds are those CellInt reads.
+TEST_P(CellIntTest, CellNumberFindsTheSameNumbersOrNone) {
+    const CellIntCase& c = GetParam();
+    const std::optional<std::int16_t> number = CellNumber(c.text);
+    EXPECT_EQ(number.has_value(), c.number) << '"' << c.text << '"';
+    EXPECT_EQ(number.value_or(0), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(ParseCellInt(c.text), c.expected) << '"' << c.text << '"';
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, CellIntTest,
-    ::testing::Values(CellIntCase{"", 0}, CellIntCase{"kG", 0}, CellIntCase{"Ha G", 0},
-                      CellIntCase{"40%", 0}, CellIntCase{"0%", 0}, CellIntCase{"12", 12},
-                      CellIntCase{"-3", -3}, CellIntCase{"+7", 7}, CellIntCase{"007", 7},
-                      CellIntCase{"5 ", 0}, CellIntCase{" 5", 0}, CellIntCase{"-", 0},
-                      CellIntCase{"+-5", 0}, CellIntCase{"1e3", 0}, CellIntCase{"32767", 32767},
-                      CellIntCase{"-32768", -32768}, CellIntCase{"32768", 0},
-                      CellIntCase{"-32769", 0}, CellIntCase{"99999999999", 0}));
+    ::testing::Values(CellIntCase{"", 0, false}, CellIntCase{"kG", 0, false},
+                      CellIntCase{"Ha G", 0, false}, CellIntCase{"40%", 0, false},
+                      CellIntCase{"0%", 0, false}, CellIntCase{"0", 0}, CellIntCase{"-0", 0},
+                      CellIntCase{"+0", 0}, CellIntCase{"12", 12}, CellIntCase{"-3", -3},
+                      CellIntCase{"+7", 7}, CellIntCase{"007", 7}, CellIntCase{"5 ", 0, false},
+                      CellIntCase{" 5", 0, false}, CellIntCase{"-", 0, false},
+                      CellIntCase{"+", 0, false}, CellIntCase{"+-5", 0, false},
+                      CellIntCase{"++5", 0, false}, CellIntCase{"1e3", 0, false},
+                      CellIntCase{"0x1F", 0, false}, CellIntCase{"32767", 32767},
+                      CellIntCase{"-32768", -32768}, CellIntCase{"32768", 0, false},
+                      CellIntCase{"-32769", 0, false}, CellIntCase{"99999999999", 0, false}));
 
 TEST(SystemSheet, SetCellIntWritesPlainDecimal) {
     SystemSheet sheet;

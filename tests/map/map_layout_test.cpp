@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvoran {
@@ -162,6 +163,35 @@ TEST(MapLayout, SymbolsGrowWithWhatTheyStandFor) {
     EXPECT_EQ(SymbolOf(layout, 3).starGroup, StarGroup::Gi);
     EXPECT_EQ(SymbolOf(layout, 3).starClass, 4) << "E, the fifth letter";
     EXPECT_EQ(SymbolOf(layout, 1).starClass, -1);
+}
+
+// Each group of star type names is drawn as its own, with the class letter's
+// place where the name has one; a hand-edited text that is no such name is a
+// star of no known group.
+TEST(MapLayout, StarsAreDrawnByTheGroupAndClassOfTheirTypeName) {
+    struct Case {
+        std::string_view type;
+        StarGroup group;
+        int starClass;
+    };
+    const Case cases[] = {
+        {"SL", StarGroup::SL, -1},      {"NS", StarGroup::NS, -1},
+        {"WZ B", StarGroup::WZ, 1},     {"WZ F", StarGroup::WZ, 5},
+        {"Ha A", StarGroup::Ha, 0},     {"Ha G", StarGroup::Ha, 6},
+        {"Gi D", StarGroup::Gi, 3},     {"Su B", StarGroup::Su, 1},
+        {"Su G", StarGroup::Su, 6},     {"Ha", StarGroup::Ha, -1},
+        {"Ha K", StarGroup::Ha, -1},    {"Su GG", StarGroup::Su, -1},
+        {"HaG", StarGroup::Other, -1},  {"ha G", StarGroup::Other, -1},
+        {"XY B", StarGroup::Other, -1}, {"", StarGroup::Other, -1},
+    };
+    for (const Case& c : cases) {
+        const std::string line = "Z;;;Sonne-1;Sonne;" + std::string(c.type);
+        const Laid laid = Lay(SheetOf({line}), 900, 400);
+        const MapSymbol& star = SymbolOf(laid.layout, 1);
+        EXPECT_EQ(star.kind, BodyKind::CentralStar) << '"' << c.type << '"';
+        EXPECT_EQ(star.starGroup, c.group) << '"' << c.type << '"';
+        EXPECT_EQ(star.starClass, c.starClass) << '"' << c.type << '"';
+    }
 }
 
 TEST(MapLayout, PopulatedWorldsAreMarkedWithTheirSettlementType) {
