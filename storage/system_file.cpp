@@ -685,15 +685,8 @@ QString TooLargeReason() {
     return QStringLiteral("Die Datei ist zu gro\u00df f\u00fcr den Arbeitsspeicher");
 }
 
-// From this size on, a file's rows get a block of their own.
-constexpr qint64 LargeFile = qint64{1} << 20;
-
 SystemSheet ReadLines(QIODevice& device, const QString& name) {
     SystemSheet sheet;
-    // Rows take about the file's bytes: cells lose their separators and line
-    // ends and gain a small header.
-    if (!device.isSequential() && device.size() >= LargeFile)
-        sheet.ReserveBytes(static_cast<std::size_t>(device.size() + device.size() / 2));
     int rowCursor = 1;
     bool header = true;
     bool accepted = false;

@@ -60,8 +60,8 @@ void RowCommand::redo() {
 RollCommand::RollCommand(SheetTableModel& model, SystemSheet rolled, std::uint64_t seed,
                          std::optional<std::uint64_t> seedBefore, SeedShown showSeed,
                          const QString& name)
-    : QUndoCommand(name), model_(model), before_(PackedCopy(model.Sheet())),
-      rolled_(PackedCopy(rolled)), first_(std::move(rolled)), seed_(seed), seedBefore_(seedBefore),
+    : QUndoCommand(name), model_(model), before_(model.Sheet()), rolled_(rolled),
+      first_(std::move(rolled)), seed_(seed), seedBefore_(seedBefore),
       showSeed_(std::move(showSeed)) {}
 
 void RollCommand::undo() {
