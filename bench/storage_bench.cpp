@@ -214,8 +214,7 @@ BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
 
 // The sheet as JSON: its reading and every row. bytes_per_second counts the
 // system file's bytes, as for the CSV; the JSON is over 20 times as large:
-// json_MB is its size, json_bytes_per_second the rate it is written at. Wall
-// time: the export builds its values on several threads.
+// json_MB is its size, json_bytes_per_second the rate it is written at.
 void BM_JsonExport(benchmark::State& state) {
     SystemSheet sheet;
     FillSheet(sheet);
