@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace kelvoran {
 
@@ -29,7 +31,7 @@ const std::array<std::string_view, ColumnCount> HeaderTexts = {
 
 namespace {
 
-std::size_t CellLength(const std::string& bytes, int column) {
+std::size_t CellLength(const std::vector<char>& bytes, int column) {
     return static_cast<unsigned char>(bytes[static_cast<std::size_t>(column)]);
 }
 
@@ -39,7 +41,20 @@ SystemSheet::SystemSheet() : rows_(2) {
     WriteHeaderTexts();
 }
 
-SystemSheet::SystemSheet(SystemSheet&& other) noexcept : rows_(std::move(other.rows_)) {
+SystemSheet::SystemSheet(const SystemSheet& other)
+    : rows_(other.rows_.begin(), other.rows_.begin() + other.rowCount_),
+      rowCount_(other.rowCount_) {}
+
+SystemSheet& SystemSheet::operator=(const SystemSheet& other) {
+    if (this != &other) {
+        SystemSheet copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+SystemSheet::SystemSheet(SystemSheet&& other) noexcept
+    : rows_(std::move(other.rows_)), rowCount_(std::exchange(other.rowCount_, 2)) {
     // What was moved from is an empty sheet again, not a broken one.
     other.rows_.clear();
     other.rows_.resize(2);
@@ -48,18 +63,40 @@ SystemSheet::SystemSheet(SystemSheet&& other) noexcept : rows_(std::move(other.r
 
 SystemSheet& SystemSheet::operator=(SystemSheet&& other) noexcept {
     rows_.swap(other.rows_);
+    std::swap(rowCount_, other.rowCount_);
     return *this;
+}
+
+void SystemSheet::SetRowCount(int count) {
+    const auto rows = static_cast<std::size_t>(std::max(count, 2));
+    const auto before = static_cast<std::size_t>(rowCount_);
+    if (rows < before) {
+        const std::size_t keep = std::max(rows, std::min(before, SpareRows));
+        rows_.resize(keep);
+        for (std::size_t r = rows; r < keep; ++r)
+            rows_[r].clear();
+    } else if (rows > rows_.size()) {
+        rows_.resize(rows);
+    }
+    rowCount_ = static_cast<int>(rows);
 }
 
 void SystemSheet::WriteHeaderTexts() {
     SetRowTexts(HeaderTexts, 0);
 }
 
-void SystemSheet::SetCellText(std::string_view text, int column, int row) {
+void SystemSheet::SetCellTextElsewhere(std::string_view text, int column, int row) {
     if (!Holds(column, row))
         return;
     text = text.substr(0, MaxCellLength);
-    std::string& bytes = rows_[static_cast<std::size_t>(row)];
+    std::vector<char>& bytes = rows_[static_cast<std::size_t>(row)];
+    if (!text.empty() && text.data() >= bytes.data() && text.data() < bytes.data() + bytes.size()) {
+        // A text from this very row moves while the row changes: it is kept
+        // aside first. (Another row's cells stay where they are.)
+        const std::string kept(text);
+        SetCellText(kept, column, row);
+        return;
+    }
     if (bytes.empty()) {
         if (text.empty())
             return;
@@ -68,11 +105,6 @@ void SystemSheet::SetCellText(std::string_view text, int column, int row) {
         bytes.reserve(64);
         bytes.assign(RowHeaderSize, '\0');
     }
-    // A text from this very row moves while the row changes: it is kept
-    // aside first. (Another row's cells stay where they are.)
-    char kept[MaxCellLength];
-    if (!text.empty() && text.data() >= bytes.data() && text.data() < bytes.data() + bytes.size())
-        text = std::string_view(kept, text.copy(kept, text.size()));
     const std::size_t at = TextAt(bytes, column);
     const std::size_t oldLength = CellLength(bytes, column);
     bytes[static_cast<std::size_t>(column)] =
@@ -80,11 +112,13 @@ void SystemSheet::SetCellText(std::string_view text, int column, int row) {
     if (at + oldLength == bytes.size()) {
         // The row's last text, as a row being rolled is written: no text
         // behind it to move.
-        bytes.resize(at);
-        bytes.append(text);
+        bytes.resize(at + text.size());
+        detail::CopyCell(bytes.data() + at, text.data(), text.size());
         return;
     }
-    bytes.replace(at, oldLength, text);
+    const auto cell = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+    bytes.insert(bytes.erase(cell, cell + static_cast<std::ptrdiff_t>(oldLength)), text.begin(),
+                 text.end());
 }
 
 void SystemSheet::SetCellInt(int value, int column, int row) {
@@ -103,21 +137,21 @@ void SystemSheet::SetCellInt(int value, int column, int row) {
 }
 
 void SystemSheet::SetRowTexts(std::span<const std::string_view> texts, int row) {
-    if (static_cast<unsigned>(row) >= rows_.size())
+    if (static_cast<unsigned>(row) >= static_cast<unsigned>(rowCount_))
         return;
     texts = texts.first(std::min<std::size_t>(texts.size(), ColumnCount));
     std::size_t size = RowHeaderSize;
     for (const std::string_view text : texts)
         size += std::min(text.size(), MaxCellLength);
     // Built apart, as the texts may be this row's own.
-    std::string bytes;
+    std::vector<char> bytes;
     if (size > RowHeaderSize) {
         bytes.reserve(size);
         bytes.assign(RowHeaderSize, '\0');
         for (std::size_t c = 0; c < texts.size(); ++c) {
             const std::string_view text = texts[c].substr(0, MaxCellLength);
             bytes[c] = static_cast<char>(static_cast<unsigned char>(text.size()));
-            bytes.append(text);
+            bytes.insert(bytes.end(), text.begin(), text.end());
         }
     }
     rows_[static_cast<std::size_t>(row)] = std::move(bytes);
@@ -125,9 +159,10 @@ void SystemSheet::SetRowTexts(std::span<const std::string_view> texts, int row) 
 
 int SystemSheet::RowTexts(int row, std::span<std::string_view, ColumnCount> out) const {
     std::fill(out.begin(), out.end(), std::string_view());
-    if (static_cast<unsigned>(row) >= rows_.size() || rows_[static_cast<std::size_t>(row)].empty())
+    if (static_cast<unsigned>(row) >= static_cast<unsigned>(rowCount_) ||
+        rows_[static_cast<std::size_t>(row)].empty())
         return 0;
-    const std::string& bytes = rows_[static_cast<std::size_t>(row)];
+    const std::vector<char>& bytes = rows_[static_cast<std::size_t>(row)];
     int used = 0;
     std::size_t at = RowHeaderSize;
     for (int c = 0; c < ColumnCount; ++c) {
@@ -160,16 +195,13 @@ std::int16_t ParseCellInt(std::string_view text) {
 
 void SystemSheet::Clear() {
     SetRowCount(2);
-    rows_[1] = std::string();
+    rows_[1].clear();
 }
 
 std::size_t SystemSheet::MemoryUsed() const {
-    // A string holds a short text in itself; a longer one on the heap.
-    const std::size_t inPlace = std::string().capacity();
-    std::size_t bytes = rows_.capacity() * sizeof(std::string);
-    for (const std::string& row : rows_)
-        if (row.capacity() > inPlace)
-            bytes += row.capacity() + 1;
+    std::size_t bytes = rows_.capacity() * sizeof(rows_[0]);
+    for (const std::vector<char>& row : rows_)
+        bytes += row.capacity();
     return bytes;
 }
 

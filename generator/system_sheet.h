@@ -49,23 +49,23 @@ std::int16_t ParseCellInt(std::string_view text);
 // conversion to Unicode happens only where text meets the screen.
 //
 // The sheet is plain data: it knows no window, no file and no question. Each
-// row is one string, the lengths of its 16 cells and then their texts: an
+// row is one run of bytes, the lengths of its 16 cells and then their texts: an
 // empty row holds no bytes of its own, a filled one no more than its line in
 // the file.
 class SystemSheet {
 public:
     // The header row and one empty row.
     SystemSheet();
-    SystemSheet(const SystemSheet& other) = default;
-    SystemSheet& operator=(const SystemSheet& other) = default;
+    SystemSheet(const SystemSheet& other);
+    SystemSheet& operator=(const SystemSheet& other);
     SystemSheet(SystemSheet&& other) noexcept;
     SystemSheet& operator=(SystemSheet&& other) noexcept;
     ~SystemSheet() = default;
 
     // Rows, the header row and the trailing empty row included; at least 2.
-    int RowCount() const { return static_cast<int>(rows_.size()); }
+    int RowCount() const { return rowCount_; }
     // Grows with empty rows or drops rows from the end; never below 2.
-    void SetRowCount(int count) { rows_.resize(static_cast<std::size_t>(std::max(count, 2))); }
+    void SetRowCount(int count);
 
     // Cells are addressed column first, then row. Writes outside the sheet are
     // ignored, reads outside it give the empty text. Texts longer than
@@ -76,7 +76,7 @@ public:
     std::string_view CellText(int column, int row) const {
         if (!Holds(column, row))
             return {};
-        const std::string& bytes = rows_[static_cast<std::size_t>(row)];
+        const std::vector<char>& bytes = rows_[static_cast<std::size_t>(row)];
         if (bytes.empty())
             return {};
         return {bytes.data() + TextAt(bytes, column),
@@ -106,7 +106,9 @@ public:
     void NextRow(int& rowCursor) {
         ++rowCursor;
         // The row count is incremented, not computed from the cursor.
-        rows_.emplace_back();
+        if (static_cast<std::size_t>(rowCount_) == rows_.size())
+            rows_.emplace_back();
+        ++rowCount_;
     }
 
     // Empties every row but the header and sets RowCount to 2.
@@ -116,7 +118,10 @@ public:
     void WriteHeaderTexts();
 
     // Gives back the room kept for growth, once a sheet is complete.
-    void ShrinkToFit() { rows_.shrink_to_fit(); }
+    void ShrinkToFit() {
+        rows_.resize(static_cast<std::size_t>(rowCount_));
+        rows_.shrink_to_fit();
+    }
 
     // Heap bytes the sheet holds, for tests and benchmarks of its size.
     std::size_t MemoryUsed() const;
@@ -126,20 +131,28 @@ private:
     // each; the texts follow in column order.
     static constexpr std::size_t RowHeaderSize = ColumnCount;
 
+    void SetCellTextElsewhere(std::string_view text, int column, int row);
+
     // Where the text of `column` begins in a row that is not empty.
-    static std::size_t TextAt(const std::string& bytes, int column) {
-        std::size_t at = RowHeaderSize;
-        for (int c = 0; c < column; ++c)
-            at += static_cast<unsigned char>(bytes[static_cast<std::size_t>(c)]);
+    // All 16 lengths are looked at, those from `column` on counted as 0: a
+    // loop of fixed length, which the compiler turns into a few vector steps.
+    static std::size_t TextAt(const std::vector<char>& bytes, int column) {
+        unsigned at = RowHeaderSize;
+        for (int c = 0; c < ColumnCount; ++c)
+            at += c < column ? static_cast<unsigned char>(bytes[static_cast<std::size_t>(c)]) : 0U;
         return at;
     }
 
     bool Holds(int column, int row) const {
         return static_cast<unsigned>(column) < ColumnCount &&
-               static_cast<unsigned>(row) < rows_.size();
+               static_cast<unsigned>(row) < static_cast<unsigned>(rowCount_);
     }
 
-    std::vector<std::string> rows_;
+    // Rows past the count are empty. Up to SpareRows of them keep the room
+    // they had, for the rows of the next system rolled into the same sheet.
+    static constexpr std::size_t SpareRows = 128;
+    std::vector<std::vector<char>> rows_;
+    int rowCount_ = 2;
 };
 
 namespace detail {
@@ -183,6 +196,28 @@ inline constexpr std::array<char, 201> TwoDigits = [] {
     }
 }
 } // namespace detail
+
+// Writing a row's last text, as a row being rolled is written from left to
+// right, is inlined: a few compares and the copy of the text.
+inline void SystemSheet::SetCellText(std::string_view text, int column, int row) {
+    if (Holds(column, row) && text.size() <= MaxCellLength) {
+        std::vector<char>& bytes = rows_[static_cast<std::size_t>(row)];
+        const auto c = static_cast<std::size_t>(column);
+        if (!bytes.empty()) {
+            const std::size_t at = TextAt(bytes, column);
+            // The row grows, if at all, within its room: a text from its own
+            // last cell stays where it is until it is copied.
+            if (at + static_cast<unsigned char>(bytes[c]) == bytes.size() &&
+                at + text.size() <= bytes.capacity()) {
+                bytes.resize(at + text.size());
+                detail::CopyCell(bytes.data() + at, text.data(), text.size());
+                bytes[c] = static_cast<char>(static_cast<unsigned char>(text.size()));
+                return;
+            }
+        }
+    }
+    SetCellTextElsewhere(text, column, row);
+}
 
 // A short text held in place, as a numbered name is: no allocation.
 class ShortText {
