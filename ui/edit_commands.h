@@ -67,7 +67,7 @@ public:
 
 private:
     SheetTableModel& model_;
-    // Both packed; the rolled sheet itself goes to the model on the first redo.
+    // Plain copies; the rolled sheet itself goes to the model on the first redo.
     SystemSheet before_;
     SystemSheet rolled_;
     std::optional<SystemSheet> first_;

@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Editing, RowsComeAndGoInALargeSheetAsWell) {
-    // More rows than the sheet keeps unpacked, so rows really move.
+    // Many rows, so that rows really move.
     QByteArray bytes = HeaderLine();
     for (int i = 1; i <= 200; ++i)
         bytes += QByteArray::number(i) + ";;;Planet-" + QByteArray::number(i) + ";;;;;;;;;;;;\r\n";
