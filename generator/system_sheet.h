@@ -50,8 +50,8 @@ std::int16_t ParseCellInt(std::string_view text);
 //
 // The sheet is plain data: it knows no window, no file and no question. Each
 // row is one run of bytes, the lengths of its 16 cells and then their texts: an
-// empty row holds no bytes of its own, a filled one no more than its line in
-// the file.
+// empty row holds no bytes of its own, a filled one about as many as its line
+// in the file.
 class SystemSheet {
 public:
     // The header row and one empty row.
