@@ -1,5 +1,5 @@
-// Reading and writing a system file of 100,000 rows, and what the sheet
-// costs in memory.
+// Reading and writing a system file of 100,000 rows, what the sheet costs in
+// memory, and the exports of it and of a system of 70 rows.
 //
 //   build-release/bin/storage_bench
 #include "generator/system_sheet.h"
@@ -27,10 +27,13 @@ using kelvoran::SystemSheet;
 
 constexpr int Rows = 100'000;
 
+// The rows of the largest rolled system.
+constexpr int SystemRows = 70;
+
 // Rows like those of a generated system: orbits, planets, moons, stations.
-void FillSheet(SystemSheet& sheet) {
+void FillSheet(SystemSheet& sheet, int rows = Rows) {
     int cursor = 1;
-    for (int r = 0; r < Rows; ++r) {
+    for (int r = 0; r < rows; ++r) {
         switch (r % 4) {
         case 0:
             sheet.SetCellInt(r % 20 + 1, kelvoran::colOrbit, cursor);
@@ -214,8 +217,7 @@ BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
 
 // The sheet as JSON: its reading and every row. bytes_per_second counts the
 // system file's bytes, as for the CSV; the JSON is over 20 times as large:
-// json_MB is its size, json_bytes_per_second the rate it is written at. Wall
-// time: the export builds its values on several threads.
+// json_MB is its size, json_bytes_per_second the rate it is written at.
 void BM_JsonExport(benchmark::State& state) {
     SystemSheet sheet;
     FillSheet(sheet);
@@ -234,6 +236,28 @@ void BM_JsonExport(benchmark::State& state) {
                            benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);
 }
 BENCHMARK(BM_JsonExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The JSON and the CSV of a system as large as a rolled one gets: what an
+// export from the window costs beside the file's writing.
+void BM_JsonExportOfASystem(benchmark::State& state) {
+    SystemSheet sheet;
+    FillSheet(sheet, SystemRows);
+    for (auto _ : state) {
+        const QByteArray json = kelvoran::SystemJson(sheet);
+        benchmark::DoNotOptimize(json.data());
+    }
+}
+BENCHMARK(BM_JsonExportOfASystem)->Unit(benchmark::kMicrosecond);
+
+void BM_CsvExportOfASystem(benchmark::State& state) {
+    SystemSheet sheet;
+    FillSheet(sheet, SystemRows);
+    for (auto _ : state) {
+        const std::string csv = kelvoran::SystemCsv(sheet);
+        benchmark::DoNotOptimize(csv.data());
+    }
+}
+BENCHMARK(BM_CsvExportOfASystem)->Unit(benchmark::kMicrosecond);
 
 // One read, timed from inside: the child of BM_ReadSystemFileCold. Prints the
 // nanoseconds of the read and the sheet's bytes.

@@ -64,9 +64,8 @@ void RowCommand::redo() {
 
 RollCommand::RollCommand(SystemDocument& document, SystemSheet rolled, std::uint64_t seed,
                          std::optional<std::uint64_t> seedBefore, const QString& name)
-    : QUndoCommand(name), document_(document), before_(PackedCopy(document.Sheet())),
-      rolled_(PackedCopy(rolled)), first_(std::move(rolled)), seed_(seed), seedBefore_(seedBefore) {
-}
+    : QUndoCommand(name), document_(document), before_(document.Sheet()), rolled_(rolled),
+      first_(std::move(rolled)), seed_(seed), seedBefore_(seedBefore) {}
 
 void RollCommand::undo() {
     document_.ShowRolledSheet(before_);

@@ -78,7 +78,7 @@ public:
 
 private:
     SystemDocument& document_;
-    // Both packed; the rolled sheet itself goes to the model on the first redo.
+    // Plain copies; the rolled sheet itself goes to the model on the first redo.
     SystemSheet before_;
     SystemSheet rolled_;
     std::optional<SystemSheet> first_;

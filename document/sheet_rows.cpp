@@ -34,15 +34,6 @@ RowCells CellsOfRow(const SystemSheet& sheet, int row) {
     return cells;
 }
 
-SystemSheet PackedCopy(const SystemSheet& sheet) {
-    SystemSheet packed;
-    packed.SetRowCount(sheet.RowCount());
-    for (int row = 0; row < sheet.RowCount(); ++row)
-        CopyRow(sheet, row, packed, row);
-    packed.ShrinkToFit();
-    return packed;
-}
-
 void InsertSheetRows(SystemSheet& sheet, int at, std::span<const RowCells> rows) {
     const int oldCount = sheet.RowCount();
     const int added = static_cast<int>(rows.size());
@@ -57,7 +48,7 @@ void InsertSheetRows(SystemSheet& sheet, int at, std::span<const RowCells> rows)
             sheet.SetRowTexts(ViewsOf(rows[static_cast<std::size_t>(i)]), at + i);
         return;
     }
-    // Rows are packed: moving them is writing them anew, in order.
+    // The sheet moves no rows itself: moving them is writing them anew, in order.
     SystemSheet moved;
     moved.SetRowCount(oldCount + added);
     for (int row = 0; row < at; ++row) // the header row too

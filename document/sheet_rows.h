@@ -15,11 +15,6 @@ using RowCells = std::array<std::string, ColumnCount>;
 
 RowCells CellsOfRow(const SystemSheet& sheet, int row);
 
-// The same sheet, every cell exactly, with all its rows packed: a sheet just
-// rolled keeps its rows unpacked, in room for a page of rows, which a history
-// of many rolls must not keep for each.
-SystemSheet PackedCopy(const SystemSheet& sheet);
-
 // Puts `rows` in before row `at` (1 up to the trailing empty row); the rows
 // from `at` on move down. The trailing row stays empty and last.
 void InsertSheetRows(SystemSheet& sheet, int at, std::span<const RowCells> rows);

@@ -28,7 +28,21 @@ class SeededSource final : public RandomSource {
 public:
     explicit SeededSource(std::uint64_t seed = 0) { Seed(seed); }
 
-    std::uint32_t Draw(std::uint32_t n) override { return DrawInline(n); }
+    std::uint32_t Draw(std::uint32_t n) override {
+        // Lemire: the high half of a 32x32 product is uniform over 0..n-1 once
+        // the few low halves that would favour some results are rejected.
+        std::uint64_t product =
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(Next() >> 32)) * n;
+        auto low = static_cast<std::uint32_t>(product);
+        if (low < n) [[unlikely]] {
+            const std::uint32_t threshold = static_cast<std::uint32_t>(-n) % n;
+            while (low < threshold) {
+                product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(Next() >> 32)) * n;
+                low = static_cast<std::uint32_t>(product);
+            }
+        }
+        return static_cast<std::uint32_t>(product >> 32);
+    }
     void Seed(std::uint64_t seed) override;
 
     // The raw 64-bit output, exposed for tests of the generator itself.
@@ -44,34 +58,14 @@ public:
         return result;
     }
 
-    // Draw without the virtual call, for the dice: with the sides known where
-    // it is inlined, the rare rejection test folds to a constant.
-    std::uint32_t DrawInline(std::uint32_t n) {
-        // Lemire: the high half of a 32x32 product is uniform over 0..n-1 once
-        // the few low halves that would favour some results are rejected.
-        std::uint64_t product =
-            static_cast<std::uint64_t>(static_cast<std::uint32_t>(Next() >> 32)) * n;
-        auto low = static_cast<std::uint32_t>(product);
-        if (low < n) [[unlikely]] {
-            const std::uint32_t threshold = static_cast<std::uint32_t>(-n) % n;
-            while (low < threshold) {
-                product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(Next() >> 32)) * n;
-                low = static_cast<std::uint32_t>(product);
-            }
-        }
-        return static_cast<std::uint32_t>(product >> 32);
-    }
-
 private:
     std::array<std::uint64_t, 4> state_{};
 };
 
-// The four dice of the game, each one draw from the source. The production
-// source is drawn from directly, every other (scripted) one through Draw.
+// The four dice of the game, each one draw from the source.
 class Dice {
 public:
-    explicit Dice(RandomSource& source)
-        : source_(&source), seeded_(dynamic_cast<SeededSource*>(&source)) {}
+    explicit Dice(RandomSource& source) : source_(&source) {}
 
     int RollD6() { return static_cast<int>(Draw(6)) + 1; }
     // Zero-based: 0..9. Its 0 is a real result.
@@ -82,12 +76,9 @@ public:
     RandomSource& Source() { return *source_; }
 
 private:
-    std::uint32_t Draw(std::uint32_t n) {
-        return seeded_ != nullptr ? seeded_->DrawInline(n) : source_->Draw(n);
-    }
+    std::uint32_t Draw(std::uint32_t n) { return source_->Draw(n); }
 
     RandomSource* source_;
-    SeededSource* seeded_;
 };
 
 } // namespace kelvoran

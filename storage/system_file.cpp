@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,10 +18,6 @@
 #include <limits>
 #include <new>
 #include <span>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace kelvoran {
 
@@ -276,30 +271,8 @@ constexpr std::array<bool, 256> EndsLine = [] {
     return ends;
 }();
 
-// Reading a large file is a search for few kinds of byte: sixteen bytes are
-// looked at at once where the processor can.
-#if defined(__SSE2__)
-std::uint32_t LineEndMask(const char* p) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
-                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(CtrlZ)));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(ends));
-}
-
-std::uint32_t SeparatorMask(const char* p) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
-}
-#endif
-
 // The first CR, LF or Ctrl-Z in [p, end), or end.
 const char* FindLineEnd(const char* p, const char* end) {
-#if defined(__SSE2__)
-    for (; end - p >= 16; p += 16)
-        if (const std::uint32_t mask = LineEndMask(p))
-            return p + std::countr_zero(mask);
-#endif
     while (p < end && !EndsLine[static_cast<unsigned char>(*p)])
         ++p;
     return p;
@@ -387,62 +360,24 @@ void StoreLine(SystemSheet& sheet, std::string_view line, int& rowCursor, RowCel
     // row has all sixteen: the cells after the last text need no view, the
     // row's cells past those given are empty anyway. A line of nothing but
     // separators leaves the row empty, as it already is.
-    std::size_t end = 0; // just past the last byte that is no separator
+    // Just past the last byte that is no separator (npos + 1 is 0).
+    const std::size_t end = line.find_last_not_of(';') + 1;
+    if (end == 0) {
+        sheet.NextRow(rowCursor);
+        return;
+    }
+    if (end < line.size()) {
+        line = line.substr(0, end);
+        closed = true;
+    }
     std::size_t column = 0;
     std::size_t start = 0;
-#if defined(__SSE2__)
-    // The separators, sixteen bytes to a mask. The last, shorter piece of a
-    // line (most lines are short) is looked at in a copy, padded with bytes
-    // that are no separator.
-    std::array<std::uint32_t, (MaxLineLength + 15) / 16> masks;
-    std::size_t pieces = 0;
-    for (std::size_t at = 0; at < line.size(); at += 16) {
-        const std::size_t size = std::min<std::size_t>(line.size() - at, 16);
-        const char* bytes = line.data() + at;
-        alignas(16) char padded[16];
-        if (size < 16) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(padded), _mm_setzero_si128());
-            bytes = static_cast<const char*>(std::memcpy(padded, bytes, size));
-        }
-        const std::uint32_t mask = SeparatorMask(bytes);
-        masks[pieces++] = mask;
-        if (const std::uint32_t text = ~mask & ((std::uint32_t{1} << size) - 1))
-            end = at + static_cast<std::size_t>(std::bit_width(text));
-    }
-    if (end == 0) {
-        sheet.NextRow(rowCursor);
-        return;
-    }
-    if (end < line.size()) {
-        line = line.substr(0, end);
-        closed = true;
-        pieces = (end + 15) / 16;
-        masks[pieces - 1] &= (std::uint32_t{1} << (end - 16 * (pieces - 1))) - 1;
-    }
-    for (std::size_t p = 0; p < pieces && column < fields.size(); ++p) {
-        for (std::uint32_t mask = masks[p]; mask != 0 && column < fields.size(); mask &= mask - 1) {
-            const std::size_t at = 16 * p + static_cast<std::size_t>(std::countr_zero(mask));
-            fields[column++] = std::string_view(line.data() + start, at - start);
-            start = at + 1;
-        }
-    }
-#else
-    end = line.find_last_not_of(';') + 1; // npos + 1 is 0
-    if (end == 0) {
-        sheet.NextRow(rowCursor);
-        return;
-    }
-    if (end < line.size()) {
-        line = line.substr(0, end);
-        closed = true;
-    }
     for (std::size_t i = 0; i < line.size() && column < fields.size(); ++i) {
         if (line[i] == ';') {
             fields[column++] = std::string_view(line.data() + start, i - start);
             start = i + 1;
         }
     }
-#endif
     if (column < fields.size() && closed)
         fields[column++] = std::string_view(line.data() + start, line.size() - start);
     sheet.SetRowTexts(std::span(fields.data(), column), rowCursor);
@@ -685,15 +620,8 @@ QString TooLargeReason() {
     return QStringLiteral("Die Datei ist zu gro\u00df f\u00fcr den Arbeitsspeicher");
 }
 
-// From this size on, a file's rows get a block of their own.
-constexpr qint64 LargeFile = qint64{1} << 20;
-
 SystemSheet ReadLines(QIODevice& device, const QString& name) {
     SystemSheet sheet;
-    // Rows take about the file's bytes: cells lose their separators and line
-    // ends and gain a small header.
-    if (!device.isSequential() && device.size() >= LargeFile)
-        sheet.ReserveBytes(static_cast<std::size_t>(device.size() + device.size() / 2));
     int rowCursor = 1;
     bool header = true;
     bool accepted = false;

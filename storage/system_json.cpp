@@ -15,13 +15,10 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <exception>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace kelvoran {
@@ -242,7 +239,7 @@ Shape BodyShape(BodyKind kind) {
 
 constexpr std::size_t BodyKindCount = static_cast<std::size_t>(BodyKind::Station) + 1;
 
-// The shapes are made once a run and only read, from any thread.
+// The shapes are made once a run and only read.
 const Shape& BodyShapeOf(BodyKind kind) {
     static const std::vector<Shape> shapes = [] {
         std::vector<Shape> made;
@@ -265,8 +262,7 @@ const Shape& OtherRowShape() {
     return shape;
 }
 
-// The values of one export, each object from its shape. Each thread has a
-// builder of its own.
+// The values of one export, each object from its shape.
 class Builder {
 public:
     QJsonObject BodyObject(const Body& body) {
@@ -345,46 +341,11 @@ private:
     CellTexts texts_;
 };
 
-// The array of make(builder, i) for i below count. A big sheet's values are
-// made on several threads, each but the caller's with a builder of its own:
-// Qt's JSON values share their data with atomic counts, so one made on a
-// thread may go into an array on another. Writing the text, the larger part
-// of an export, stays on one thread: QJsonDocument writes a document whole.
-template <typename Make> QJsonArray ArrayOf(Builder& builder, std::size_t count, Make make) {
-    // A thread takes no fewer values than this, so that a rolled system
-    // (tens of rows) stays on the calling thread and a thread's start and
-    // builder are small beside its work.
-    constexpr std::size_t PerThread = 2048;
-    const std::size_t threads = std::clamp<std::size_t>(
-        count / PerThread, 1, std::max(1U, std::thread::hardware_concurrency()));
-    std::vector<std::vector<QJsonValue>> parts(threads);
-    std::vector<std::exception_ptr> failures(threads);
-    const auto run = [&](std::size_t part) {
-        try {
-            std::optional<Builder> own;
-            Builder& partBuilder = part == 0 ? builder : own.emplace();
-            const std::size_t from = count * part / threads;
-            const std::size_t to = count * (part + 1) / threads;
-            parts[part].reserve(to - from);
-            for (std::size_t i = from; i < to; ++i)
-                parts[part].emplace_back(make(partBuilder, i));
-        } catch (...) {
-            failures[part] = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t part = 1; part < threads; ++part)
-            workers.emplace_back(run, part);
-        run(0);
-    }
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+// The array of make(i) for i below count.
+template <typename Make> QJsonArray ArrayOf(std::size_t count, Make make) {
     QJsonArray array;
-    for (const std::vector<QJsonValue>& part : parts)
-        for (const QJsonValue& value : part)
-            array.append(value);
+    for (std::size_t i = 0; i < count; ++i)
+        array.append(make(i));
     return array;
 }
 
@@ -400,25 +361,21 @@ template <typename Make> QJsonArray ArrayOf(Builder& builder, std::size_t count,
 QByteArray SystemJson(const SystemSheet& sheet) {
     const SystemReading reading = ReadSystem(sheet);
     Builder builder;
-    const QJsonArray stars =
-        ArrayOf(builder, reading.centralStars.size(), [&](Builder& partBuilder, std::size_t i) {
-            return partBuilder.BodyObject(reading.centralStars[i]);
-        });
-    const QJsonArray orbits =
-        ArrayOf(builder, reading.orbits.size(), [&](Builder& partBuilder, std::size_t i) {
-            return partBuilder.OrbitObject(reading.orbits[i]);
-        });
-    const QJsonArray others =
-        ArrayOf(builder, reading.otherRows.size(), [&](Builder& partBuilder, std::size_t i) {
-            return partBuilder.OtherObject(reading.otherRows[i]);
-        });
+    const QJsonArray stars = ArrayOf(reading.centralStars.size(), [&](std::size_t i) {
+        return builder.BodyObject(reading.centralStars[i]);
+    });
+    const QJsonArray orbits = ArrayOf(reading.orbits.size(), [&](std::size_t i) {
+        return builder.OrbitObject(reading.orbits[i]);
+    });
+    const QJsonArray others = ArrayOf(reading.otherRows.size(), [&](std::size_t i) {
+        return Builder::OtherObject(reading.otherRows[i]);
+    });
     QJsonArray lifeZone;
     for (const int orbit : reading.LifeZone())
         lifeZone.append(orbit);
-    const QJsonArray rows = ArrayOf(builder, static_cast<std::size_t>(reading.dataRows),
-                                    [&](Builder& partBuilder, std::size_t i) {
-                                        return partBuilder.RowArray(sheet, static_cast<int>(i) + 1);
-                                    });
+    const QJsonArray rows = ArrayOf(static_cast<std::size_t>(reading.dataRows), [&](std::size_t i) {
+        return builder.RowArray(sheet, static_cast<int>(i) + 1);
+    });
     const QJsonObject root{
         {QStringLiteral("format"), QString::fromLatin1(FormatName)},
         {QStringLiteral("version"), FormatVersion},

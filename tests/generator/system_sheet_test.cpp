@@ -206,11 +206,11 @@ TEST(OrbitSet, Operations) {
 namespace kelvoran {
 namespace {
 
-// The sheet keeps its rows packed; whatever order cells are written in, it
-// must read back exactly what a plain table of strings holds. A long random
-// run of every write the program makes, checked against such a table after
-// each step, reaches the rewrites in place, the moves to a chunk's end, the
-// packing of a chunk and the int cells.
+// The sheet keeps each row's cells in one run of bytes; whatever order cells
+// are written in, it must read back exactly what a plain table of strings
+// holds. A long random run of every write the program makes, checked against
+// such a table after each step, reaches the writes at a row's end and in its
+// middle, rows dropped and grown again, and the int cells.
 class ReferenceSheet {
 public:
     ReferenceSheet() : rows_(2) {
@@ -335,7 +335,7 @@ TEST(SystemSheetLayout, RandomWritesReadBackAsAPlainTable) {
             break;
         }
         // The row written, every step; the whole sheet now and then, since a
-        // write could also have damaged a neighbour in its chunk.
+        // write could also have damaged another row.
         if (row < sheet.RowCount()) {
             ASSERT_TRUE(SameRow(sheet, reference, row)) << "after step " << step;
         }
@@ -346,8 +346,8 @@ TEST(SystemSheetLayout, RandomWritesReadBackAsAPlainTable) {
     ASSERT_TRUE(SameCells(sheet, reference));
 }
 
-// Sixteen rows of full cells are the most one chunk of rows can hold; rows
-// rewritten in it must still find room and keep their neighbours whole.
+// Rows of full cells, 4 KB each, rewritten again and again: each must keep
+// its other cells and its neighbours whole.
 TEST(SystemSheetLayout, FullRowsRewrittenAgainAndAgain) {
     SystemSheet sheet;
     ReferenceSheet reference;

@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Editing, RowsComeAndGoInALargeSheetAsWell) {
-    // More rows than the sheet keeps unpacked, so rows really move.
+    // Many rows, so that rows really move.
     QByteArray bytes = HeaderLine();
     for (int i = 1; i <= 200; ++i)
         bytes += QByteArray::number(i) + ";;;Planet-" + QByteArray::number(i) + ";;;;;;;;;;;;\r\n";
@@ -329,22 +329,23 @@ TEST_F(Editing, TheTrailingRowIsNotDeleted) {
     EXPECT_FALSE(table->Modified());
 }
 
-// Each roll in the history keeps both systems: packed, so that many rolls
-// take little room, and with every cell as it was.
-TEST(PackedCopyTest, KeepsEveryCellInAFractionOfTheRoom) {
+// Each roll in the history keeps both systems as plain copies: every cell as
+// it was, and in little room, so that many rolls take little memory.
+TEST(SheetCopyTest, KeepsEveryCellInLittleRoom) {
     SystemSheet rolled;
     SeededSource source;
     Generator(rolled, source).GenerateSystem(10);
     rolled.SetCellText("a\nb;c", colDataGrid, 3); // what a file may bring
-    const SystemSheet packed = PackedCopy(rolled);
-    ASSERT_EQ(packed.RowCount(), rolled.RowCount());
+    const SystemSheet copy(rolled);
+    ASSERT_EQ(copy.RowCount(), rolled.RowCount());
     for (int row = 0; row < rolled.RowCount(); ++row)
         for (int column = 0; column < ColumnCount; ++column)
-            ASSERT_EQ(packed.CellText(column, row), rolled.CellText(column, row))
+            ASSERT_EQ(copy.CellText(column, row), rolled.CellText(column, row))
                 << column << "," << row;
-    EXPECT_EQ(FileBytes(packed), FileBytes(rolled));
-    EXPECT_LT(packed.MemoryUsed() * 10, rolled.MemoryUsed())
-        << packed.MemoryUsed() << " of " << rolled.MemoryUsed();
+    EXPECT_EQ(FileBytes(copy), FileBytes(rolled));
+    EXPECT_LE(copy.MemoryUsed(), rolled.MemoryUsed());
+    const std::size_t fileSize = FileBytes(rolled).size();
+    EXPECT_LT(copy.MemoryUsed(), 4 * fileSize) << copy.MemoryUsed() << " for " << fileSize;
 }
 
 struct RefusedPaste {
