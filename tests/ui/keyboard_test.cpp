@@ -283,6 +283,24 @@ INSTANTIATE_TEST_SUITE_P(
                  QKeyCombination(Qt::Key_Escape)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A command chosen by the menu's letters from a cell's editor writes the
+// text into the cell first; the keyboard then comes back to the grid.
+TEST_F(Keyboard, MenuCommandFromAnEditorGivesTheKeyboardBackToTheGrid) {
+    const std::vector<TTable*> tables = OpenWindows(3);
+    TTable* table = tables[1];
+    WorkIn(*table, 1, colType);
+    Type("Eis");
+    // Bearbeiten, System kopieren.
+    Press(Qt::Key_B, Qt::AltModifier);
+    Press(Qt::Key_S);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(table->Sheet().CellText(colType, 2), "Eis");
+    EXPECT_TRUE(FocusIn(*table));
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(host->ActiveTable(), table);
+    EXPECT_EQ(table->StringGrid1->currentIndex(), table->Model().index(1, colType + 1));
+}
+
 struct QuitCase {
     const char* name;
     // Pressed after text was typed into a cell of the second window.
