@@ -8,6 +8,7 @@
 
 #include "ui/dialogs.h"
 #include "ui/edit_menu.h"
+#include "ui/system_map.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -299,6 +300,28 @@ TEST_F(Keyboard, MenuCommandFromAnEditorGivesTheKeyboardBackToTheGrid) {
     Press(Qt::Key_Tab);
     EXPECT_EQ(host->ActiveTable(), table);
     EXPECT_EQ(table->StringGrid1->currentIndex(), table->Model().index(1, colType + 1));
+}
+
+// A tap on Alt lends the keyboard to the menu bar; a click on the map then
+// writes the editor's text into its cell and closes the editor, so the menu
+// bar, when done, has nothing to give the keyboard back to and keeps it.
+// Tab and Shift+Tab from there go to the window the user works in, not along
+// the main window's widgets to the first system window.
+TEST_F(Keyboard, TabFromTheMenuBarGoesToTheWindowInUse) {
+    const std::vector<TTable*> tables = OpenWindows(3);
+    TTable* table = tables[1];
+    for (const bool forward : {true, false}) {
+        WorkIn(*table, 1, colType);
+        Type(forward ? "Eis" : "Mond");
+        Press(Qt::Key_Alt);
+        emit table->Map->RowClicked(2);
+        Press(Qt::Key_Escape);
+        EXPECT_EQ(table->Sheet().CellText(colType, 2), forward ? "Eis" : "Mond");
+        Press(forward ? Qt::Key_Tab : Qt::Key_Backtab,
+              forward ? Qt::NoModifier : Qt::ShiftModifier);
+        EXPECT_EQ(host->ActiveTable(), table) << (forward ? "Tab" : "Shift+Tab");
+        EXPECT_TRUE(FocusIn(*table)) << (forward ? "Tab" : "Shift+Tab");
+    }
 }
 
 struct QuitCase {
