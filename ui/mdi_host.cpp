@@ -3,6 +3,7 @@
 #include "about_box.h"
 #include "document/system_document.h"
 #include "edit_menu.h"
+#include "menu_bar_keys.h"
 #include "pictures.h"
 #include "recent_files.h"
 #include "table.h"
@@ -56,6 +57,7 @@ TMDIHost::TMDIHost(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dia
     CreateStatusbar();
 
     FensterListe = new WindowMenu(*Fenster1, *MdiArea);
+    new MenuBarKeys(*MainMenu, *MdiArea);
 
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMDIHost::UpdateActions);
 }

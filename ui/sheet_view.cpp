@@ -4,6 +4,7 @@
 #include "sheet_model.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -145,6 +146,19 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     connect(editor, &QLineEdit::inputRejected, editor, [] { QApplication::beep(); });
     openEditor_ = editor;
     return editor;
+}
+
+bool CellDelegate::eventFilter(QObject* object, QEvent* event) {
+    // A tap on Alt lends the keyboard to the menu bar, which gives it back to
+    // the widget it took it from when it is done. The editor stays open for
+    // it, with its text: closed here, it could not take the keyboard back,
+    // which would stay in the menu bar, where the letters typed next open
+    // menus and choose their entries and the next Tab takes it on to the
+    // first system window. A command chosen meanwhile commits the text first.
+    if (event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason)
+        return false;
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void CellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {

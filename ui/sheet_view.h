@@ -36,6 +36,9 @@ public:
     // How many laid-out texts are kept.
     qsizetype CachedTexts() const { return texts_.size(); }
 
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
     struct LaidOutText {
         QStaticText text;
