@@ -130,10 +130,9 @@ void SystemSheet::SetCellInt(int value, int column, int row) {
                     column, row);
         return;
     }
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    SetCellText(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), column,
-                row);
+    // Held in a string, not a buffer of its own size: the copy of a cell is
+    // written for any cell's length, and a short buffer would look read past.
+    SetCellText(std::to_string(value), column, row);
 }
 
 void SystemSheet::SetRowTexts(std::span<const std::string_view> texts, int row) {
