@@ -23,6 +23,10 @@ namespace kelvoran {
 // The message shown when a file does not begin with "Bahn;".
 inline constexpr std::string_view InvalidFormatMessage = "Dateiformat ung\u00fcltig!"; // UTF-8
 
+// What a command that ran out of memory says, in the window and on the
+// command line alike.
+inline constexpr char OutOfMemoryText[] = "Nicht genug Arbeitsspeicher.";
+
 // A failed file operation: a German message that names the file and the
 // system's reason, ready to be shown as it is.
 // Every failure of reading or writing, a rejected file included, is one.

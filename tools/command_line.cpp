@@ -197,7 +197,9 @@ int RunTool(std::string_view program, const std::function<int()>& body) {
     } catch (const std::bad_alloc&) {
         // Without building a text: the memory may still be short.
         std::fwrite(program.data(), 1, program.size(), stderr);
-        std::fputs(": Nicht genug Arbeitsspeicher.\n", stderr);
+        std::fputs(": ", stderr);
+        std::fputs(OutOfMemoryText, stderr);
+        std::fputc('\n', stderr);
     } catch (const std::exception& e) {
         PrintError(ProgramName(program) + QStringLiteral(": Unerwarteter Fehler: ") +
                    QString::fromLocal8Bit(e.what()));

@@ -3,6 +3,7 @@
 #include "storage/system_file.h"
 
 #include <exception>
+#include <new>
 
 namespace kelvoran {
 
@@ -28,6 +29,10 @@ void ShowCurrentFailure(Dialogs& dialogs) {
         throw;
     } catch (const FileError& error) {
         ShowError(dialogs, error.Message());
+    } catch (const std::bad_alloc&) {
+        // The command is over and what it built is gone again: the program,
+        // and every other window, goes on.
+        ShowError(dialogs, QString::fromLatin1(OutOfMemoryText));
     } catch (const std::exception& error) {
         ShowError(dialogs,
                   QStringLiteral("Unerwarteter Fehler: ") + QString::fromLocal8Bit(error.what()));
