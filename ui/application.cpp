@@ -133,11 +133,14 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
     if (!line.unknownOption.isEmpty()) {
         code = RefuseCall(Program,
                           QStringLiteral("Unbekannte Option %1.").arg(Quoted(line.unknownOption)));
-    } else {
+    } else if (text.contains(u"platform plugin")) {
         PrintError(QStringLiteral(
             "kelvoran-creator: Keine grafische Oberfl\u00e4che erreichbar: Das Programm braucht "
             "einen Bildschirm (DISPLAY oder WAYLAND_DISPLAY). Ohne Bildschirm l\u00e4uft es "
             "unter xvfb-run."));
+    } else {
+        // Not the display: what Qt says is all there is to go by.
+        PrintError(QStringLiteral("kelvoran-creator: Qt lie\u00df sich nicht starten: ") + text);
     }
     std::fflush(stderr);
     std::_Exit(code);
