@@ -94,13 +94,10 @@ ProgramInstance::Start ProgramInstance::Begin(const QStringList& files) {
     }
     if (!locked)
         return Start::Alone;
-    if (server_.listen(serverPath_))
-        return Start::Listening;
-    // No one answered, so the socket is one left behind by a crash.
-    if (server_.serverError() == QAbstractSocket::AddressInUseError &&
-        QLocalServer::removeServer(serverPath_) && server_.listen(serverPath_))
-        return Start::Listening;
-    return Start::Alone;
+    // No one answered (a program that is there answers the connection even
+    // while it is busy), so a socket there is one left behind by a crash.
+    QLocalServer::removeServer(serverPath_);
+    return server_.listen(serverPath_) ? Start::Listening : Start::Alone;
 }
 
 void ProgramInstance::Accept() {
