@@ -39,6 +39,19 @@ const QCommandLineOption* ToolCommandLine::Find(const QString& name) const {
     return nullptr;
 }
 
+namespace {
+
+// The name an option goes by in messages and for checkValue: its first name
+// of more than one letter.
+QString LongName(const QCommandLineOption& option) {
+    for (const QString& name : option.names())
+        if (name.size() > 1)
+            return name;
+    return option.names().constFirst();
+}
+
+} // namespace
+
 // Walks the arguments as the parser does, so that what it refuses is named in
 // the order given and in German: the parser's own messages are English unless
 // a translation is installed, and it neither counts options nor names.
@@ -64,18 +77,23 @@ std::optional<RefusedArgument> ToolCommandLine::FirstRefused(const QStringList& 
                 refuse(QStringLiteral("Unerwartetes Argument %1.").arg(Quoted(argument)));
                 continue;
             }
-        } else if (argument == u"--" && takesNames) {
+        } else if (argument == u"--") {
+            // In a program that takes no names, whatever follows is one too many.
             optionsEnded = true;
         } else {
+            const bool isLong = argument.startsWith(u"--");
             const qsizetype eq = argument.indexOf(u'=');
-            const bool hasValue = argument.startsWith(u"--") && eq > 0;
-            const QString name = argument.mid(2, hasValue ? eq - 2 : -1);
+            const bool hasValue = isLong && eq > 0;
+            const QString given = isLong ? argument.mid(2, hasValue ? eq - 2 : -1)
+                                         : (argument.size() == 2 ? argument.mid(1) : QString());
+            // "-x" only for a one-letter name, "--x" only for a longer one.
             const QCommandLineOption* option =
-                argument.startsWith(u"--") && !name.isEmpty() ? Find(name) : nullptr;
+                given.isEmpty() || (given.size() == 1) == isLong ? nullptr : Find(given);
             if (!option) {
                 refuse(QStringLiteral("Unbekannte Option %1.").arg(Quoted(argument)));
                 continue;
             }
+            const QString name = LongName(*option);
             const QString dashed = QStringLiteral("--") + name;
             const bool once = rules_.repeats == Repeats::Refused || !option->valueName().isEmpty();
             if (once && seen.contains(name)) {
@@ -134,7 +152,11 @@ std::optional<RefusedArgument> ToolCommandLine::ReadAccepted(const QStringList& 
 QString ToolCommandLine::OptionsHelp() const {
     QList<std::pair<QString, QString>> rows;
     for (const QCommandLineOption& option : options_) {
-        QString left = QStringLiteral("--") + option.names().constFirst();
+        QString left;
+        for (const QString& name : option.names())
+            if (name.size() == 1)
+                left += u'-' + name + QStringLiteral(", ");
+        left += QStringLiteral("--") + LongName(option);
         if (!option.valueName().isEmpty())
             left += u' ' + option.valueName();
         rows.append({left, option.description()});

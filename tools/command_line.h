@@ -77,14 +77,15 @@ enum class Repeats {
 
 // What a program accepts beyond its options.
 struct ArgumentRules {
-    // How many names (files) may follow, -1 for any number. A program that
-    // takes none has no use for "--" and "-": both are unknown options there.
-    // Otherwise "--" ends the options and a lone "-" is a name.
+    // How many names (files) may follow, -1 for any number. "--" ends the
+    // options; in a program that takes no names whatever follows it is one
+    // too many, and a lone "-" is an unknown option there. Otherwise a lone
+    // "-" is a name.
     int maxNames = 0;
     Repeats repeats = Repeats::Refused;
     // Checks an option's value where it is given, so that a bad value and a
     // bad argument behind it are reported in the order given: throws
-    // UsageError for a value the option does not take. Gets the option's
+    // UsageError for a value the option does not take. Gets the option's long
     // name without dashes.
     std::function<void(const QString& name, const QString& value)> checkValue = nullptr;
 };
@@ -98,7 +99,9 @@ struct RefusedArgument {
 // A program's command line read by QCommandLineParser under our rules and
 // with our German messages. Options are "--name", "--name VALUE" or
 // "--name=VALUE"; an option with a value name takes a value, one without is a
-// flag. There are no short options: "-x" is unknown.
+// flag. An option with a one-letter name as well, {"h", "help"}, is "-h" too;
+// messages name it by its long name. No other "-x" is known, and short
+// options do not combine ("-hv").
 class ToolCommandLine {
 public:
     ToolCommandLine(const QList<QCommandLineOption>& options, ArgumentRules rules);

@@ -1,10 +1,10 @@
 // kelvoran-roll: rolls star systems without a window and writes them as
 // system files, to standard output, into one file or into a folder.
+#include "command_line.h"
 #include "generator/dice.h"
 #include "generator/generator.h"
 #include "generator/system_sheet.h"
 #include "storage/system_file.h"
-#include "command_line.h"
 
 #include <QByteArray>
 #include <QCommandLineOption>
@@ -38,8 +38,8 @@ constexpr std::string_view Program = "kelvoran-roll";
 
 QList<QCommandLineOption> OptionList() {
     auto option = [](const char* name, const char* description, const char* value = "") {
-        return QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(description),
-                                  QString::fromLatin1(value));
+        return QCommandLineOption(QString::fromLatin1(name).split(u','),
+                                  QString::fromUtf8(description), QString::fromLatin1(value));
     };
     return {
         option("seed",
@@ -51,7 +51,8 @@ QList<QCommandLineOption> OptionList() {
         option("count", "Anzahl der Systeme, ab 1 (Vorgabe: 1).", "N"),
         option("output",
                "Schreibt das eine System in DATEI; eine vorhandene Datei wird\n"
-               "erst ersetzt, wenn die neue vollst\u00e4ndig geschrieben ist.",
+               "erst ersetzt, wenn die neue vollst\u00e4ndig geschrieben ist.\n"
+               "\u201e-\u201c ist die Standardausgabe, wie ohne --output.",
                "DATEI"),
         option("directory",
                "Schreibt System-1.KVX bis System-N.KVX in den vorhandenen\n"
@@ -59,7 +60,8 @@ QList<QCommandLineOption> OptionList() {
                "unangetastet, es sei denn, --force ist angegeben.",
                "ORDNER"),
         option("force", "Erlaubt --directory, vorhandene Dateien zu ersetzen."),
-        option("help", "Zeigt diese Hilfe."),
+        option("h,help", "Zeigt diese Hilfe."),
+        option("version", "Zeigt die Version."),
     };
 }
 
@@ -67,6 +69,7 @@ QString HelpText(const kelvoran::ToolCommandLine& line) {
     return QStringLiteral(
                "Aufruf: kelvoran-roll [--seed N] [--count N] [--output DATEI | --directory "
                "ORDNER] [--force]\n"
+               "        kelvoran-roll --help | --version\n"
                "\n"
                "W\u00fcrfelt Sternsysteme nach den Tabellen von Kelvoran aus und schreibt sie "
                "als\n"
@@ -91,6 +94,7 @@ struct Options {
     std::optional<QString> directory;
     bool force = false;
     bool help = false;
+    bool version = false;
 };
 
 std::uint64_t ParseNumber(const QString& option, const QString& text, std::uint64_t minimum) {
@@ -137,11 +141,13 @@ Options ParseArguments(const kelvoran::ToolCommandLine& line) {
         options.directory = line.Value(directory);
     options.force = line.IsSet(QStringLiteral("force"));
     options.help = line.IsSet(QStringLiteral("help"));
-    if (options.help)
+    options.version = line.IsSet(QStringLiteral("version"));
+    if (options.help || options.version)
         return options;
     if (options.output && options.directory)
         throw UsageError{QStringLiteral("--output und --directory schlie\u00dfen einander aus.")};
-    if (options.output && options.count != 1)
+    // "-" takes any number: they follow one another there as without --output.
+    if (options.output && *options.output != u"-" && options.count != 1)
         throw UsageError{QStringLiteral("--output nimmt genau ein System auf; f\u00fcr mehrere "
                                         "Systeme --directory verwenden.")};
     if (options.force && !options.directory)
@@ -280,6 +286,10 @@ int Run(int argc, char** argv) {
         kelvoran::WriteAnswer(HelpText(line));
         return kelvoran::ExitOk;
     }
+    if (options.version) {
+        kelvoran::WriteAnswer(QStringLiteral("kelvoran-roll " KELVORAN_VERSION "\n"));
+        return kelvoran::ExitOk;
+    }
     std::uint64_t seed = 0;
     if (options.seed) {
         seed = *options.seed;
@@ -290,9 +300,11 @@ int Run(int argc, char** argv) {
     Roller roller(seed);
     if (options.directory) {
         RollToDirectory(roller, options);
-    } else if (options.output) {
+    } else if (options.output && *options.output != u"-") {
         WriteRolledFile(roller.Next(), *options.output, kelvoran::WriteMode::Replace);
     } else {
+        // "--output -" is standard output, as "-" is for every program that
+        // writes; a file of that name is "--output ./-".
         RollToStandardOutput(roller, options.count);
     }
     return kelvoran::ExitOk;

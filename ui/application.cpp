@@ -4,6 +4,7 @@
 #include "button_style.h"
 #include "mdi_host.h"
 #include "qt_dialogs.h"
+#include "single_instance.h"
 #include "tools/command_line.h"
 
 #include <QApplication>
@@ -14,7 +15,12 @@
 #include <QTranslator>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvoran {
 
@@ -31,7 +37,135 @@ ToolCommandLine CreatorCommandLine() {
         {.maxNames = -1, .repeats = Repeats::OfFlags});
 }
 
+// Qt's own options, which QApplication takes out of the arguments; those
+// marked take the next argument as their value.
+struct QtOption {
+    const char* name;
+    bool takesValue;
+};
+
+constexpr QtOption QtOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"geometry", true},
+    {"qwindowtitle", true},
+    {"title", true},
+    {"qwindowicon", true},
+    {"icon", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"session", true},
+    {"display", true},
+    {"name", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"testability", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"sync", false},
+    {"qmljsdebugger", false},
+};
+
+// The arguments without Qt's own options, as QApplication would leave them.
+QStringList WithoutQtOptions(const QStringList& arguments) {
+    QStringList rest;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == u"--") {
+            rest += arguments.mid(i);
+            break;
+        }
+        QString name = argument;
+        if (name.startsWith(u"--"))
+            name.remove(0, 1);
+        const qsizetype eq = name.indexOf(u'=');
+        bool known = false;
+        bool takesValue = false;
+        for (const QtOption& option : QtOptions) {
+            const QString dashed = u'-' + QString::fromLatin1(option.name);
+            if (name == dashed || (eq > 0 && name.left(eq) == dashed)) {
+                known = true;
+                takesValue = option.takesValue && eq < 0;
+            }
+        }
+        if (!known)
+            rest.append(argument);
+        else if (takesValue)
+            ++i;
+    }
+    return rest;
+}
+
+// What Qt says while the QApplication starts, held back until it is clear
+// that it starts: a failed start ends with our message instead of Qt's.
+struct HeldMessage {
+    QtMsgType type;
+    std::string file;
+    int line;
+    std::string function;
+    std::string category;
+    QString text;
+};
+
+struct StartWatch {
+    QStringList arguments;
+    QtMessageHandler previous = nullptr;
+    std::vector<HeldMessage> held;
+};
+
+StartWatch* startWatch = nullptr;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        auto copy = [](const char* s) { return s ? std::string(s) : std::string(); };
+        startWatch->held.push_back({type, copy(context.file), context.line, copy(context.function),
+                                    copy(context.category), text});
+        return;
+    }
+    // Qt found no platform to show windows on (no display, or one that does
+    // not answer) and would abort now: a call that is wrong anyway says so
+    // first.
+    const CommandLine line = ParseCommandLine(WithoutQtOptions(startWatch->arguments));
+    int code = ExitFailed;
+    if (!line.unknownOption.isEmpty()) {
+        code = RefuseCall(Program,
+                          QStringLiteral("Unbekannte Option %1.").arg(Quoted(line.unknownOption)));
+    } else if (text.contains(u"platform plugin")) {
+        PrintError(QStringLiteral(
+            "kelvoran-creator: Keine grafische Oberfl\u00e4che erreichbar: Das Programm braucht "
+            "einen Bildschirm (DISPLAY oder WAYLAND_DISPLAY). Ohne Bildschirm l\u00e4uft es "
+            "unter xvfb-run."));
+    } else {
+        // Not the display: what Qt says is all there is to go by.
+        PrintError(QStringLiteral("kelvoran-creator: Qt lie\u00df sich nicht starten: ") + text);
+    }
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
 } // namespace
+
+std::unique_ptr<QApplication> CreateApplication(int& argc, char** argv) {
+    StartWatch watch;
+    for (int i = 1; i < argc; ++i)
+        watch.arguments.append(QString::fromLocal8Bit(argv[i]));
+    startWatch = &watch;
+    watch.previous = qInstallMessageHandler(HoldStartMessage);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(watch.previous);
+    startWatch = nullptr;
+    for (const HeldMessage& m : watch.held) {
+        const QMessageLogContext context(m.file.empty() ? nullptr : m.file.c_str(), m.line,
+                                         m.function.empty() ? nullptr : m.function.c_str(),
+                                         m.category.empty() ? nullptr : m.category.c_str());
+        if (watch.previous)
+            watch.previous(m.type, context, m.text);
+    }
+    return application;
+}
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
     ToolCommandLine parsed = CreatorCommandLine();
@@ -69,7 +203,13 @@ QString HelpText() {
                "es\n"
                "unter xvfb-run.\n"
                "\n"
-               "R\u00fcckgabewert: 0, wenn das Hauptfenster geschlossen wurde, 2 bei einem\n"
+               "L\u00e4uft das Programm schon, \u00f6ffnet ein weiterer Aufruf die DATEIEN "
+               "dort und\n"
+               "endet.\n"
+               "\n"
+               "R\u00fcckgabewert: 0, wenn das Hauptfenster geschlossen wurde oder das "
+               "laufende\n"
+               "Programm die Dateien \u00fcbernommen hat, 1 ohne Bildschirm, 2 bei einem\n"
                "ung\u00fcltigen Aufruf.\n");
 }
 
@@ -131,6 +271,15 @@ int RunProgram(QApplication& application, const QStringList& arguments) {
     if (!line.unknownOption.isEmpty())
         return RefuseCall(Program,
                           QStringLiteral("Unbekannte Option %1.").arg(Quoted(line.unknownOption)));
+    // As the open dialog gives it: a later Save must not depend on the folder
+    // the program was started in, nor the running program, which takes the
+    // files of a later start, on that start's folder.
+    QStringList files;
+    for (const QString& file : line.files)
+        files.append(QDir::current().absoluteFilePath(file));
+    ProgramInstance instance(InstanceServerPath());
+    if (instance.Begin(files) == ProgramInstance::Start::HandedOver)
+        return ExitOk;
     QtDialogs dialogs;
     TMDIHost host(dialogs);
     dialogs.SetParent(&host);
@@ -140,11 +289,20 @@ int RunProgram(QApplication& application, const QStringList& arguments) {
     host.SetAboutBox(&aboutBox);
     host.showMaximized();
     // After the main window is shown, so that the windows open inside it and
-    // a failure is shown over it. The path is made absolute, as the open
-    // dialog gives it: a later Save must not depend on the folder the program
-    // was started in.
-    for (const QString& file : line.files)
-        host.OpenSystemFile(QDir::current().absoluteFilePath(file));
+    // a failure is shown over it.
+    for (const QString& file : files)
+        host.OpenSystemFile(file);
+    // A later start's files open as Open opens them; the main window comes
+    // to the front even when it named none.
+    QObject::connect(&instance, &ProgramInstance::FilesArrived, &host,
+                     [&host](const QStringList& arrived) {
+                         for (const QString& file : arrived)
+                             host.OpenSystemFile(file);
+                         if (host.isMinimized())
+                             host.setWindowState(host.windowState() & ~Qt::WindowMinimized);
+                         host.raise();
+                         host.activateWindow();
+                     });
     application.exec();
     return ExitOk;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QApplication;
@@ -32,6 +33,14 @@ QString HelpText();
 // run.
 std::optional<int> AnswerWithoutWindow(int argc, char** argv);
 
+// Creates the QApplication. Where Qt finds no display to show windows on,
+// it would abort with its own English advice; the program ends instead with
+// a German message on standard error and exit code 1, or with 2 for an
+// unknown option, which it would refuse on a display too. What Qt says while
+// it starts is held back until it has started, so that only our message
+// shows when it does not.
+std::unique_ptr<QApplication> CreateApplication(int& argc, char** argv);
+
 // Makes the system locale that Qt reports German for numbers and dates, so
 // that Qt's file dialog, which asks the system locale and not the default
 // one, shows sizes and dates the German way. Must run before the QApplication
@@ -48,6 +57,9 @@ void SetUpApplication(QApplication& application);
 // opens each file of the command line in a system window of its own as Open
 // does, runs until the main window has closed, and returns the exit code. An
 // unknown option is reported on standard error instead, with exit code 2.
+// When the program runs already for this user and display, the files go to
+// that one instead, which opens them and comes to the front, and this one
+// ends with 0 without a window.
 int RunProgram(QApplication& application, const QStringList& arguments = {});
 
 } // namespace kelvoran

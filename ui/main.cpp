@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <csignal>
+#include <memory>
 
 int main(int argc, char** argv) {
     // Past a file-size limit a save fails with its own German message; the
@@ -11,8 +12,8 @@ int main(int argc, char** argv) {
     if (const auto answered = kelvoran::AnswerWithoutWindow(argc, argv))
         return *answered;
     kelvoran::UseGermanSystemLocale();
-    QApplication application(argc, argv);
-    kelvoran::SetUpApplication(application);
+    const std::unique_ptr<QApplication> application = kelvoran::CreateApplication(argc, argv);
+    kelvoran::SetUpApplication(*application);
     // Qt has taken out its own options by now.
-    return kelvoran::RunProgram(application, QApplication::arguments().mid(1));
+    return kelvoran::RunProgram(*application, QApplication::arguments().mid(1));
 }

@@ -24,7 +24,8 @@ QList<QCommandLineOption> TestOptions() {
                                QStringLiteral("N")),
             QCommandLineOption(QStringLiteral("output"), QStringLiteral("Die Datei."),
                                QStringLiteral("DATEI")),
-            QCommandLineOption(QStringLiteral("force"), QStringLiteral("Ersetzt.\nAuch alte."))};
+            QCommandLineOption(QStringList{QStringLiteral("f"), QStringLiteral("force")},
+                               QStringLiteral("Ersetzt.\nAuch alte."))};
 }
 
 // A value that a check refuses where it is given.
@@ -124,12 +125,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {u"--seed=1"_qs, u"--force"_qs, u"--seed"_qs, u"2"_qs},
                  u"Die Option --seed ist mehrfach angegeben."_qs,
                  {}},
-        // A program that takes no names has no use for "--" and "-".
+        // "--" ends the options also where no names follow; a lone "-" is
+        // no name there.
         ReadCase{"NoNamesDoubleDash",
                  &NoNames,
                  {u"--"_qs, u"--force"_qs},
-                 u"Unbekannte Option \u201e--\u201c."_qs,
+                 u"Unerwartetes Argument \u201e--force\u201c."_qs,
                  {}},
+        ReadCase{
+            "NoNamesDoubleDashLast", &NoNames, {u"--force"_qs, u"--"_qs}, {}, {{u"force"_qs, {}}}},
         ReadCase{
             "NoNamesLoneDash", &NoNames, {u"-"_qs}, u"Unbekannte Option \u201e-\u201c."_qs, {}},
         ReadCase{"NoNamesAName",
@@ -148,6 +152,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {u"a"_qs, u"--"_qs, u"b"_qs, u"-c"_qs},
                  u"Unerwartetes Argument \u201e-c\u201c."_qs,
                  {}},
+        // A one-letter name is "-f", the same option as "--force"; "--f" and
+        // other single letters are unknown.
+        ReadCase{"ShortName", &NoNames, {u"-f"_qs}, {}, {{u"force"_qs, {}}}},
+        ReadCase{"ShortAndLongAreOne",
+                 &NoNames,
+                 {u"-f"_qs, u"--force"_qs},
+                 u"Die Option --force ist mehrfach angegeben."_qs,
+                 {}},
+        ReadCase{"ShortNameWithLongDashes",
+                 &NoNames,
+                 {u"--f"_qs},
+                 u"Unbekannte Option \u201e--f\u201c."_qs,
+                 {}},
+        ReadCase{
+            "UnknownShortName", &AnyNames, {u"-s"_qs}, u"Unbekannte Option \u201e-s\u201c."_qs, {}},
         // Refusals in the order given, checked values among them.
         ReadCase{"BadValueFirst",
                  &NoNames,
@@ -192,7 +211,7 @@ TEST(ToolCommandLine, OptionsHelpLinesUpTheDescriptions) {
               u"Optionen:\n"
               "  --seed N        Startwert.\n"
               "  --output DATEI  Die Datei.\n"
-              "  --force         Ersetzt.\n"
+              "  -f, --force     Ersetzt.\n"
               "                  Auch alte.\n"_qs);
     EXPECT_EQ(
         ToolCommandLine({QCommandLineOption(u"help"_qs, u"Hilfe."_qs)}, AnyNames).OptionsHelp(),

@@ -38,6 +38,7 @@ struct RunOptions {
     bool fileSizeSignal = false;         // SIGXFSZ left to its default: the roller's own doing
     std::string stdoutPath;              // instead of a capture file
     bool unprivileged = false;           // as "nobody" through setpriv when root
+    std::string workingDirectory;        // instead of the test's
 };
 
 RunOptions StdoutTo(std::string path) {
@@ -91,6 +92,8 @@ Result Roll(const std::vector<std::string>& args, const RunOptions& options = {}
         if (out < 0 || dup2(out, 1) < 0 || dup2(errPipe[1], 2) < 0)
             _exit(126);
         close(errPipe[0]);
+        if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
+            _exit(126);
         if (options.fileSizeLimit) {
             std::signal(SIGXFSZ, options.fileSizeSignal ? SIG_DFL : SIG_IGN);
             const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
@@ -185,6 +188,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--anzahl", "3"},
                 "Unbekannte Option \xE2\x80\x9E--anzahl\xE2\x80\x9C."},
         BadCall{"StrayArgument", {"ALPHA.KVX"}, "Unerwartetes Argument"},
+        // After "--" nothing is an option, and the roller takes no names.
+        BadCall{"OptionAfterDoubleDash",
+                {"--", "--seed", "1"},
+                "Unerwartetes Argument \xE2\x80\x9E--seed\xE2\x80\x9C."},
+        BadCall{"LoneDash", {"-"}, "Unbekannte Option \xE2\x80\x9E-\xE2\x80\x9C."},
+        BadCall{"OtherShortOption", {"-v"}, "Unbekannte Option \xE2\x80\x9E-v\xE2\x80\x9C."},
         BadCall{"MissingFolder", {"--directory", "@/x"}, "Den Ordner"},
         BadCall{"FolderIsNoFolder", {"--directory", "/dev/null"}, "ist kein Ordner."},
         BadCall{"OutputAndDirectory",
@@ -202,11 +211,48 @@ TEST(Roller, HelpIsGerman) {
     const Result r = Roll({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* part : {"Aufruf: kelvoran-roll", "--seed N", "--count N", "--output DATEI",
-                             "--directory ORDNER", "--force", "Startwert: N",
-                             "R\xC3\xBC"
-                             "ckgabewert"})
+    for (const char* part :
+         {"Aufruf: kelvoran-roll", "--seed N", "--count N", "--output DATEI", "--directory ORDNER",
+          "--force", "Startwert: N", "-h, --help", "--version",
+          "R\xC3\xBC"
+          "ckgabewert"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
+    // "-h" is --help, also among other options and before a "--".
+    for (const std::vector<std::string>& call :
+         {std::vector<std::string>{"-h"}, {"--seed", "3", "-h", "--"}}) {
+        const Result h = Roll(call);
+        EXPECT_EQ(h.exitCode, 0) << h.err;
+        EXPECT_EQ(h.out, r.out);
+    }
+}
+
+TEST(Roller, SaysItsVersion) {
+    const Result r = Roll({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "kelvoran-roll " KELVORAN_VERSION "\n");
+}
+
+// "-" is standard output, for one system or many; a file of that name takes
+// a path. "--" at the end changes nothing.
+TEST(Roller, DashIsStandardOutput) {
+    QTemporaryDir dir;
+    RunOptions inDir;
+    inDir.workingDirectory = dir.path().toStdString();
+    Result r = Roll({"--seed", "42", "--output", "-"}, inDir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, RollSeed(42));
+    r = Roll({"--output=-", "--count", "2", "--seed", "42", "--"}, inDir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, Roll({"--seed", "42", "--count", "2"}).out);
+    EXPECT_TRUE(Entries(dir.path()).isEmpty());
+
+    r = Roll({"--seed", "42", "--output", "./-"}, inDir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("-")});
+    EXPECT_EQ(ReadAll(inDir.workingDirectory + "/-"), RollSeed(42));
 }
 
 // ---------------------------------------------------------------------------

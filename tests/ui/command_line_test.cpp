@@ -242,8 +242,9 @@ struct RunCase {
     bool display;     // offscreen, or no platform and no display at all
     QString stdoutTo; // a file instead of the pipe
     int exitCode;
-    QString out;     // the whole of standard output
-    QString errPart; // a part of standard error; nothing means empty
+    QString out;           // the whole of standard output
+    QString errPart;       // a part of standard error; nothing means empty
+    bool errWhole = false; // errPart is all of standard error
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) {
@@ -256,7 +257,7 @@ class ProgramBinary : public ::testing::TestWithParam<RunCase> {};
 TEST_P(ProgramBinary, AnswersOnItsStreams) {
     const RunCase& c = GetParam();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
         environment.remove(QString::fromLatin1(name));
     if (c.display)
         environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
@@ -273,8 +274,8 @@ TEST_P(ProgramBinary, AnswersOnItsStreams) {
     EXPECT_EQ(program.exitCode(), c.exitCode);
     EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()), c.out);
     const QString err = QString::fromUtf8(program.readAllStandardError());
-    if (c.errPart.isEmpty())
-        EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    if (c.errPart.isEmpty() || c.errWhole)
+        EXPECT_EQ(err, c.errPart);
     else
         EXPECT_TRUE(err.contains(c.errPart)) << err.toStdString();
 }
@@ -312,7 +313,36 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 {},
                 QStringLiteral("kelvoran-creator: Unbekannte Option \u201e--bogus\u201c.\n"
-                               "Hilfe: kelvoran-creator --help\n")}),
+                               "Hilfe: kelvoran-creator --help\n")},
+        // Without a display Qt would abort with its own English advice. Only
+        // our message shows, and a bad call is still a bad call.
+        RunCase{"FileWithoutDisplay",
+                {u"ALPHA.KVX"_qs},
+                false,
+                {},
+                1,
+                {},
+                QStringLiteral("kelvoran-creator: Keine grafische Oberfl\u00e4che erreichbar: Das "
+                               "Programm braucht einen Bildschirm (DISPLAY oder WAYLAND_DISPLAY). "
+                               "Ohne Bildschirm l\u00e4uft es unter xvfb-run.\n"),
+                true},
+        RunCase{"UnknownOptionWithoutDisplay",
+                {u"-style"_qs, u"fusion"_qs, u"--bogus"_qs, u"ALPHA.KVX"_qs},
+                false,
+                {},
+                2,
+                {},
+                QStringLiteral("kelvoran-creator: Unbekannte Option \u201e--bogus\u201c.\n"
+                               "Hilfe: kelvoran-creator --help\n"),
+                true},
+        // A display that does not answer is no display either.
+        RunCase{"DisplayThatDoesNotAnswer",
+                {u"-display"_qs, u":97"_qs, u"-platform"_qs, u"xcb"_qs, u"ALPHA.KVX"_qs},
+                false,
+                {},
+                1,
+                {},
+                u"Keine grafische Oberfl\u00e4che erreichbar"_qs}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
     if (!settings.isValid())
         return 1;
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings(settings.path()));
+    // A test that runs the program in this process makes it listen for later
+    // starts; tests beside it in other processes must not find it.
+    qputenv("KELVORAN_INSTANCE",
+            "ui-tests-" + QByteArray::number(QCoreApplication::applicationPid()));
     kelvoran::UseGermanSystemLocale();
     QApplication application(argc, argv);
     kelvoran::SetUpApplication(application);
