@@ -1,6 +1,6 @@
 # The Debian package, made by `cpack -G DEB` in a configured build folder
 # (scripts/package.sh does it with Debian's hardening flags). It holds what
-# `cmake --install` installs, under /usr.
+# `cmake --install` installs, under /usr, and the install component debian.
 
 set(KELVORAN_PACKAGE_MAINTAINER
     "Kelvoran-Spielrunde <maintainers@users.noreply.c-seed-b9d818ef.example>"
@@ -58,7 +58,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link decide the dependencies (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's German texts for its dialogs; the program starts without them.
 # Qt's German texts for its dialogs, and its Wayland platform: without it the
 # program runs through XWayland on a Wayland desktop. It starts without
 # either.
