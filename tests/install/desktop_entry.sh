@@ -31,9 +31,23 @@ types=$(xmllint --xpath '//*[local-name()="mime-type"]/@type' \
     "$root/usr/share/mime/packages/kelvoran-creator.xml" | sed 's/ *type="\([^"]*\)"/\1;/g')
 [ "$(value MimeType)" = "$types" ] || fail "MimeType is \"$(value MimeType)\", the package has \"$types\""
 
-[ "$(value Categories)" = "Game;RolePlaying;" ] || fail "Categories is \"$(value Categories)\""
-[ "$(value Name)" = "Kelvoran Creator" ] || fail "Name is \"$(value Name)\""
-[[ $(value Comment) == *Sternsysteme* ]] || fail "Comment is not the German one: \"$(value Comment)\""
-[ "$(value Terminal)" = false ] || fail "Terminal is not false"
+# key | what its value must be (a glob)
+values=(
+    "Categories|Game;RolePlaying;"
+    "Name|Kelvoran Creator"
+    "Comment|*Sternsysteme*"
+    "Terminal|false"
+    # The program ends the desktop's busy pointer when its window shows
+    # (Qt does, on X11 and on Wayland).
+    "StartupNotify|true"
+    # X11 desktops match the window to the entry by it; window_class.sh holds
+    # it to the running program's class.
+    "StartupWMClass|?*"
+)
+for v in "${values[@]}"; do
+    key=${v%%|*} pattern=${v#*|}
+    # shellcheck disable=SC2053 # the pattern is a glob on purpose
+    [[ $(value "$key") == $pattern ]] || fail "$key is \"$(value "$key")\", wanted $pattern"
+done
 
 finish

@@ -3,7 +3,8 @@
 # package and the desktop entry go into a private XDG_DATA_HOME, the caches
 # are built as the package triggers build them, and xdg-mime names our type
 # for system files (by name, and by the "Bahn;" they begin with when the name
-# says nothing) and our program as the one that opens them.
+# says nothing), our program as the one that opens them, and its icon as
+# theirs.
 #   file_type.sh ROOT KELVORAN_ROLL
 . "$(dirname "$0")/common.sh"
 need xmllint update-mime-database update-desktop-database xdg-mime
@@ -25,6 +26,14 @@ report=$(XDG_DATA_HOME=$data update-mime-database "$data/mime" 2>&1) ||
     fail "update-mime-database failed"
 [ -z "$report" ] || fail "update-mime-database: $report"
 update-desktop-database "$data/applications" || fail "update-desktop-database failed"
+
+# A system file shows with the program's icon, which the package installs;
+# the text icon is only the fallback of a theme without it.
+grep -qx "$type:$app_id" "$data/mime/icons" ||
+    fail "the cache gives $type no icon $app_id: $(cat "$data/mime/icons" 2>&1)"
+compgen -G "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" >/dev/null ||
+    fail "the file type's icon $app_id is not installed"
+grep -qx "$type:text-x-generic" "$data/mime/generic-icons" || fail "the text icon is not the fallback"
 
 # No desktop in the environment: xdg-mime takes the freedesktop way.
 xdg() {

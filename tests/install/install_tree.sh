@@ -2,6 +2,8 @@
 # Installs the build into a temporary DESTDIR under /usr, as the package
 # does, and checks the tree: every file where desktops and man look for it,
 # of the right kind and mode, nothing else, and the programs run from there.
+# The package's own papers (changelog, copyright, lintian's overrides) are
+# not in it, nor in an install to /usr/local: only the package carries them.
 #   install_tree.sh BUILD_DIR ROOT BINDIR VERSION PROGRAM...
 . "$(dirname "$0")/common.sh"
 need cmake file gzip
@@ -28,9 +30,6 @@ expected+=(
     "usr/share/metainfo/$app_id.metainfo.xml|XML 1.0 document"
     "usr/share/mime/packages/kelvoran-creator.xml|XML 1.0 document"
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg|SVG Scalable Vector Graphics image"
-    "usr/share/doc/kelvoran-creator/copyright|text"
-    "usr/share/doc/kelvoran-creator/changelog.Debian.gz|gzip compressed data, max compression"
-    "usr/share/lintian/overrides/kelvoran-creator|ASCII text"
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x$size/apps/$app_id.png|PNG image data, $size x $size,")
@@ -65,6 +64,22 @@ while IFS= read -r -d '' dir; do
     mode=$(stat -c %a "$dir")
     [ "$mode" = 755 ] || fail "folder ${dir#"$root"} has mode $mode, not 755"
 done < <(find "$root/usr" -type d -print0)
+
+# Named apart from "unexpected file" below: a Debian paper in /usr/local is
+# the fault a user meets, beside files no package owns.
+debian_only=(share/doc/kelvoran-creator share/lintian)
+if DESTDIR="$scratch/local" cmake --install "$build" --prefix /usr/local >"$scratch/local.log" 2>&1; then
+    for prefix in usr usr/local; do
+        tree=$root
+        [ "$prefix" = usr ] || tree=$scratch/local
+        for path in "${debian_only[@]}"; do
+            [ ! -e "$tree/$prefix/$path" ] || fail "a plain install to /$prefix has $path"
+        done
+    done
+else
+    cat "$scratch/local.log" >&2
+    fail "cmake --install --prefix /usr/local failed"
+fi
 
 # The theme's scalable icon is the window's own picture, unchanged.
 cmp -s "$(dirname "$0")/../../resources/main.svg" \
