@@ -10,6 +10,8 @@ packages=(
     # The checks of the installed files and of the Debian package.
     desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
     appstream lintian dpkg-dev file man-db
+    # The check of the window class starts the program on a virtual X server.
+    xvfb x11-utils
     # The check of the JSON export against its schema, and of the PDF's text.
     python3-jsonschema poppler-utils
     "$@"
