@@ -99,9 +99,23 @@ const SystemReading& SystemMapView::Reading() {
 }
 
 const MapLayout& SystemMapView::Layout() {
-    if (!layout_)
+    if (!layout_) {
         layout_ = LayoutSystemMap(Reading(), metrics_, width(), height());
+        const QString outside = layout_->NoteInMap() ? QString() : DecodeWindows1252(layout_->note);
+        if (outside != noteOutside_) {
+            noteOutside_ = outside;
+            // The main window shows a status tip in its status bar while
+            // the pointer is on the map.
+            setStatusTip(outside);
+            emit NoteOutsideChanged(outside);
+        }
+    }
     return *layout_;
+}
+
+QString SystemMapView::NoteOutside() {
+    Layout();
+    return noteOutside_;
 }
 
 QString SystemMapView::ToolTipAt(QPoint point) {
@@ -109,7 +123,7 @@ QString SystemMapView::ToolTipAt(QPoint point) {
     const int row = layout.RowAt(point.x(), point.y());
     const MapSymbol* symbol = row > 0 ? layout.SymbolOfRow(row) : nullptr;
     if (!symbol || !symbol->body)
-        return {};
+        return noteOutside_;
     return RowToolTip(Reading().header, symbol->body->cells);
 }
 
