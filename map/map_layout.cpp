@@ -222,16 +222,20 @@ struct Bands {
     double listTop = 0;
 };
 
-Bands BandsFor(const TextMetrics& metrics, bool lifeZone, double slot, int labelLines) {
+// A compact map has no line for the orbits' numbers and the life zone's
+// caption: a map too low for them keeps its bodies and names.
+Bands BandsFor(const TextMetrics& metrics, bool lifeZone, double slot, int labelLines,
+               bool compact = false) {
     Bands b;
     b.lineHeight = metrics.Height();
     b.rowHeight = std::max(b.lineHeight, ListSymbolBox) + 2;
     double y = Margin;
     b.lifeZoneY = y;
-    if (lifeZone)
+    if (lifeZone && !compact)
         y += b.lineHeight;
     b.numberY = y;
-    y += b.lineHeight + Gap;
+    if (!compact)
+        y += b.lineHeight + Gap;
     b.slotTop = y;
     b.slot = slot;
     y += slot + Gap;
@@ -309,7 +313,10 @@ public:
             slot = std::max(slot, SymbolSize(orbit.body).height);
             labelLines = std::max(labelLines, static_cast<int>(LinesOf(orbit.body).size()));
         }
-        const Bands bands = BandsFor(metrics_, lifeZone, slot, labelLines);
+        Bands bands = BandsFor(metrics_, lifeZone, slot, labelLines);
+        compact_ = bands.labelsY + bands.lineHeight > layout_.height;
+        if (compact_)
+            bands = BandsFor(metrics_, lifeZone, slot, labelLines, true);
         layout_.axisY = bands.slotTop + slot / 2;
         const double listLimit =
             layout_.height - Margin - (reserveNote ? bands.lineHeight + Gap : 0);
@@ -436,8 +443,9 @@ private:
         layout_.columns.push_back(column);
         const double cx = column.CentreX();
         layout_.tracks.push_back({cx, cx - layout_.starX, bands.slot / 2 + 3});
-        AddCentredLabel(LabelRole::OrbitNumber, 0, cx, bands.numberY,
-                        orbit.body.cells.Cell(colOrbit), column.width - 2);
+        if (!compact_)
+            AddCentredLabel(LabelRole::OrbitNumber, 0, cx, bands.numberY,
+                            orbit.body.cells.Cell(colOrbit), column.width - 2);
 
         const Body& body = orbit.body;
         const MapRect shape = Centred(cx, layout_.axisY, SymbolSize(body));
@@ -565,8 +573,9 @@ private:
             const MapRect& first = layout_.columns[i];
             MapRect band{first.x, first.y, layout_.columns[last].Right() - first.x, first.height};
             layout_.lifeZone.push_back(band);
-            AddCentredLabel(LabelRole::LifeZone, 0, band.CentreX(), bands.lifeZoneY, "Lebenszone",
-                            band.width - 4);
+            if (!compact_)
+                AddCentredLabel(LabelRole::LifeZone, 0, band.CentreX(), bands.lifeZoneY,
+                                "Lebenszone", band.width - 4);
             i = last + 1;
         }
     }
@@ -577,6 +586,7 @@ private:
     std::vector<ListItem> items_;
     std::vector<const Body*> order_;
     std::vector<double> spans_;
+    bool compact_ = false;
 };
 
 } // namespace

@@ -78,6 +78,8 @@ private:
     // cells changed, and whether nothing else did.
     std::optional<std::pair<int, int>> changedRows_;
     bool cellsOnly_ = true;
+
+    void TellStatusBar(const QString& text);
 };
 
 } // namespace kelvoran
