@@ -440,8 +440,9 @@ TEST(MapLayout, ANameWithRoomBesideItsColumnIsWhole) {
         "6",                                        // 9
     });
     // "Raumstation-1" and its symbol need 96.3 pixels; the columns are 75 to
-    // 85 wide, and the fractions of the sizes put the list at any offset.
-    for (double width = 600; width < 660; width += 0.37) {
+    // 85 wide, then wide enough, and the fractions of the sizes put the list
+    // at any offset, where adding up its room may round it a little short.
+    for (double width = 600; width < 1000; width += 0.37) {
         const std::string what = "width " + std::to_string(width);
         const SystemReading reading = ReadSystem(sheet);
         const MapLayout layout = LayoutSystemMap(reading, FractionalMetrics{}, width, 200);
