@@ -221,10 +221,6 @@ QFont MapFont() {
                       QStringLiteral("Arial")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
-    // Unhinted, texts are as wide on a screen as in a picture at any scale,
-    // whatever hinting the desktop asks for: the window and a saved picture
-    // shorten the same names.
-    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
