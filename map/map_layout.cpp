@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -36,6 +37,9 @@ constexpr double MaxNaturalWidth = 4000;
 constexpr double MaxNaturalHeight = 2000;
 
 constexpr std::string_view Ellipsis = "\x85";
+// A text as wide as its room fits, also where adding up the room's edges
+// rounds it a little narrower.
+constexpr double FitTolerance = 1e-6;
 
 struct StarLook {
     StarGroup group = StarGroup::Other;
@@ -218,16 +222,20 @@ struct Bands {
     double listTop = 0;
 };
 
-Bands BandsFor(const TextMetrics& metrics, bool lifeZone, double slot, int labelLines) {
+// A compact map has no line for the orbits' numbers and the life zone's
+// caption: a map too low for them keeps its bodies and names.
+Bands BandsFor(const TextMetrics& metrics, bool lifeZone, double slot, int labelLines,
+               bool compact = false) {
     Bands b;
     b.lineHeight = metrics.Height();
     b.rowHeight = std::max(b.lineHeight, ListSymbolBox) + 2;
     double y = Margin;
     b.lifeZoneY = y;
-    if (lifeZone)
+    if (lifeZone && !compact)
         y += b.lineHeight;
     b.numberY = y;
-    y += b.lineHeight + Gap;
+    if (!compact)
+        y += b.lineHeight + Gap;
     b.slotTop = y;
     b.slot = slot;
     y += slot + Gap;
@@ -305,7 +313,10 @@ public:
             slot = std::max(slot, SymbolSize(orbit.body).height);
             labelLines = std::max(labelLines, static_cast<int>(LinesOf(orbit.body).size()));
         }
-        const Bands bands = BandsFor(metrics_, lifeZone, slot, labelLines);
+        Bands bands = BandsFor(metrics_, lifeZone, slot, labelLines);
+        compact_ = bands.labelsY + bands.lineHeight > layout_.height;
+        if (compact_)
+            bands = BandsFor(metrics_, lifeZone, slot, labelLines, true);
         layout_.axisY = bands.slotTop + slot / 2;
         const double listLimit =
             layout_.height - Margin - (reserveNote ? bands.lineHeight + Gap : 0);
@@ -335,12 +346,23 @@ public:
         // a column has its number, maybe "+N weitere" and a life zone.
         layout_.labels.reserve(2 * symbols + 3 * columns + 1);
 
+        const auto columnRect = [&](int i) {
+            return MapRect{region.right + i * column, bands.lifeZoneY, column,
+                           layout_.height - Margin - bands.lifeZoneY};
+        };
+        // How wide each column's list is where it keeps to its column: a
+        // list too wide for its own column may take the room its neighbours'
+        // lists leave free on the side facing it.
+        spans_.assign(columns, 0.0);
+        for (int i = 0; i < shown; ++i) {
+            ListOf(reading_.orbits[static_cast<std::size_t>(i)].body, items_, order_);
+            spans_[static_cast<std::size_t>(i)] =
+                PlanList(items_, columnRect(i), bands, listLimit).span;
+        }
+
         PlaceStars(region, bands);
         for (int i = 0; i < shown; ++i)
-            PlaceOrbit(reading_.orbits[static_cast<std::size_t>(i)],
-                       {region.right + i * column, bands.lifeZoneY, column,
-                        layout_.height - Margin - bands.lifeZoneY},
-                       bands, listLimit);
+            PlaceOrbit(i, columnRect(i), bands, listLimit);
         layout_.axisLeft = reading_.centralStars.empty() ? region.right : region.right - Margin;
         layout_.axisRight = shown > 0 ? layout_.columns.back().Right() : region.right;
         PlaceLifeZone(bands);
@@ -348,14 +370,17 @@ public:
     }
 
 private:
-    // The label, or nullptr when not even a shortened text fits.
+    // The label, or nullptr when not even a shortened text fits, or its line
+    // would reach past the map's foot.
     MapLabel* AddLabel(LabelRole role, int row, double x, double y, std::string_view text,
                        double maxWidth) {
+        if (y < 0 || y + metrics_.Height() > layout_.height)
+            return nullptr;
         MapLabel label;
         label.role = role;
         label.row = row;
         double width = metrics_.Width(text);
-        if (width <= maxWidth) {
+        if (width <= maxWidth + FitTolerance) {
             label.text = std::string(text);
         } else {
             label.text = ShortenMiddle(text, maxWidth, metrics_);
@@ -396,6 +421,10 @@ private:
         double top = std::max(Margin, layout_.axisY - region.stackHeight / 2);
         for (const Body& star : reading_.centralStars) {
             const double entry = StarEntryHeight(star, bands.lineHeight);
+            // A star cut by the map's foot is left out, and counted, with
+            // those below it.
+            if (top + entry > layout_.height)
+                break;
             const double cy = top + entry / 2;
             const Lines lines = LinesOf(star);
             double y = cy - bands.lineHeight * static_cast<double>(lines.size()) / 2;
@@ -409,51 +438,90 @@ private:
         }
     }
 
-    void PlaceOrbit(const Orbit& orbit, MapRect column, const Bands& bands, double listLimit) {
+    void PlaceOrbit(int index, MapRect column, const Bands& bands, double listLimit) {
+        const Orbit& orbit = reading_.orbits[static_cast<std::size_t>(index)];
         layout_.columns.push_back(column);
         const double cx = column.CentreX();
         layout_.tracks.push_back({cx, cx - layout_.starX, bands.slot / 2 + 3});
-        AddCentredLabel(LabelRole::OrbitNumber, 0, cx, bands.numberY,
-                        orbit.body.cells.Cell(colOrbit), column.width - 2);
+        if (!compact_)
+            AddCentredLabel(LabelRole::OrbitNumber, 0, cx, bands.numberY,
+                            orbit.body.cells.Cell(colOrbit), column.width - 2);
 
         const Body& body = orbit.body;
+        const MapRect shape = Centred(cx, layout_.axisY, SymbolSize(body));
+        // A map too low for the axis shows the orbits' numbers only.
+        if (shape.Bottom() > layout_.height)
+            return;
         const Lines lines = LinesOf(body);
         double y = bands.labelsY;
         for (const Line& line : lines) {
             AddCentredLabel(line.role, body.row, cx, y, line.text, column.width - 4);
             y += bands.lineHeight;
         }
-        AddSymbol(body, Centred(cx, layout_.axisY, SymbolSize(body)),
-                  {column.x, bands.slotTop, column.width, y - bands.slotTop});
+        AddSymbol(body, shape, {column.x, bands.slotTop, column.width, y - bands.slotTop});
 
+        // The room beside the column that the neighbours' lists leave free,
+        // half of each neighbour's spare width: the other half is its other
+        // neighbour's.
+        const auto spare = [&](int neighbour) {
+            if (neighbour < 0 || neighbour >= static_cast<int>(spans_.size()))
+                return 0.0;
+            return std::max(0.0, (column.width - spans_[static_cast<std::size_t>(neighbour)]) / 2);
+        };
         ListOf(body, items_, order_);
-        PlaceList(items_, column, bands, listLimit);
+        PlaceList(items_, column, bands, listLimit, spare(index - 1), spare(index + 1));
+    }
+
+    // How a list stands in its column: in lanes of `room` rows side by side,
+    // `span` wide in all; `block` is as wide as its widest row.
+    struct ListPlan {
+        int room = 0;
+        int lanes = 0;
+        double block = 0;
+        double span = 0;
+    };
+
+    ListPlan PlanList(const std::vector<ListItem>& items, const MapRect& column, const Bands& bands,
+                      double listLimit) const {
+        ListPlan plan;
+        plan.room = static_cast<int>(
+            std::max(0.0, std::floor((listLimit - bands.listTop) / bands.rowHeight + 1e-9)));
+        const auto count = static_cast<int>(items.size());
+        if (count == 0 || plan.room == 0)
+            return plan;
+        for (const ListItem& item : items)
+            plan.block = std::max(plan.block, ListRowWidth(item, metrics_));
+        const double kept = std::min(plan.block, column.width);
+        const int fit =
+            std::max(1, static_cast<int>(std::floor((column.width + Gap) / (kept + Gap))));
+        plan.lanes = std::min(fit, (count + plan.room - 1) / plan.room);
+        plan.span = plan.lanes > 1 ? column.width : kept;
+        return plan;
     }
 
     // The rows under a body, centred below it as far as the column allows.
     // A list longer than the column is high goes on in lanes side by side
     // where the column is wide enough; one that still does not fit ends with
     // a line saying how many rows it leaves out.
+    // A single lane too wide for the column spreads into the room beside it,
+    // `spareLeft` and `spareRight`, so that its names stay whole where they
+    // can.
     void PlaceList(const std::vector<ListItem>& items, const MapRect& column, const Bands& bands,
-                   double listLimit) {
-        const auto room = static_cast<int>(
-            std::max(0.0, std::floor((listLimit - bands.listTop) / bands.rowHeight + 1e-9)));
+                   double listLimit, double spareLeft, double spareRight) {
+        const ListPlan plan = PlanList(items, column, bands, listLimit);
         const auto count = static_cast<int>(items.size());
-        if (count == 0 || room == 0)
+        if (plan.lanes == 0)
             return;
-        double block = 0;
-        for (const ListItem& item : items)
-            block = std::max(block, ListRowWidth(item, metrics_));
-        block = std::min(block, column.width);
-        const int fit =
-            std::max(1, static_cast<int>(std::floor((column.width + Gap) / (block + Gap))));
-        const int lanes = std::min(fit, (count + room - 1) / room);
+        const int room = plan.room;
+        const int lanes = plan.lanes;
+        const double from = lanes > 1 ? column.x : column.x - spareLeft;
+        const double to = lanes > 1 ? column.Right() : column.Right() + spareRight;
+        const double block = std::min(plan.block, to - from);
         const int capacity = lanes * room;
         const int placed = count <= capacity ? count : capacity - 1;
         const double lane = lanes > 1 ? (column.width - (lanes - 1) * Gap) / lanes : block;
         const double span = lanes * lane + (lanes - 1) * Gap;
-        const double left =
-            std::clamp(column.CentreX() - span / 2, column.x, column.Right() - span);
+        const double left = std::clamp(column.CentreX() - span / 2, from, to - span);
         const auto laneRect = [&](int k) {
             return MapRect{left + (k / room) * (lane + Gap),
                            bands.listTop + (k % room) * bands.rowHeight, lane, bands.rowHeight};
@@ -505,8 +573,9 @@ private:
             const MapRect& first = layout_.columns[i];
             MapRect band{first.x, first.y, layout_.columns[last].Right() - first.x, first.height};
             layout_.lifeZone.push_back(band);
-            AddCentredLabel(LabelRole::LifeZone, 0, band.CentreX(), bands.lifeZoneY, "Lebenszone",
-                            band.width - 4);
+            if (!compact_)
+                AddCentredLabel(LabelRole::LifeZone, 0, band.CentreX(), bands.lifeZoneY,
+                                "Lebenszone", band.width - 4);
             i = last + 1;
         }
     }
@@ -516,6 +585,8 @@ private:
     MapLayout layout_;
     std::vector<ListItem> items_;
     std::vector<const Body*> order_;
+    std::vector<double> spans_;
+    bool compact_ = false;
 };
 
 } // namespace
@@ -532,6 +603,48 @@ const MapSymbol* MapLayout::SymbolOfRow(int row) const {
     return symbol == symbols.end() ? nullptr : &*symbol;
 }
 
+namespace {
+
+// Where the note may stand: not on a body, a label or the axis with its
+// orbits, and inside the map. Nullopt where there is no such place.
+std::optional<MapRect> PlaceForNote(const MapLayout& layout, double w, double h, bool centred) {
+    std::vector<MapRect> taken;
+    taken.reserve(layout.symbols.size() + layout.labels.size() + 1);
+    for (const MapSymbol& symbol : layout.symbols)
+        taken.push_back(symbol.shape);
+    for (const MapLabel& label : layout.labels)
+        taken.push_back(label.bounds);
+    if (!layout.tracks.empty()) {
+        const double reach = layout.tracks.front().halfHeight;
+        taken.push_back(
+            {layout.axisLeft, layout.axisY - reach, layout.axisRight - layout.axisLeft, 2 * reach});
+    }
+    const auto free = [&](const MapRect& place) {
+        return place.x >= 0 && place.y >= 0 && place.Right() <= layout.width &&
+               place.Bottom() <= layout.height &&
+               std::ranges::none_of(taken, [&](const MapRect& r) { return r.Intersects(place); });
+    };
+    if (centred) {
+        const MapRect middle{(layout.width - w) / 2, (layout.height - h) / 2, w, h};
+        if (free(middle))
+            return middle;
+    }
+    // At the foot, to the right where it can, else to the left; otherwise
+    // as low as there is room.
+    for (double y = layout.height - Margin - h; y >= 0; y -= 1)
+        for (const double x : {layout.width - Margin - w, Margin})
+            if (const MapRect place{x, y, w, h}; free(place))
+                return place;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool MapLayout::NoteInMap() const {
+    return std::ranges::any_of(labels,
+                               [](const MapLabel& label) { return label.role == LabelRole::Note; });
+}
+
 MapLayout LayoutSystemMap(const SystemReading& reading, const TextMetrics& metrics, double width,
                           double height) {
     const auto note = [&](MapLayout layout, std::string text, bool centred) {
@@ -539,13 +652,16 @@ MapLayout LayoutSystemMap(const SystemReading& reading, const TextMetrics& metri
         label.role = LabelRole::Note;
         const double room = std::max(0.0, width - 2 * Margin);
         label.shortened = metrics.Width(text) > room;
-        label.text = label.shortened ? ShortenMiddle(text, room, metrics) : std::move(text);
+        label.text = label.shortened ? ShortenMiddle(text, room, metrics) : text;
+        layout.note = std::move(text);
+        if (label.text.empty())
+            return layout;
         const double w = metrics.Width(label.text);
         const double h = metrics.Height();
-        label.bounds = centred ? MapRect{(width - w) / 2, (height - h) / 2, w, h}
-                               : MapRect{width - Margin - w, height - Margin - h, w, h};
-        if (!label.text.empty())
+        if (const std::optional<MapRect> place = PlaceForNote(layout, w, h, centred)) {
+            label.bounds = *place;
             layout.labels.push_back(std::move(label));
+        }
         return layout;
     };
     MapLayout layout = Builder(reading, metrics, width, height).Build(false);

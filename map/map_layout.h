@@ -109,11 +109,18 @@ struct MapLayout {
     std::vector<MapTrack> tracks;  // one per column
     std::vector<MapSymbol> symbols;
     std::vector<MapLabel> labels;
+    // What the map leaves out ("Nicht in der Karte: ...") or that the sheet
+    // is empty, whole; empty when the map shows every row. It stands in the
+    // map as the label of role Note where it finds room clear of every body
+    // and label, otherwise only here, for the window to say elsewhere.
+    std::string note;
     int shownRows = 0; // rows with a symbol on the map
     int totalRows = 0; // data rows that are not blank
     int shownOrbits = 0;
 
     int LeftOutRows() const { return totalRows - shownRows; }
+    // Whether the note stands in the map.
+    bool NoteInMap() const;
     // The row of the symbol whose hit area holds the point; 0 for none.
     int RowAt(double x, double y) const;
     // The symbol of a row, or nullptr where the row has none on the map.

@@ -3,10 +3,12 @@
 #include "document/system_document.h"
 #include "storage/windows1252.h"
 
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QStatusTipEvent>
 #include <QStringList>
 #include <QToolTip>
 
@@ -99,9 +101,29 @@ const SystemReading& SystemMapView::Reading() {
 }
 
 const MapLayout& SystemMapView::Layout() {
-    if (!layout_)
+    // A hidden view learns of its new size only when it is shown again.
+    if (!layout_ || layout_->width != width() || layout_->height != height()) {
         layout_ = LayoutSystemMap(Reading(), metrics_, width(), height());
+        const QString outside = layout_->NoteInMap() ? QString() : DecodeWindows1252(layout_->note);
+        if (outside != noteOutside_) {
+            noteOutside_ = outside;
+            if (underMouse())
+                TellStatusBar(outside);
+            emit NoteOutsideChanged(outside);
+        }
+    }
     return *layout_;
+}
+
+void SystemMapView::TellStatusBar(const QString& text) {
+    // As a status tip, which goes up to the main window's status bar.
+    QStatusTipEvent tip(text);
+    QCoreApplication::sendEvent(this, &tip);
+}
+
+QString SystemMapView::NoteOutside() {
+    Layout();
+    return noteOutside_;
 }
 
 QString SystemMapView::ToolTipAt(QPoint point) {
@@ -109,11 +131,17 @@ QString SystemMapView::ToolTipAt(QPoint point) {
     const int row = layout.RowAt(point.x(), point.y());
     const MapSymbol* symbol = row > 0 ? layout.SymbolOfRow(row) : nullptr;
     if (!symbol || !symbol->body)
-        return {};
+        return noteOutside_;
     return RowToolTip(Reading().header, symbol->body->cells);
 }
 
 bool SystemMapView::event(QEvent* event) {
+    // While the pointer is on the map, the status bar shows what the map
+    // has no room to say.
+    if (event->type() == QEvent::Enter && !NoteOutside().isEmpty())
+        TellStatusBar(noteOutside_);
+    else if (event->type() == QEvent::Leave && !noteOutside_.isEmpty())
+        TellStatusBar({});
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QString text = ToolTipAt(help->pos());

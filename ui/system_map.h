@@ -44,8 +44,12 @@ public:
     // Up to date with the sheet and the view's size.
     const SystemReading& Reading();
     const MapLayout& Layout();
-    // The tooltip at a point of the view; empty where no symbol is.
+    // The tooltip at a point of the view: a symbol's row, elsewhere the
+    // map's note where the map has no room for it; empty otherwise.
     QString ToolTipAt(QPoint point);
+    // The note the map has no room for, as the status bar shows it while
+    // the pointer is on the map; empty where the map shows it or has none.
+    QString NoteOutside();
 
     QSize sizeHint() const override { return {400, 150}; }
     QSize minimumSizeHint() const override { return {60, 40}; }
@@ -53,6 +57,8 @@ public:
 signals:
     // A symbol was clicked: the row it stands for.
     void RowClicked(int row);
+    // The note the map has no room for changed (empty: there is none now).
+    void NoteOutsideChanged(const QString& note);
 
 protected:
     bool event(QEvent* event) override;
@@ -67,10 +73,13 @@ private:
     std::optional<SystemReading> reading_;
     std::optional<MapLayout> layout_;
     int highlighted_ = 0;
+    QString noteOutside_;
     // What the document changed since its last Changed(): the rows whose
     // cells changed, and whether nothing else did.
     std::optional<std::pair<int, int>> changedRows_;
     bool cellsOnly_ = true;
+
+    void TellStatusBar(const QString& text);
 };
 
 } // namespace kelvoran

@@ -328,6 +328,145 @@ TEST(MapLayout, RolledSystemsFitTheirNaturalSize) {
     }
 }
 
+// Rolled systems with a second central star, long lists and notes.
+SystemSheet Rolled(std::uint64_t seed) {
+    SystemSheet sheet;
+    SeededSource source;
+    Generator(sheet, source).GenerateSystem(seed);
+    return sheet;
+}
+
+// What nothing may cover: the bodies and the labels other than the one
+// asked about.
+void ExpectClear(const MapLayout& layout, const MapRect& rect, const MapLabel* self,
+                 const std::string& what) {
+    for (const MapSymbol& symbol : layout.symbols) {
+        if (symbol.shape != rect) {
+            EXPECT_FALSE(rect.Intersects(symbol.shape))
+                << what << " on the body of row " << symbol.row;
+        }
+    }
+    for (const MapLabel& label : layout.labels) {
+        if (&label != self) {
+            EXPECT_FALSE(rect.Intersects(label.bounds)) << what << " on " << label.text;
+        }
+    }
+}
+
+// Maps from a strip as low as a tiled window's to a tall narrow one: the
+// note and the stars stay clear of bodies and labels, and nothing leaves the
+// map; a note without room is kept for the window to show elsewhere.
+TEST(MapLayout, TheNoteAndTheStarsCoverNothingAtAnySize) {
+    struct Size {
+        double width;
+        double height;
+    };
+    const std::vector<Size> sizes = {{1016, 40}, {1016, 52},  {1016, 60},  {1016, 75},
+                                     {1016, 90}, {1016, 130}, {1016, 220}, {640, 110},
+                                     {400, 160}, {300, 400},  {200, 70},   {120, 300}};
+    std::vector<std::pair<std::string, SystemSheet>> systems;
+    for (const std::uint64_t seed : {42, 12, 23, 7})
+        systems.emplace_back("seed " + std::to_string(seed), Rolled(seed));
+    systems.emplace_back("the known system", KnownSystem());
+    for (const auto& [name, sheet] : systems) {
+        for (const Size size : sizes) {
+            const Laid laid = Lay(sheet, size.width, size.height);
+            const MapLayout& layout = laid.layout;
+            const std::string what = name + " at " + std::to_string(int(size.width)) + "x" +
+                                     std::to_string(int(size.height));
+            ExpectTidy(layout, what);
+            for (const MapLabel& label : layout.labels)
+                if (label.role == LabelRole::Note)
+                    ExpectClear(layout, label.bounds, &label, what + ": the note");
+            for (const MapSymbol& symbol : layout.symbols)
+                if (symbol.kind == BodyKind::CentralStar)
+                    ExpectClear(layout, symbol.shape, nullptr,
+                                what + ": the star of row " + std::to_string(symbol.row));
+            for (const MapLabel& label : layout.labels)
+                EXPECT_TRUE(label.bounds.y >= 0 && label.bounds.Bottom() <= layout.height)
+                    << what << ": " << label.text;
+            // Whatever is left out is said, in the map or beside it.
+            EXPECT_EQ(layout.note.empty(), layout.LeftOutRows() == 0) << what;
+            EXPECT_LE(std::ranges::count(layout.labels, LabelRole::Note, &MapLabel::role), 1)
+                << what;
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+TEST(MapLayout, ANoteWithoutRoomIsKeptOutOfTheMap) {
+    const SystemSheet sheet = Rolled(42);
+    const MapLayout low = Lay(sheet, 1016, 52).layout;
+    EXPECT_FALSE(low.NoteInMap());
+    EXPECT_EQ(low.note, "Nicht in der Karte: " + GermanCount(low.LeftOutRows()) + " von " +
+                            GermanCount(low.totalRows) + " Zeilen");
+    // Low as it is, the map still shows the bodies on the axis.
+    EXPECT_GT(low.shownRows, 10);
+    const MapLayout tall = Lay(sheet, 1016, 150).layout;
+    EXPECT_TRUE(tall.NoteInMap());
+    EXPECT_EQ(TextsOf(tall, LabelRole::Note), std::vector<std::string>{tall.note});
+    // Both central stars of a pair where there is height for them, the
+    // second left out and counted where there is not.
+    const SystemSheet pair = Rolled(23);
+    EXPECT_NE(Lay(pair, 1016, 220).layout.SymbolOfRow(2), nullptr);
+    const MapLayout cut = Lay(pair, 1016, 60).layout;
+    EXPECT_EQ(cut.SymbolOfRow(2), nullptr);
+    EXPECT_NE(cut.SymbolOfRow(1), nullptr);
+}
+
+// Widths of a proportional font: a little over 6 pixels a character, so
+// that the room of a list row is a sum of fractions.
+class FractionalMetrics final : public TextMetrics {
+public:
+    double Width(std::string_view text) const override {
+        return 6.1 * static_cast<double>(text.size());
+    }
+    double Height() const override { return 13; }
+};
+
+// A station under a belt between an empty orbit and a planet whose list is
+// short: its name is wider than the column, but there is room beside it.
+TEST(MapLayout, ANameWithRoomBesideItsColumnIsWhole) {
+    const SystemSheet sheet = SheetOf({
+        "Z;;;Sonne-1;Sonne;Ha G",                   // 1
+        "1",                                        // 2
+        "2",                                        // 3
+        "3;;;Asteroiden-3;Asteroiden",              // 4
+        ";;;Raumstation-1;RS;;;;;2;Min;6;6;5;1;Ja", // 5
+        "4;;;Planet-2;Planet;6;keine;0%",           // 6
+        ";;60;B-2;Ring",                            // 7
+        "5",                                        // 8
+        "6",                                        // 9
+    });
+    // "Raumstation-1" and its symbol need 96.3 pixels; the columns are 75 to
+    // 85 wide, then wide enough, and the fractions of the sizes put the list
+    // at any offset, where adding up its room may round it a little short.
+    for (double width = 600; width < 1000; width += 0.37) {
+        const std::string what = "width " + std::to_string(width);
+        const SystemReading reading = ReadSystem(sheet);
+        const MapLayout layout = LayoutSystemMap(reading, FractionalMetrics{}, width, 200);
+        ExpectTidy(layout, what);
+        const std::vector<std::string> names = TextsOf(layout, LabelRole::Name);
+        EXPECT_NE(std::ranges::find(names, "Raumstation-1"), names.end()) << what;
+        if (HasFailure())
+            return;
+    }
+    // Where the columns beside are as full, it is shortened as before.
+    const SystemSheet crowded = SheetOf({
+        "Z;;;Sonne-1;Sonne;Ha G",                   // 1
+        "1;;;Asteroiden-2;Asteroiden",              // 2
+        ";;;Raumstation-7;RS;;;;;2;Min;6;6;5;1;Ja", // 3
+        "2;;;Asteroiden-3;Asteroiden",              // 4
+        ";;;Raumstation-1;RS;;;;;2;Min;6;6;5;1;Ja", // 5
+        "3;;;Asteroiden-4;Asteroiden",              // 6
+        ";;;Raumstation-8;RS;;;;;2;Min;6;6;5;1;Ja", // 7
+    });
+    const MapLayout layout = LayoutSystemMap(ReadSystem(crowded), FractionalMetrics{}, 300, 200);
+    ExpectTidy(layout, "crowded");
+    EXPECT_EQ(std::ranges::count(TextsOf(layout, LabelRole::Name), "Raumstation-1"), 0);
+}
+
 struct ShortenCase {
     const char* text;
     double width;

@@ -2,6 +2,7 @@
 // follows the sheet and the grid, how it paints and how it is saved.
 #include "ui_fixture.h"
 
+#include "generator/generator.h"
 #include "generator/system_reading.h"
 #include "render/map_export.h"
 #include "render/map_painter.h"
@@ -14,10 +15,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QMainWindow>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QSignalSpy>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QXmlStreamReader>
 
 #include <cerrno>
@@ -507,6 +511,76 @@ TEST(MapDialog, OffersPicturesOnly) {
     dialog->selectNameFilter(QStringLiteral("SVG-Grafik (*.svg)"));
     emit dialog->filterSelected(QStringLiteral("SVG-Grafik (*.svg)"));
     EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("svg"));
+}
+
+SystemSheet Rolled(std::uint64_t seed) {
+    SystemSheet sheet;
+    SeededSource source;
+    Generator(sheet, source).GenerateSystem(seed);
+    return sheet;
+}
+
+// A map as low as a tiled window's has no room for its note: the note goes
+// into the tooltip of the map's empty places and into the main window's
+// status bar, and leaves them when the map has room again.
+TEST(MapNote, WithoutRoomItIsShownInTheTooltipAndTheStatusBar) {
+    const SystemSheet sheet = Rolled(42);
+    QMainWindow main;
+    main.statusBar(); // made when first asked for
+    auto* map = new SystemMapView(sheet, &main);
+    QSignalSpy changes(map, &SystemMapView::NoteOutsideChanged);
+    map->setGeometry(0, 0, 1016, 52);
+    const MapLayout& low = map->Layout();
+    ASSERT_FALSE(low.NoteInMap());
+    const QString note = QStringLiteral("Nicht in der Karte: %1 von %2 Zeilen")
+                             .arg(low.LeftOutRows())
+                             .arg(low.totalRows);
+    EXPECT_EQ(map->NoteOutside(), note);
+    EXPECT_EQ(map->ToolTipAt(QPoint(1010, 1)), note);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.takeFirst().at(0).toString(), note);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(map, &enter);
+    EXPECT_EQ(main.statusBar()->currentMessage(), note);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(map, &leave);
+    EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+
+    map->setGeometry(0, 0, 1016, 220);
+    EXPECT_TRUE(map->Layout().note.empty() || map->Layout().NoteInMap());
+    EXPECT_TRUE(map->NoteOutside().isEmpty());
+    EXPECT_TRUE(map->ToolTipAt(QPoint(1010, 1)).isEmpty());
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_TRUE(changes.takeFirst().at(0).toString().isEmpty());
+}
+
+// The window and a saved picture lay the map out alike: at the picture's
+// size the window writes the same texts, and at a window's size a name with
+// room beside its column is whole.
+TEST(MapLabels, TheWindowWritesWhatThePictureWrites) {
+    for (const std::uint64_t seed : {42, 12, 23, 7}) {
+        const SystemSheet sheet = Rolled(seed);
+        const SystemReading reading = ReadSystem(sheet);
+        const FontTextMetrics metrics(MapFont());
+        const MapSize natural = NaturalMapSize(reading, metrics);
+        SystemMapView map(sheet);
+        map.resize(static_cast<int>(natural.width), static_cast<int>(natural.height));
+        const MapLayout picture = LayoutSystemMap(reading, metrics, natural.width, natural.height);
+        std::vector<std::string> window;
+        std::vector<std::string> saved;
+        for (const MapLabel& label : map.Layout().labels)
+            window.push_back(label.text);
+        for (const MapLabel& label : picture.labels) {
+            saved.push_back(label.text);
+            EXPECT_FALSE(label.shortened) << "seed " << seed << ": " << label.text;
+        }
+        EXPECT_EQ(window, saved) << "seed " << seed;
+    }
+    SystemSheet sheet = Rolled(42);
+    SystemMapView map(sheet);
+    map.resize(1016, 220);
+    EXPECT_TRUE(Names(map).contains(QStringLiteral("Raumstation-1")))
+        << Names(map).join(u' ').toStdString();
 }
 
 // A window of 100,000 rows: the map shows what fits and says how much not.
