@@ -69,6 +69,9 @@ TTable::TTable(Dialogs& dialogs, SystemDocument& document, QWidget* parent)
     StringGrid1 = new SheetView(Splitter);
     model_ = new SheetTableModel(document, this);
     StringGrid1->setModel(model_);
+    // The header texts fit from the start, in an empty window too; rolls and
+    // reads fit the columns again to what they bring.
+    StringGrid1->resizeColumnsToContents();
     // Every change of the sheet, typed, rolled or read, redraws the map.
     Map = new SystemMapView(document, Splitter);
     Splitter->addWidget(StringGrid1);
