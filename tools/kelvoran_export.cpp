@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageLogContext>
 #include <QString>
 
 #include <unistd.h>
@@ -241,9 +242,23 @@ int Run(int& argc, char** argv, const std::vector<QString>& args) {
     return ExitOk;
 }
 
+// A command-line tool says nothing but its own German messages. Qt's warnings
+// speak of a desktop session the tool does not use (no runtime folder under
+// su, cron or CI, its permissions, fonts): all of them are dropped, not only
+// the runtime folder's, which a private folder would have quietened alone.
+// A fatal message still gets through: Qt ends the program after it.
+QtMessageHandler qtMessages = nullptr;
+
+void KeepOnlyFatalQtMessages(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message) {
+    if (type == QtFatalMsg && qtMessages)
+        qtMessages(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    qtMessages = qInstallMessageHandler(KeepOnlyFatalQtMessages);
     // Past a file-size limit a write fails with its own German message; the
     // signal would end the program without one.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -23,6 +23,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 namespace kelvoran {
 
 namespace {
@@ -212,8 +215,12 @@ int TMDIHost::TableCount() const {
 }
 
 TTable* TMDIHost::OpenSystemWindow() {
+    return OpenSystemWindow(std::make_unique<SystemDocument>());
+}
+
+TTable* TMDIHost::OpenSystemWindow(std::unique_ptr<SystemDocument> document) {
     const QString caption = QStringLiteral("System ") + QString::number(systemNumber_);
-    auto* table = new TTable(dialogs_);
+    auto* table = new TTable(dialogs_, std::move(document));
     table->SetMapShown(Systemkarte->isChecked());
     connect(table, &TTable::Activated, this, &TMDIHost::UpdateActions);
     connect(table, &TTable::Closed, this, &TMDIHost::SystemWindowClosed);
@@ -279,8 +286,15 @@ void TMDIHost::OpenSystemFile(const QString& path) {
             ZuletztGeoeffnet->Add(open->FileName());
             return;
         }
-        if (!OpenSystemWindow()->ReadSystemFile(path))
+        auto document = std::make_unique<SystemDocument>();
+        try {
+            ReadDocumentFile(*document, path);
+        } catch (...) {
+            ShowCurrentFailure(dialogs_);
             ZuletztGeoeffnet->Remove(path);
+            return;
+        }
+        OpenSystemWindow(std::move(document))->ShowReadFile(path);
     });
 }
 

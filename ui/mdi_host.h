@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -85,7 +86,9 @@ public:
     // Opens the file in a new system window, as Open does once its dialog has
     // a path; also the way files named on the command line and the recent
     // files are opened. A file that is open already brings its window to the
-    // front instead.
+    // front instead. The file is read before its window is made: a file that
+    // fails is reported with no window for it, and the windows stay as they
+    // were, the active one active.
     void OpenSystemFile(const QString& path);
     // The open system window of that file, if there is one.
     TTable* TableOfFile(const QString& path) const;
@@ -126,6 +129,8 @@ private:
     // Runs one command; whatever it throws is shown in a "Fehler" dialog and
     // ends the command, and never reaches Qt's event loop.
     void RunCommand(const std::function<void()>& command);
+    // OpenSystemWindow on a document that was filled before.
+    TTable* OpenSystemWindow(std::unique_ptr<SystemDocument> document);
 
     Dialogs& dialogs_;
     QPointer<TAboutBox> aboutBox_;

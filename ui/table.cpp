@@ -20,6 +20,7 @@
 #include <QSplitter>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace kelvoran {
@@ -36,10 +37,21 @@ const QString ModifiedMark = QStringLiteral("[*]");
 const QString MarkAsText = QStringLiteral("[*][*]");
 } // namespace
 
-TTable::TTable(Dialogs& dialogs, QWidget* parent) : TTable(dialogs, *new SystemDocument, parent) {
+void ReadDocumentFile(SystemDocument& document, const QString& path) {
+    if (const FileFormat& format = ReadFormatOfPath(path); &format != &SystemFileFormat())
+        document.Load(format.read(path), QString());
+    else
+        kelvoran::ReadSystemFile(document, path);
+}
+
+TTable::TTable(Dialogs& dialogs, QWidget* parent)
+    : TTable(dialogs, std::make_unique<SystemDocument>(), parent) {}
+
+TTable::TTable(Dialogs& dialogs, std::unique_ptr<SystemDocument> document, QWidget* parent)
+    : TTable(dialogs, *document, parent) {
     // Its own document goes with the window, after the grid and the map that
     // show it: the window's children are deleted in the order they were made.
-    document_->setParent(this);
+    document.release()->setParent(this);
 }
 
 TTable::TTable(Dialogs& dialogs, SystemDocument& document, QWidget* parent)
@@ -57,6 +69,9 @@ TTable::TTable(Dialogs& dialogs, SystemDocument& document, QWidget* parent)
     StringGrid1 = new SheetView(Splitter);
     model_ = new SheetTableModel(document, this);
     StringGrid1->setModel(model_);
+    // The header texts fit from the start, in an empty window too; rolls and
+    // reads fit the columns again to what they bring.
+    StringGrid1->resizeColumnsToContents();
     // Every change of the sheet, typed, rolled or read, redraws the map.
     Map = new SystemMapView(document, Splitter);
     Splitter->addWidget(StringGrid1);
@@ -307,18 +322,8 @@ bool TTable::ReadSystemFile(const QString& path) {
     // The caption names the file before it is opened.
     SetCaption(CaptionForPath(path));
     try {
-        // Another format (a system's JSON) comes in as its rows. The window
-        // takes no file name from it: Save writes a system file, never over
-        // the JSON.
-        if (const FileFormat& format = ReadFormatOfPath(path); &format != &SystemFileFormat()) {
-            document_->Load(format.read(path), QString());
-            StringGrid1->resizeColumnsToContents();
-            emit FileUsed(path);
-            return true;
-        }
-        kelvoran::ReadSystemFile(*document_, path);
-        StringGrid1->resizeColumnsToContents();
-        emit FileUsed(path);
+        ReadDocumentFile(*document_, path);
+        ShowReadFile(path);
         return true;
     } catch (...) {
         ShowCurrentFailure(dialogs_);
@@ -328,6 +333,12 @@ bool TTable::ReadSystemFile(const QString& path) {
     // window does not count as modified, so this asks nothing.
     close();
     return false;
+}
+
+void TTable::ShowReadFile(const QString& path) {
+    SetCaption(CaptionForPath(path));
+    StringGrid1->resizeColumnsToContents();
+    emit FileUsed(path);
 }
 
 } // namespace kelvoran

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QSplitter;
@@ -23,6 +24,12 @@ class SystemMapView;
 // "\" both count as separators).
 QString CaptionForPath(const QString& path);
 
+// Reads a file of any readable format into the document. A system file is
+// kept there from now on; another format (a system's JSON) comes in as its
+// rows, and the document takes no file name from it: Save writes a system
+// file, never over the JSON. Throws FileError, leaving the document as it was.
+void ReadDocumentFile(SystemDocument& document, const QString& path);
+
 // A system window: one star system in the main window's area. Shows one
 // document (its sheet, FileName and Modified) and runs the generator and the
 // file operations on it, asking the user what they need. Below the grid, in
@@ -36,6 +43,8 @@ public:
     explicit TTable(Dialogs& dialogs, QWidget* parent = nullptr);
     // A window on a document held elsewhere, which must outlive the window.
     TTable(Dialogs& dialogs, SystemDocument& document, QWidget* parent = nullptr);
+    // A window that takes the document over, to go with it.
+    TTable(Dialogs& dialogs, std::unique_ptr<SystemDocument> document, QWidget* parent = nullptr);
 
     QSplitter* Splitter;
     SheetView* StringGrid1;
@@ -76,6 +85,9 @@ public:
     // the start. A file that is rejected or cannot be read is reported, and
     // the window closes again, showing what it showed until then; false then.
     bool ReadSystemFile(const QString& path);
+    // The document was read from `path`: the window is captioned with the
+    // file's name and fits its columns to what was read.
+    void ShowReadFile(const QString& path);
 
     // "Karte speichern unter...": the map as a picture. Asks before it
     // replaces a file, as Save as does. False when the user cancelled the

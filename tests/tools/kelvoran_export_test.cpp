@@ -37,6 +37,8 @@ struct RunOptions {
     std::optional<rlim_t> fileSizeLimit; // bytes, with SIGXFSZ ignored
     std::string folder;                  // to run in, instead of the test's
     std::string input;                   // a file for standard input
+    // Variables set in the environment, or taken out of it (no value).
+    std::map<std::string, std::optional<std::string>> environment;
 };
 
 // Runs the built exporter with no display at all: neither X11 nor Wayland
@@ -50,10 +52,14 @@ Result Export(const std::vector<std::string>& args, const RunOptions& options = 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-            entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" &&
+            !options.environment.contains(name))
             env.push_back(entry);
     }
+    for (const auto& [name, value] : options.environment)
+        if (value)
+            env.push_back(name + '=' + *value);
     const pid_t child = fork();
     if (child == 0) {
         const int out = open((base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -230,6 +236,43 @@ TEST_F(ExportTest, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(ReadBytes(old), QByteArrayLiteral("altes Bild"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{QStringLiteral("GAMMA.KVX"), QStringLiteral("alt.png")}));
+}
+
+// Under su, cron or CI the session's runtime folder is missing or not the
+// user's own: Qt warns about it in English. The tool says nothing but its own
+// messages, on success nothing at all.
+TEST_F(ExportTest, SaysNothingOfAMissingOrForeignRuntimeFolder) {
+    const QString open = folder.filePath(QStringLiteral("offen"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadGroup | QFile::ExeGroup |
+                                                QFile::ReadOther | QFile::ExeOther));
+    const struct {
+        const char* name;
+        std::optional<std::string> runtimeFolder;
+    } folders[] = {
+        {"unset", std::nullopt},
+        {"readable by all", Std(open)},
+        {"missing", Path("fehlt/laufzeit")},
+    };
+    for (const auto& runtime : folders) {
+        RunOptions options;
+        options.environment["XDG_RUNTIME_DIR"] = runtime.runtimeFolder;
+        for (const char* name : {"karte.png", "karte.pdf", "karte.svg"}) {
+            SCOPED_TRACE(std::string(runtime.name) + ", " + name);
+            const Result r = Export({Std(system), Path(name)}, options);
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out, "");
+            EXPECT_FALSE(ReadBytes(folder.filePath(QString::fromUtf8(name))).isEmpty());
+        }
+        // A failure still says what went wrong, and only that.
+        SCOPED_TRACE(runtime.name);
+        const Result r = Export({Std(system), Path("fehlt/karte.png")}, options);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.rfind("kelvoran-export: Die Datei", 0), 0U) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
 }
 
 struct Call {

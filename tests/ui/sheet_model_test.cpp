@@ -316,14 +316,16 @@ INSTANTIATE_TEST_SUITE_P(Seeds, AutoAfterScrolling,
                                            ScrolledCase{"ToMoreRows", 1, 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A big file reaches the view as one reset, not as a signal for every cell.
+// A big file reaches the view as one reset, not as a signal for every cell:
+// read into a window that shows a document already. (Open reads the file
+// before its window and its view are made.)
 TEST_F(Grid, ABigFileIsReadInOneReset) {
     constexpr int Rows = 100000;
     QByteArray bytes = HeaderLine();
     bytes.reserve(Rows * 40);
     for (int i = 1; i <= Rows; ++i)
         bytes += "3;L;;Planet-" + QByteArray::number(i) + ";Planet;5;standard;40%\r\n";
-    dialogs.openPaths = {WriteFile(QStringLiteral("GROSS.KVX"), bytes)};
+    const QString path = WriteFile(QStringLiteral("GROSS.KVX"), bytes);
 
     std::unique_ptr<QAbstractItemModelTester> tester;
     QSignalSpy* resets = nullptr;
@@ -340,10 +342,9 @@ TEST_F(Grid, ABigFileIsReadInOneReset) {
             inserts = new QSignalSpy(&table->Model(), &QAbstractItemModel::rowsInserted);
             changes = new QSignalSpy(&table->Model(), &QAbstractItemModel::dataChanged);
         });
-    host->Open->trigger();
-    TTable* table = host->ActiveTable();
-    ASSERT_NE(table, nullptr);
+    TTable* table = host->OpenSystemWindow();
     ASSERT_NE(resets, nullptr);
+    ASSERT_TRUE(table->ReadSystemFile(path));
     EXPECT_EQ(table->Model().rowCount(), Rows + 1);
     EXPECT_EQ(resets->count(), 1);
     EXPECT_EQ(inserts->count(), 0);

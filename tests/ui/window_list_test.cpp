@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, MinimisedWindow,
 
 struct FitCase {
     const char* name;
-    bool open; // else rolled
+    enum { New, Rolled, Opened } command;
 };
 
 void PrintTo(const FitCase& c, std::ostream* out) {
@@ -288,11 +288,13 @@ void PrintTo(const FitCase& c, std::ostream* out) {
 
 class ColumnWidths : public HostTest, public ::testing::WithParamInterface<FitCase> {};
 
-// After a roll or an open no text is cut at the column's edge, and the user
-// can still change a width.
+// In a new window, after a roll or an open no text is cut at the column's
+// edge, the header's included, and the user can still change a width.
 TEST_P(ColumnWidths, FitTheTextsAndCanBeDragged) {
     TTable* table = nullptr;
-    if (GetParam().open) {
+    if (GetParam().command == FitCase::New) {
+        table = NewWindow();
+    } else if (GetParam().command == FitCase::Opened) {
         dialogs.openPaths = {WriteFile(QStringLiteral("BREIT.KVX"),
                                        HeaderLine() + "1;L;;Asteroidenguertel-mit-langem-Namen;"
                                                       "Asteroidenguertel;;;;;;;;;;;"
@@ -307,9 +309,13 @@ TEST_P(ColumnWidths, FitTheTextsAndCanBeDragged) {
     SheetView& grid = *table->StringGrid1;
     QHeaderView& header = *grid.horizontalHeader();
     const QFontMetrics metrics(grid.font());
+    const QFontMetrics headerMetrics(header.font());
     for (int column = 0; column < ColumnCount; ++column) {
         const int width = grid.columnWidth(column);
         EXPECT_GE(width, header.sectionSizeHint(column)) << column;
+        const QString title =
+            table->Model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_LT(headerMetrics.horizontalAdvance(title), width) << ToStd(title);
         for (int row = 0; row < table->Model().rowCount(); ++row) {
             const QString text = table->Model().index(row, column).data().toString();
             EXPECT_LT(metrics.horizontalAdvance(text), width) << ToStd(text);
@@ -318,7 +324,7 @@ TEST_P(ColumnWidths, FitTheTextsAndCanBeDragged) {
         grid.resizeColumnToContents(column);
         EXPECT_EQ(grid.columnWidth(column), width) << column;
     }
-    if (GetParam().open) {
+    if (GetParam().command == FitCase::Opened) {
         EXPECT_GT(grid.columnWidth(colName), header.defaultSectionSize());
     }
     EXPECT_EQ(header.sectionResizeMode(colName), QHeaderView::Interactive);
@@ -327,7 +333,9 @@ TEST_P(ColumnWidths, FitTheTextsAndCanBeDragged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ColumnWidths,
-                         ::testing::Values(FitCase{"Rolled", false}, FitCase{"Opened", true}),
+                         ::testing::Values(FitCase{"New", FitCase::New},
+                                           FitCase{"Rolled", FitCase::Rolled},
+                                           FitCase{"Opened", FitCase::Opened}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

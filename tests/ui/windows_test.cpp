@@ -311,6 +311,77 @@ TEST_F(Windows, UnreadableFileIsReportedAndItsWindowCloses) {
     EXPECT_FALSE(QFile::exists(missing));
 }
 
+struct FailedOpenCase {
+    const char* name;
+    const char* file;
+    const char* bytes; // null for a file that is not there
+};
+
+void PrintTo(const FailedOpenCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FailedOpen : public HostTest, public ::testing::WithParamInterface<FailedOpenCase> {};
+
+// A file that fails to open changes nothing of the windows: the one that was
+// active stays active, and no window for the file appears, not even for a
+// moment behind the message.
+TEST_P(FailedOpen, LeavesTheWindowsAsTheyWere) {
+    NewWindow();
+    NewWindow();
+    TTable* third = NewWindow();
+    ASSERT_EQ(host->ActiveTable(), third);
+    const QList<QMdiSubWindow*> before = host->MdiArea->subWindowList();
+    const QString name = QString::fromUtf8(GetParam().file);
+    const QString path =
+        GetParam().bytes ? WriteFile(name, QByteArray(GetParam().bytes)) : PathOf(name);
+
+    QSignalSpy activations(host->MdiArea, &QMdiArea::subWindowActivated);
+    // Every window added to the area while the file is opened.
+    int added = 0;
+    struct ChildWatch final : QObject {
+        int& added;
+        explicit ChildWatch(int& count) : added(count) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::ChildAdded &&
+                qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child()))
+                ++added;
+            return false;
+        }
+    } watch(added);
+    host->MdiArea->viewport()->installEventFilter(&watch);
+    bool looked = false;
+    dialogs.onMessage = [&](const ScriptedDialogs::Message&) {
+        looked = true;
+        EXPECT_EQ(host->MdiArea->subWindowList(), before);
+        EXPECT_EQ(host->MdiArea->activeSubWindow(), third);
+        EXPECT_FALSE(Captions().contains(name)) << ToStd(Captions().join(u'/'));
+    };
+    dialogs.openPaths = {path};
+    dialogs.answers = {Answer::Ok};
+    host->Open->trigger();
+    FlushDeferredDeletes();
+    host->MdiArea->viewport()->removeEventFilter(&watch);
+
+    EXPECT_TRUE(looked);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(activations.count(), 0);
+    EXPECT_EQ(host->MdiArea->subWindowList(), before);
+    EXPECT_EQ(host->TableCount(), 3);
+    EXPECT_EQ(host->ActiveTable(), third);
+    EXPECT_EQ(Captions(), (QStringList{u"System 1"_qs, u"System 2"_qs, u"System 3"_qs}));
+    EXPECT_EQ(host->SystemNumber(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FailedOpen,
+    ::testing::Values(FailedOpenCase{"Damaged", "KAPUTT.KVX", "bahn;Lebenszone\r\n"},
+                      FailedOpenCase{"Missing", "FEHLT.KVX", nullptr},
+                      FailedOpenCase{"DamagedJson", "KAPUTT.json", "{\"System\": ["}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Windows, FailedSaveIsReportedAndKeepsTheWindowUnsaved) {
     TTable* table = NewWindow();
     host->ButtonAuto->click();
