@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMessageLogContext>
 #include <QString>
+#include <QStringList>
 
 #include <unistd.h>
 
@@ -53,7 +54,8 @@ QString HelpText() {
     for (const FileFormat* format : WrittenFormats())
         formats += QStringLiteral("  .%1  %2\n").arg(FromUtf8(format->id), FromUtf8(format->help));
     return QStringLiteral(
-               "Aufruf: kelvoran-export [--help] [--format FORM] [--] EINGABE AUSGABE\n"
+               "Aufruf: kelvoran-export [--format FORM] [--] EINGABE AUSGABE\n"
+               "        kelvoran-export --help | --version\n"
                "\n"
                "Liest die Systemdatei EINGABE (oder ihr JSON, Endung .json) und schreibt das\n"
                "System in der Form, die --format oder die Endung von AUSGABE nennt (gro\u00df\n"
@@ -69,8 +71,9 @@ QString HelpText() {
                "geschrieben ist. Einen Bildschirm braucht das Programm nicht.\n"
                "\n"
                "Optionen:\n"
-               "  --help         Zeigt diese Hilfe.\n"
                "  --format FORM  Die Form der Ausgabe, eine der Endungen oben ohne Punkt.\n"
+               "  -h, --help     Zeigt diese Hilfe.\n"
+               "  --version      Zeigt die Version.\n"
                "  --             Alles Weitere sind Dateinamen, auch wenn sie mit \u201e-\u201c "
                "beginnen.\n"
                "\n"
@@ -82,6 +85,7 @@ QString HelpText() {
 
 struct Options {
     bool help = false;
+    bool version = false;
     QString input;
     QString output;
     const FileFormat* format = nullptr;
@@ -106,8 +110,8 @@ const QString* UnknownOption(const std::vector<QString>& args) {
             break;
         if (arg == u"--format")
             ++i; // its value, whatever it looks like
-        else if (arg.size() > 1 && arg.startsWith(u'-') && arg != u"--help" &&
-                 !arg.startsWith(u"--format="))
+        else if (arg.size() > 1 && arg.startsWith(u'-') && arg != u"-h" && arg != u"--help" &&
+                 arg != u"--version" && !arg.startsWith(u"--format="))
             return &arg;
     }
     return nullptr;
@@ -115,10 +119,12 @@ const QString* UnknownOption(const std::vector<QString>& args) {
 
 Options ParseArguments(const std::vector<QString>& args) {
     QCommandLineParser parser;
-    const QCommandLineOption helpOption(QStringLiteral("help"));
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption versionOption(QStringLiteral("version"));
     const QCommandLineOption formatOption(QStringLiteral("format"), QString(),
                                           QStringLiteral("FORM"));
     parser.addOption(helpOption);
+    parser.addOption(versionOption);
     parser.addOption(formatOption);
     QStringList call{QStringLiteral("kelvoran-export")};
     call.append(QStringList(args.begin(), args.end()));
@@ -135,8 +141,9 @@ Options ParseArguments(const std::vector<QString>& args) {
     if (names.size() > 2)
         throw UsageError{QStringLiteral("Unerwartetes Argument %1.").arg(Quoted(names[2]))};
     Options options;
-    if (parser.isSet(helpOption)) {
-        options.help = true;
+    if (parser.isSet(helpOption) || parser.isSet(versionOption)) {
+        options.help = parser.isSet(helpOption);
+        options.version = !options.help;
         return options;
     }
     if (names.empty())
@@ -216,6 +223,10 @@ int Run(int& argc, char** argv, const std::vector<QString>& args) {
     const Options options = ParseArguments(args);
     if (options.help) {
         kelvoran::WriteAnswer(HelpText());
+        return ExitOk;
+    }
+    if (options.version) {
+        kelvoran::WriteAnswer(QStringLiteral("kelvoran-export " KELVORAN_VERSION "\n"));
         return ExitOk;
     }
     {

@@ -381,6 +381,23 @@ TEST(Export, HelpIsGermanAndNamesEveryForm) {
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
+// "-h" is --help, also among other arguments; --version names the version.
+TEST(Export, AnswersShortHelpAndVersion) {
+    const std::string help = Export({"--help"}).out;
+    for (const std::vector<std::string>& call :
+         {std::vector<std::string>{"-h"}, {"--format", "svg", "-h", "SYS", "--"}}) {
+        const Result r = Export(call);
+        EXPECT_EQ(r.exitCode, 0) << call.front();
+        EXPECT_EQ(r.out, help);
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_NE(help.find("-h, --help"), std::string::npos);
+    const Result version = Export({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "kelvoran-export " KELVORAN_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+}
+
 // "--" lets a name begin with "-".
 TEST_F(ExportTest, NamesAfterTwoDashesAreFiles) {
     RunOptions here;
