@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QSvgGenerator>
 
@@ -41,7 +42,13 @@ QByteArray RenderPng(const MapLayout& layout) {
     }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    QImageWriter writer(&buffer, "PNG");
+    // Qt gives zlib the level (100 - quality) * 9 / 91: 65 is level 3, the
+    // strongest of zlib's fast levels. Encoding the map's large flat areas
+    // takes about a third less time than at the default level 6, and the file
+    // is even a little smaller; the pixels are the same at every level.
+    writer.setQuality(65);
+    writer.write(image);
     return buffer.data();
 }
 
