@@ -15,7 +15,6 @@
 #include "render/map_export.h"
 #include "render/map_painter.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -211,7 +210,7 @@ void BM_Picture(benchmark::State& state) {
 BENCHMARK(BM_Picture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Of the PNG picture, only its encoding: the picture painted once as the
-// export paints it, then written as PNG again and again.
+// export paints it, then encoded again and again as the export encodes it.
 void BM_PngEncoding(benchmark::State& state) {
     const SystemReading reading = ReadSystem(Sheet(70));
     const FontTextMetrics metrics(MapFont());
@@ -225,12 +224,8 @@ void BM_PngEncoding(benchmark::State& state) {
         PaintSystemMap(painter, layout, MapColors::Light());
     }
     qsizetype bytes = 0;
-    for (auto _ : state) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        bytes = buffer.data().size();
-    }
+    for (auto _ : state)
+        bytes = PngBytes(image).size();
     state.counters["width"] = image.width();
     state.counters["height"] = image.height();
     state.counters["bytes"] = static_cast<double>(bytes);

@@ -40,6 +40,12 @@ QByteArray RenderPng(const MapLayout& layout) {
         QPainter painter(&image);
         PaintSystemMap(painter, layout, MapColors::Light());
     }
+    return PngBytes(image);
+}
+
+} // namespace
+
+QByteArray PngBytes(const QImage& image) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "PNG");
@@ -51,8 +57,6 @@ QByteArray RenderPng(const MapLayout& layout) {
     writer.write(image);
     return buffer.data();
 }
-
-} // namespace
 
 QByteArray RenderMap(const SystemReading& reading, MapFormat format, const QString& title) {
     const FontTextMetrics metrics(MapFont());
