@@ -1,14 +1,18 @@
 // The system map: reading a sheet, laying it out and painting it, for a
 // rolled system of 70 rows and for a sheet of 100,000 rows, at the size the
-// map has below the grid of a maximised window on a 1920 x 1080 screen.
+// map has below the grid of a maximised window on a 1920 x 1080 screen; and
+// the 70-row map as the PNG and SVG pictures the export writes, the PNG's
+// encoding also alone.
 //
 //   build-release/bin/map_bench
 //   build-release/bin/map_bench --benchmark_filter=Whole
+//   build-release/bin/map_bench --benchmark_filter="Picture|PngEncoding"
 
 #include "generator/dice.h"
 #include "generator/generator.h"
 #include "generator/system_reading.h"
 #include "map/map_layout.h"
+#include "render/map_export.h"
 #include "render/map_painter.h"
 
 #include <QGuiApplication>
@@ -190,6 +194,43 @@ void BM_WholeAfterTyping(benchmark::State& state) {
     Report(state, sheet, layout);
 }
 BENCHMARK(BM_WholeAfterTyping)->Arg(70)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The map as the picture that the export and "Karte speichern unter..."
+// write, at its natural size, from the sheet: reading, layout, paint and the
+// file's bytes (argument 0: PNG at twice the size, 1: SVG).
+void BM_Picture(benchmark::State& state) {
+    const SystemSheet& sheet = Sheet(70);
+    const MapFormat format = state.range(0) == 0 ? MapFormat::Png : MapFormat::Svg;
+    state.SetLabel(format == MapFormat::Png ? "png" : "svg");
+    qsizetype bytes = 0;
+    for (auto _ : state)
+        bytes = RenderMap(ReadSystem(sheet), format, QStringLiteral("System")).size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_Picture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Of the PNG picture, only its encoding: the picture painted once as the
+// export paints it, then encoded again and again as the export encodes it.
+void BM_PngEncoding(benchmark::State& state) {
+    const SystemReading reading = ReadSystem(Sheet(70));
+    const FontTextMetrics metrics(MapFont());
+    const MapSize size = NaturalMapSize(reading, metrics);
+    const MapLayout layout = LayoutSystemMap(reading, metrics, size.width, size.height);
+    QImage image(static_cast<int>(layout.width) * 2, static_cast<int>(layout.height) * 2,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    {
+        QPainter painter(&image);
+        PaintSystemMap(painter, layout, MapColors::Light());
+    }
+    qsizetype bytes = 0;
+    for (auto _ : state)
+        bytes = PngBytes(image).size();
+    state.counters["width"] = image.width();
+    state.counters["height"] = image.height();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PngEncoding)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,9 +6,8 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-release/bin/window_bench
 //   QT_QPA_PLATFORM=offscreen build-release/bin/window_bench      (no display)
 
+#include "bench_windows.h"
 #include "storage/system_file.h"
-#include "ui/application.h"
-#include "ui/dialogs.h"
 #include "ui/mdi_host.h"
 #include "ui/sheet_view.h"
 #include "ui/system_map.h"
@@ -17,90 +16,21 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
 
 using namespace kelvoran;
-
-// Discards without asking and opens the file it was given.
-class BenchDialogs final : public Dialogs {
-public:
-    Answer ShowMessage(MessageKind, const QString&, MessageButtons) override { return Answer::Ok; }
-    std::optional<QString> AskOpenPath() override { return openPath; }
-    std::optional<QString> AskSavePath() override { return std::nullopt; }
-    std::optional<QString> AskMapSavePath(const QString&) override { return std::nullopt; }
-    std::optional<QString> AskExportPath(const QString&) override { return std::nullopt; }
-    void ShowPages(bool, const std::function<void(QPrinter&)>&) override {}
-    std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t>) override {
-        return std::nullopt;
-    }
-    QString openPath;
-};
-
-// Counts the paints of a widget, so a measurement knows its paint happened.
-class PaintCounter final : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    // Handles events, waiting for them, until the widget has painted again:
-    // Qt paints a little after the change asked for it, as the user sees it.
-    bool WaitForPaint(int before) const {
-        QElapsedTimer waited;
-        waited.start();
-        while (paints == before && waited.elapsed() < 2000)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        // Whatever else the change posted is done too.
-        QApplication::processEvents();
-        return paints != before;
-    }
-    int paints = 0;
-};
-
-struct Windows {
-    BenchDialogs dialogs;
-    std::unique_ptr<TMDIHost> host;
-
-    Windows() {
-        host = std::make_unique<TMDIHost>(dialogs);
-        host->resize(1920, 1080);
-        host->show();
-        QApplication::processEvents();
-    }
-    // Everything the last command asked for is painted.
-    static void FinishPaint() { QApplication::processEvents(); }
-};
-
-double Percentile(std::vector<double> values, double share) {
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
-    return values[at];
-}
-
-void ReportPercentiles(benchmark::State& state, const std::vector<double>& seconds) {
-    if (seconds.empty())
-        return;
-    state.counters["p50_ms"] = Percentile(seconds, 0.50) * 1e3;
-    state.counters["p95_ms"] = Percentile(seconds, 0.95) * 1e3;
-    state.counters["p99_ms"] = Percentile(seconds, 0.99) * 1e3;
-    state.counters["max_ms"] = *std::max_element(seconds.begin(), seconds.end()) * 1e3;
-}
+using namespace kelvoran::bench;
 
 // The windows the benchmarks share are made once and never destroyed: as
 // statics they would go after the application object, which Qt forbids.
@@ -310,17 +240,5 @@ BENCHMARK(BM_OpenLargeSystem)
 } // namespace
 
 int main(int argc, char** argv) {
-    UseGermanSystemLocale();
-    // Settings of its own, gone with the run: the benchmark opens files (the
-    // recent files list) and must not change, nor depend on, the user's view
-    // settings, the map shown included.
-    const QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    QApplication application(argc, argv);
-    SetUpApplication(application);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvoran::bench::RunWindowBenchmarks(argc, argv);
 }

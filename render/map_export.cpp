@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QSvgGenerator>
 
@@ -39,13 +40,20 @@ QByteArray RenderPng(const MapLayout& layout) {
         QPainter painter(&image);
         PaintSystemMap(painter, layout, MapColors::Light());
     }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return buffer.data();
+    return PngBytes(image);
 }
 
 } // namespace
+
+QByteArray PngBytes(const QImage& image) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    // At Qt's default level: a faster one would give the same pixels in other
+    // bytes, and a picture written again stays the file it was.
+    writer.write(image);
+    return buffer.data();
+}
 
 QByteArray RenderMap(const SystemReading& reading, MapFormat format, const QString& title) {
     const FontTextMetrics metrics(MapFont());

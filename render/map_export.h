@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QImage;
+
 namespace kelvoran {
 
 // The map of a system as a picture, for the list of formats (formats/) that
@@ -19,5 +21,8 @@ enum class MapFormat {
 
 // The file's bytes. `title` goes into the SVG's title.
 QByteArray RenderMap(const SystemReading& reading, MapFormat format, const QString& title);
+
+// A picture as a PNG file's bytes, encoded as the map's pictures are.
+QByteArray PngBytes(const QImage& image);
 
 } // namespace kelvoran
