@@ -356,6 +356,79 @@ template <typename Make> QJsonArray ArrayOf(std::size_t count, Make make) {
     throw FileError(message, reason, FileError::Kind::InvalidFormat);
 }
 
+// Where a parse error lies, as an editor shows it: lines counted from 1,
+// ended by LF, CR LF or a lone CR; columns counted from 1 in characters
+// (Unicode code points, so "ä" or "€" is one column however many UTF-8
+// bytes it takes). `offset` is the error's byte offset into `json`; a
+// leading byte order mark is no column.
+struct TextPosition {
+    qsizetype line = 1;
+    qsizetype column = 1;
+};
+
+TextPosition PositionOf(const QByteArray& json, qsizetype offset) {
+    const std::string_view bytes(json.constData(), static_cast<std::size_t>(json.size()));
+    const std::size_t end =
+        std::min(static_cast<std::size_t>(std::max<qsizetype>(offset, 0)), bytes.size());
+    std::size_t at = bytes.starts_with("\xEF\xBB\xBF") ? std::min<std::size_t>(3, end) : 0;
+    TextPosition position;
+    for (; at < end; ++at) {
+        const char byte = bytes[at];
+        if (byte == '\n' || (byte == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n'))) {
+            ++position.line;
+            position.column = 1;
+        } else if (byte != '\r' && (static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
+            // A UTF-8 continuation byte belongs to the character before it.
+            ++position.column;
+        }
+    }
+    return position;
+}
+
+// A JSON that is an object of ours in name but lacks what every export of
+// ours holds is refused as a foreign one is, with what it lacks.
+[[noreturn]] void RefuseForeign(const QString& name, const QString& lack) {
+    Refuse(
+        name,
+        QStringLiteral("nicht im Format \u201e%1\u201c (%2)").arg(QLatin1String(FormatName), lack));
+}
+
+// The structured part is not read, but a file without it was not written
+// by us: its four lists must be there.
+void CheckSystem(const QJsonObject& root, const QString& name) {
+    const QJsonValue system = root.value(QStringLiteral("system"));
+    if (!system.isObject())
+        RefuseForeign(name, QStringLiteral("die Gliederung \u201esystem\u201c fehlt"));
+    const QJsonObject parts = system.toObject();
+    for (const char* list : {"centralStars", "lifeZone", "orbits", "otherRows"})
+        if (!parts.value(QLatin1StringView(list)).isArray())
+            RefuseForeign(name, QStringLiteral("die Liste \u201esystem.%1\u201c fehlt")
+                                    .arg(QLatin1StringView(list)));
+}
+
+// The header row names the 16 columns, exactly as a system sheet does: a
+// table of other columns would put its cells under the wrong headers.
+void CheckHeader(const QJsonObject& root, const QString& name) {
+    const QJsonValue header = root.value(QStringLiteral("header"));
+    if (!header.isArray())
+        RefuseForeign(name, QStringLiteral("die Kopfzeile \u201eheader\u201c fehlt"));
+    const QJsonArray cells = header.toArray();
+    if (cells.size() != ColumnCount)
+        RefuseForeign(name,
+                      QStringLiteral("die Kopfzeile \u201eheader\u201c hat %1 statt %2 Spalten")
+                          .arg(cells.size())
+                          .arg(ColumnCount));
+    for (qsizetype c = 0; c < ColumnCount; ++c) {
+        const QString expected = DecodeWindows1252(HeaderTexts[static_cast<std::size_t>(c)]);
+        if (!cells[c].isString() || cells[c].toString() != expected)
+            RefuseForeign(name,
+                          QStringLiteral("Spalte %1 der Kopfzeile \u201eheader\u201c ist nicht "
+                                         "\u201e%2\u201c")
+                              .arg(c + 1)
+                              .arg(expected));
+    }
+}
+
 } // namespace
 
 QByteArray SystemJson(const SystemSheet& sheet) {
@@ -392,8 +465,12 @@ QByteArray SystemJson(const SystemSheet& sheet) {
 SystemSheet SheetFromJson(const QByteArray& json, const QString& name) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        Refuse(name, QStringLiteral("kein g\u00fcltiges JSON (an Stelle %1)").arg(error.offset));
+    if (error.error != QJsonParseError::NoError) {
+        const TextPosition at = PositionOf(json, error.offset);
+        Refuse(name, QStringLiteral("kein g\u00fcltiges JSON (Zeile %1, Spalte %2)")
+                         .arg(at.line)
+                         .arg(at.column));
+    }
     const QJsonObject root = document.object();
     if (!document.isObject() ||
         root.value(QStringLiteral("format")).toString() != QLatin1String(FormatName))
@@ -402,6 +479,8 @@ SystemSheet SheetFromJson(const QByteArray& json, const QString& name) {
     if (root.value(QStringLiteral("version")).toInt() != FormatVersion)
         Refuse(name, QStringLiteral("unbekannte Version %1")
                          .arg(root.value(QStringLiteral("version")).toVariant().toString()));
+    CheckSystem(root, name);
+    CheckHeader(root, name);
     const QJsonValue rowsValue = root.value(QStringLiteral("rows"));
     if (!rowsValue.isArray())
         Refuse(name, QStringLiteral("die Liste \u201erows\u201c fehlt"));

@@ -15,11 +15,13 @@ namespace kelvoran {
 QByteArray SystemJson(const SystemSheet& sheet);
 
 // The sheet a JSON file of ours holds: its rows, cell for cell. The
-// structured part is not read: it follows from the rows. Throws FileError
-// with a German reason when the bytes are no JSON, not ours, or hold cells a
-// system file cannot (";", line breaks, characters outside Windows-1252,
-// more than 16 cells, a row too long for its line). `name` names the file in
-// the message.
+// structured part is not read: it follows from the rows, but a file without
+// it, or whose header row is not the 16 column headers, is not ours. Throws
+// FileError of the kind InvalidFormat, as for a file that is no system file,
+// with a German reason when the bytes are no JSON (naming the line and the
+// column, counted in characters), not ours, or hold cells a system file
+// cannot (";", line breaks, characters outside Windows-1252, more than 16
+// cells, a row too long for its line). `name` names the file in the message.
 SystemSheet SheetFromJson(const QByteArray& json, const QString& name);
 
 } // namespace kelvoran

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -242,12 +243,48 @@ TEST(SystemJson, ManyRowsInOrder) {
 
 // Exports of rolled, edited and odd sheets validate against the schema in
 // the repository, checked by Debian's python3-jsonschema.
-TEST(SystemJson, ValidAgainstTheSchema) {
+// Debian's python3-jsonschema run over the files with the schema in the
+// repository: "" when each file is valid (with `refused`: each invalid),
+// what went wrong otherwise; nullopt where python3-jsonschema is missing.
+std::optional<std::string> SchemaCheck(const QStringList& files, bool refused = false) {
     const QString python = QStringLiteral("/usr/bin/python3");
     QProcess probe;
     probe.start(python, {QStringLiteral("-c"), QStringLiteral("import jsonschema")});
     if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        GTEST_SKIP() << "python3-jsonschema is not installed (scripts/install-deps.sh installs it)";
+        return std::nullopt;
+    QProcess check;
+    const QString script =
+        QStringLiteral("import json, sys, jsonschema\n"
+                       "schema = json.load(open(sys.argv[1]))\n"
+                       "jsonschema.Draft202012Validator.check_schema(schema)\n"
+                       "refused = sys.argv[2] == 'refused'\n"
+                       "for name in sys.argv[3:]:\n"
+                       "    try:\n"
+                       "        jsonschema.validate(json.load(open(name, encoding='utf-8')),\n"
+                       "                            schema, cls=jsonschema.Draft202012Validator)\n"
+                       "    except jsonschema.ValidationError:\n"
+                       "        if refused:\n"
+                       "            continue\n"
+                       "        raise\n"
+                       "    if refused:\n"
+                       "        sys.exit(name + ' is valid')\n");
+    check.start(python, QStringList{QStringLiteral("-c"), script,
+                                    QStringLiteral(KELVORAN_SOURCE_DIR
+                                                   "/resources/kelvoran-system.schema.json"),
+                                    refused ? QStringLiteral("refused") : QStringLiteral("valid")} +
+                            files);
+    if (!check.waitForFinished(60000))
+        return "python3 did not finish";
+    if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
+        return "exit " + std::to_string(check.exitCode()) + ": " +
+               check.readAllStandardError().toStdString();
+    return std::string();
+}
+
+const char* const NoJsonSchema =
+    "python3-jsonschema is not installed (scripts/install-deps.sh installs it)";
+
+TEST(SystemJson, ValidAgainstTheSchema) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QStringList files;
@@ -265,26 +302,18 @@ TEST(SystemJson, ValidAgainstTheSchema) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(SystemJson(k < 40 ? FromKvx(systems[k]) : odd));
     }
-    QProcess check;
-    const QString script =
-        QStringLiteral("import json, sys, jsonschema\n"
-                       "schema = json.load(open(sys.argv[1]))\n"
-                       "jsonschema.Draft202012Validator.check_schema(schema)\n"
-                       "for name in sys.argv[2:]:\n"
-                       "    jsonschema.validate(json.load(open(name, encoding='utf-8')), schema,\n"
-                       "                        cls=jsonschema.Draft202012Validator)\n");
-    check.start(python, QStringList{QStringLiteral("-c"), script,
-                                    QStringLiteral(KELVORAN_SOURCE_DIR
-                                                   "/resources/kelvoran-system.schema.json")} +
-                            files);
-    ASSERT_TRUE(check.waitForFinished(60000));
-    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    const std::optional<std::string> failed = SchemaCheck(files);
+    if (!failed)
+        GTEST_SKIP() << NoJsonSchema;
+    EXPECT_EQ(*failed, "");
 }
 
+// A damaged or foreign JSON is refused as a file that is no system file is:
+// of the kind InvalidFormat, its message the lead below and the reason.
 struct BadJson {
     const char* name;
     QByteArray json;
-    const char* reason; // part of the message
+    const char* reason; // the whole reason, or its beginning where it ends in "..."
 };
 
 std::ostream& operator<<(std::ostream& out, const BadJson& c) {
@@ -294,47 +323,188 @@ std::ostream& operator<<(std::ostream& out, const BadJson& c) {
 class SheetFromBadJson : public ::testing::TestWithParam<BadJson> {};
 
 TEST_P(SheetFromBadJson, IsRefusedWithAClearMessage) {
+    const QString lead =
+        QStringLiteral("Die Datei BETA.json ist keine g\u00fcltige Kelvoran-JSON-Datei: ");
+    QString reason = QString::fromUtf8(GetParam().reason);
+    const bool beginning = reason.endsWith(QStringLiteral("..."));
+    if (beginning)
+        reason.chop(3);
     try {
         SheetFromJson(GetParam().json, QStringLiteral("BETA.json"));
         ADD_FAILURE() << "accepted";
     } catch (const FileError& error) {
         EXPECT_EQ(error.FailureKind(), FileError::Kind::InvalidFormat);
-        EXPECT_TRUE(error.Message().startsWith(
-            QStringLiteral("Die Datei BETA.json ist keine g\u00fcltige Kelvoran-JSON-Datei: ")))
-            << error.Message().toStdString();
-        EXPECT_TRUE(error.Message().contains(QString::fromUtf8(GetParam().reason)))
-            << error.Message().toStdString();
+        if (beginning) {
+            EXPECT_TRUE(error.Message().startsWith(lead + reason)) << error.Message().toStdString();
+        } else {
+            EXPECT_EQ(error.Message().toStdString(), (lead + reason).toStdString());
+            EXPECT_EQ(error.Reason().toStdString(), reason.toStdString());
+        }
     }
 }
 
-QByteArray Ours(const char* rows) {
-    return QByteArray(R"({"format": "kelvoran-system", "version": 1, "rows": )") + rows + "}";
+// The 16 column headers as our export writes them, one changed or some
+// taken away or added.
+QByteArray Header(int count = 16, int changed = -1, const char* instead = "") {
+    static const char* const names[] = {
+        "Bahn",         "Lebenszone", "Begleiter",    "Name",     "Typ",
+        "Größe",        "Atmosphäre", "Hydrografik",  "Klimatyp", "Bevölkerungsgrad",
+        "Siedlungstyp", "Justizgrad", "Kriminalität", "Service",  "Verfügbarkeit",
+        "Datenraster"};
+    QByteArray header = "[";
+    for (int c = 0; c < count; ++c) {
+        if (c > 0)
+            header += ", ";
+        header += c == changed ? QByteArray(instead) : '"' + QByteArray(names[c % 16]) + '"';
+    }
+    return header + "]";
+}
+
+const QByteArray System = R"({"centralStars": [], "lifeZone": [], "orbits": [], "otherRows": []})";
+
+// Ours in everything but what a case changes: no "system" or "header" at all
+// where given as empty.
+QByteArray Ours(const QByteArray& rows, const QByteArray& system = System,
+                const QByteArray& header = Header()) {
+    QByteArray json = R"({"format": "kelvoran-system", "version": 1, )";
+    if (!system.isEmpty())
+        json += R"("system": )" + system + ", ";
+    if (!header.isEmpty())
+        json += R"("header": )" + header + ", ";
+    return json + R"("rows": )" + rows + "}";
 }
 
 const std::vector<BadJson> BadJsonCases = {
-
-    BadJson{"NotJson", "Bahn;Lebenszone\r\n", "kein g\u00fcltiges JSON"},
-    BadJson{"Empty", "", "kein g\u00fcltiges JSON"},
-    BadJson{"OtherJson", R"({"name": "Planet-1"})", "nicht im Format"},
-    BadJson{"Array", "[1, 2]", "nicht im Format"},
+    // Parse errors name the line and the column where the fault lies, in
+    // characters: "Größe € 🚀" is 10 columns but 16 bytes of UTF-8 and 11
+    // UTF-16 units.
+    BadJson{"NotJson", "Bahn;Lebenszone\r\n", "kein g\u00fcltiges JSON (Zeile 1, Spalte ..."},
+    BadJson{"Empty", "", "kein g\u00fcltiges JSON (Zeile 1, Spalte 1)"},
+    BadJson{"StrayWord", R"({"format": x})", "kein g\u00fcltiges JSON (Zeile 1, Spalte 12)"},
+    BadJson{"ThirdLine", "{\n\"a\":\n  x}", "kein g\u00fcltiges JSON (Zeile 3, Spalte 3)"},
+    BadJson{"CharactersNotBytes",
+            "{\r\n  \"name\": \"Gr\xc3\xb6\xc3\x9f"
+            "e \xe2\x82\xac \xf0\x9f\x9a\x80\", \"x\": y\r\n}",
+            "kein g\u00fcltiges JSON (Zeile 2, Spalte 29)"},
+    BadJson{"LoneCarriageReturns", "{\"a\":\r\r@}", "kein g\u00fcltiges JSON (Zeile 3, Spalte 1)"},
+    BadJson{"ByteOrderMarkIsNoColumn", "\xef\xbb\xbf{\"a\": x}",
+            "kein g\u00fcltiges JSON (Zeile 1, Spalte 7)"},
+    BadJson{"CutOff", "{\"format\": \"kelvoran-system\",\n \"version\": 1,\n",
+            "kein g\u00fcltiges JSON (Zeile 3, Spalte 1)"},
+    // Foreign JSON, and JSON that names our format but lacks what we write.
+    BadJson{"OtherJson", R"({"name": "Planet-1"})", "nicht im Format \u201ekelvoran-system\u201c"},
+    BadJson{"Array", "[1, 2]", "nicht im Format \u201ekelvoran-system\u201c"},
+    BadJson{"OursInAnArray", "[" + Ours("[]") + "]", "nicht im Format \u201ekelvoran-system\u201c"},
     BadJson{"LaterVersion", R"({"format": "kelvoran-system", "version": 2, "rows": []})",
             "unbekannte Version 2"},
-    BadJson{"NoRows", R"({"format": "kelvoran-system", "version": 1})", "rows"},
-    BadJson{"RowNotAList", Ours(R"(["1;L"])"), "Zeile 1 ist keine Liste"},
+    BadJson{"NoSystem", Ours("[]", ""),
+            "nicht im Format \u201ekelvoran-system\u201c (die Gliederung \u201esystem\u201c "
+            "fehlt)"},
+    BadJson{"SystemNotAnObject", Ours("[]", "[]"),
+            "nicht im Format \u201ekelvoran-system\u201c (die Gliederung \u201esystem\u201c "
+            "fehlt)"},
+    BadJson{"SystemWithoutOrbits",
+            Ours("[]", R"({"centralStars": [], "lifeZone": [], "otherRows": []})"),
+            "nicht im Format \u201ekelvoran-system\u201c (die Liste \u201esystem.orbits\u201c "
+            "fehlt)"},
+    BadJson{"LifeZoneNotAList",
+            Ours("[]", R"({"centralStars": [], "lifeZone": 3, "orbits": [], "otherRows": []})"),
+            "nicht im Format \u201ekelvoran-system\u201c (die Liste \u201esystem.lifeZone\u201c "
+            "fehlt)"},
+    BadJson{"NoHeader", Ours("[]", System, ""),
+            "nicht im Format \u201ekelvoran-system\u201c (die Kopfzeile \u201eheader\u201c "
+            "fehlt)"},
+    BadJson{"HeaderNotAList", Ours("[]", System, R"("Bahn;Lebenszone")"),
+            "nicht im Format \u201ekelvoran-system\u201c (die Kopfzeile \u201eheader\u201c "
+            "fehlt)"},
+    BadJson{"HeaderOf15", Ours("[]", System, Header(15)),
+            "nicht im Format \u201ekelvoran-system\u201c (die Kopfzeile \u201eheader\u201c hat "
+            "15 statt 16 Spalten)"},
+    BadJson{"HeaderOf17", Ours("[]", System, Header(17)),
+            "nicht im Format \u201ekelvoran-system\u201c (die Kopfzeile \u201eheader\u201c hat "
+            "17 statt 16 Spalten)"},
+    BadJson{"HeaderOtherName", Ours("[]", System, Header(16, 5, R"("Grösse")")),
+            "nicht im Format \u201ekelvoran-system\u201c (Spalte 6 der Kopfzeile "
+            "\u201eheader\u201c ist nicht \u201eGr\u00f6\u00dfe\u201c)"},
+    BadJson{"HeaderInOtherCase", Ours("[]", System, Header(16, 0, R"("bahn")")),
+            "nicht im Format \u201ekelvoran-system\u201c (Spalte 1 der Kopfzeile "
+            "\u201eheader\u201c ist nicht \u201eBahn\u201c)"},
+    BadJson{"HeaderCellNotText", Ours("[]", System, Header(16, 15, "null")),
+            "nicht im Format \u201ekelvoran-system\u201c (Spalte 16 der Kopfzeile "
+            "\u201eheader\u201c ist nicht \u201eDatenraster\u201c)"},
+    // Ours, but rows a system file cannot hold.
+    BadJson{"NoRows",
+            R"({"format": "kelvoran-system", "version": 1, "system": )" + System +
+                R"(, "header": )" + Header() + "}",
+            "die Liste \u201erows\u201c fehlt"},
+    BadJson{"RowNotAList", Ours(R"(["1;L"])"), "Zeile 1 ist keine Liste von Zellen"},
     BadJson{"CellNotText", Ours(R"([["1", 2]])"), "Zeile 1, Zelle 2 ist kein Text"},
     BadJson{"Semicolon", Ours(R"([["1"], ["Gas;Riese"]])"),
-            "Zeile 2, Zelle 1 enth\u00e4lt \u201e;\u201c"},
-    BadJson{"LineBreak", Ours(R"([["a\nb"]])"), "Zeilenumbruch"},
-    BadJson{"OutsideWindows1252", Ours(R"([["\u0416"]])"), "au\u00dferhalb von Windows-1252"},
+            "Zeile 2, Zelle 1 enth\u00e4lt \u201e;\u201c oder einen Zeilenumbruch, den eine "
+            "Systemdatei nicht halten kann"},
+    BadJson{"LineBreak", Ours(R"([["a\nb"]])"),
+            "Zeile 1, Zelle 1 enth\u00e4lt \u201e;\u201c oder einen Zeilenumbruch, den eine "
+            "Systemdatei nicht halten kann"},
+    BadJson{"OutsideWindows1252", Ours(R"([["\u0416"]])"),
+            "Zeile 1, Zelle 1 enth\u00e4lt Zeichen au\u00dferhalb von Windows-1252"},
     BadJson{
         "SeventeenCells",
         Ours(R"([["1","2","3","4","5","6","7","8","9","10","11","12","13","14","15","16","17"]])"),
-        "mehr als 16 Zellen"},
+        "Zeile 1 hat mehr als 16 Zellen"},
     BadJson{"TooLongARow", Ours(("[[\"" + std::string(250, 'x') + "\", \"yyyyy\"]]").c_str()),
-            "l\u00e4nger als eine Zeile"},
+            "Zeile 1 ist l\u00e4nger als eine Zeile der Systemdatei (254 Zeichen)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SheetFromBadJson, ::testing::ValuesIn(BadJsonCases));
+
+// What the import refuses as not ours, the schema refuses too: a file valid
+// against the schema always opens.
+TEST(SheetFromJson, SchemaRefusesWhatIsNotOurs) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList files;
+    const QString notOurs = QStringLiteral("nicht im Format \u201ekelvoran-system\u201c (");
+    for (const BadJson& c : BadJsonCases) {
+        if (!QString::fromUtf8(c.reason).startsWith(notOurs))
+            continue;
+        files << dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".json"));
+        QFile file(files.back());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.json);
+    }
+    ASSERT_GE(files.size(), 5);
+    const std::optional<std::string> failed = SchemaCheck(files, true);
+    if (!failed)
+        GTEST_SKIP() << NoJsonSchema;
+    EXPECT_EQ(*failed, "");
+}
+
+// Whatever sheet our export writes, the import takes back to the same system
+// file: empty, blank rows only, odd texts, and a row at the line's limit.
+TEST(SheetFromJson, AcceptsEveryExport) {
+    SystemSheet empty;
+    SystemSheet blank;
+    AddRows(blank, {{}, {}, {}});
+    SystemSheet odd;
+    AddRows(odd, {{"Z", "", "", "", "Sonne", "kein Stern"},
+                  {"x7", "L", "", "P", "Planet", "gro\xdf"},
+                  {},
+                  {"", "", "", "", "Mond"}});
+    SystemSheet full;
+    // 16 cells and their 15 ";": 15 * 14 + 29 + 15 = 254 characters.
+    std::vector<std::string> cells(ColumnCount, std::string(14, 'a'));
+    cells.back().append(15, 'z');
+    AddRows(full, {cells});
+    for (const SystemSheet* sheet : {&empty, &blank, &odd, &full}) {
+        const QByteArray json = SystemJson(*sheet);
+        try {
+            EXPECT_EQ(ToKvx(SheetFromJson(json, QStringLiteral("X.json"))).toStdString(),
+                      ToKvx(*sheet).toStdString());
+        } catch (const FileError& error) {
+            ADD_FAILURE() << error.Message().toStdString() << "\n" << json.toStdString();
+        }
+    }
+}
 
 TEST(SheetFromJson, EmptySystemAndShortRows) {
     const SystemSheet sheet = SheetFromJson(Ours(R"([[], ["1", "L"]])"), QStringLiteral("X.json"));
