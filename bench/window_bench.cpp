@@ -41,7 +41,7 @@ class BenchDialogs final : public Dialogs {
 public:
     Answer ShowMessage(MessageKind, const QString&, MessageButtons) override { return Answer::Ok; }
     std::optional<QString> AskOpenPath() override { return openPath; }
-    std::optional<QString> AskSavePath() override { return std::nullopt; }
+    std::optional<QString> AskSavePath(const QString&) override { return std::nullopt; }
     std::optional<QString> AskMapSavePath(const QString&) override { return std::nullopt; }
     std::optional<QString> AskExportPath(const QString&) override { return std::nullopt; }
     void ShowPages(bool, const std::function<void(QPrinter&)>&) override {}
