@@ -450,6 +450,22 @@ TEST(FileDialogs, SizesReadGerman) {
     }
     // A folder has no size, as before.
     EXPECT_EQ(CellText(*dialog, QStringLiteral("Systeme"), SizeColumn), QString());
+
+    // And as the program shows it: in front of a window, waiting for the
+    // user.
+    SetDialogFolderSetting(folder.path());
+    QWidget window;
+    window.show();
+    QtDialogs dialogs(&window);
+    QString shown;
+    WhenModalShows<QFileDialog>([&](QFileDialog& modal) {
+        (void)QTest::qWaitFor(
+            [&] { return !CellText(modal, u"ACHT.KVX"_qs, SizeColumn).isEmpty(); }, 15000);
+        shown = CellText(modal, u"ACHT.KVX"_qs, SizeColumn);
+        modal.reject();
+    });
+    EXPECT_EQ(dialogs.AskOpenPath(), std::nullopt);
+    EXPECT_EQ(shown, u"8 Bytes"_qs);
 }
 
 // The save dialog comes back after "Nein" with the name typed in its folder
