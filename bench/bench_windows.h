@@ -34,7 +34,7 @@ class BenchDialogs final : public Dialogs {
 public:
     Answer ShowMessage(MessageKind, const QString&, MessageButtons) override { return Answer::Ok; }
     std::optional<QString> AskOpenPath() override { return openPath; }
-    std::optional<QString> AskSavePath() override { return savePath; }
+    std::optional<QString> AskSavePath(const QString&) override { return savePath; }
     std::optional<QString> AskMapSavePath(const QString&) override { return std::nullopt; }
     std::optional<QString> AskExportPath(const QString&) override { return exportPath; }
     void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) override {

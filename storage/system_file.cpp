@@ -577,6 +577,12 @@ void WriteFileSafely(const WriteContent& content, const QString& path, WriteMode
         if ((error == EACCES || error == EPERM) && writable && mode == WriteMode::Replace)
             throw FileError(WriteMessage(path) + ReasonForErrno(error), ReasonForErrno(error),
                             FileError::Kind::NoSafeReplace);
+        // A folder that is there but takes no file at all (/proc) answers as
+        // if it were missing; the user needs to hear that the file cannot be
+        // made there, not that the folder is gone.
+        if (error == ENOENT && QFileInfo(where.absolutePath()).isDir())
+            Fail(WriteMessage(path),
+                 QStringLiteral("Die Datei kann in diesem Ordner nicht angelegt werden"));
         QFile file(path);
         Fail(WriteMessage(path), OpenFailureReason(path, error, file, true));
     }

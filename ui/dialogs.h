@@ -35,9 +35,11 @@ public:
     // is a Cancel button, otherwise Ok.
     virtual Answer ShowMessage(MessageKind kind, const QString& text, MessageButtons buttons) = 0;
     // The open and save file dialogs: the chosen full path, or nothing when
-    // the user cancelled.
+    // the user cancelled. The save dialog offers `suggested`, a path (the
+    // name typed before, when the user would not replace its file), or an
+    // empty name.
     virtual std::optional<QString> AskOpenPath() = 0;
-    virtual std::optional<QString> AskSavePath() = 0;
+    virtual std::optional<QString> AskSavePath(const QString& suggested) = 0;
     // The save dialog of the map's pictures, offering `name` with the
     // chosen type's extension: the chosen full path, ending in ".png" or
     // ".svg" by the chosen type, or nothing when cancelled.

@@ -4,9 +4,14 @@
 #include "seed_dialog.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -23,23 +28,91 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The folder is remembered by whoever opens or saves the file, once that
+// worked: a name the system refuses is no place to start the next time.
 std::optional<QString> RunFileDialog(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    const QString path = dialog.selectedFiles().constFirst();
-    SetDialogFolderSetting(QFileInfo(path).absolutePath());
-    return path;
+    return dialog.selectedFiles().constFirst();
 }
+
+// Icons and types of the listed files by their names alone. Qt's own
+// provider reads a file to tell its type where the name does not, and a
+// file such as /proc/kmsg (or one another program holds a lease on) blocks
+// whoever reads it: the folder's listing then never comes and closing the
+// dialog waits for it. Owned by the dialog, as a child made after its
+// file model, so it outlives the model's reading thread.
+class NameOnlyIconProvider final : public QObject, public QFileIconProvider {
+public:
+    explicit NameOnlyIconProvider(QObject* owner) : QObject(owner) {
+        // A folder's own icon would be read from a file inside it.
+        setOptions(QFileIconProvider::DontUseCustomDirectoryIcons);
+    }
+
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override {
+        // Everything but a regular file is told from its entry alone.
+        if (!info.isFile())
+            return QFileIconProvider::icon(info);
+        return QFileIconProvider::icon(QAbstractFileIconProvider::File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        const QMimeType mime = MimeTypeByName(info);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeType MimeTypeByName(const QFileInfo& info) const {
+        const QMimeType byName = mimes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        if (!byName.isDefault())
+            return byName;
+        // What reading would have found without reading: an empty file is
+        // empty, and a system file is text.
+        if (info.size() == 0)
+            return mimes_.mimeTypeForName(QStringLiteral("application/x-zerosize"));
+        if (info.suffix().compare(FromUtf8(SystemFileFormat().extension), Qt::CaseInsensitive) == 0)
+            return mimes_.mimeTypeForName(QStringLiteral("text/plain"));
+        return byName;
+    }
+
+    QMimeDatabase mimes_;
+};
+
+// The size column in German. Qt writes it by the system's locale, whose
+// words come from the language of its messages: "8 bytes" beside
+// "1,22 KiB" when only numbers and dates are set to German.
+class GermanSizeProxy final : public QIdentityProxyModel {
+public:
+    explicit GermanSizeProxy(QObject* owner) : QIdentityProxyModel(owner) {}
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files || index.column() != SizeColumn || role != Qt::DisplayRole)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (files->isDir(source))
+            return QIdentityProxyModel::data(index, role);
+        return SizeText(files->size(source));
+    }
+
+private:
+    static constexpr int SizeColumn = 1;
+};
 
 std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, std::string_view fileTypes) {
     auto dialog = std::make_unique<QFileDialog>(parent);
     // Qt's own dialog, so that it speaks German with Qt's translations and
     // looks the same on every desktop.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    dialog->setIconProvider(new NameOnlyIconProvider(dialog.get()));
+    dialog->setProxyModel(new GermanSizeProxy(dialog.get()));
     dialog->setNameFilters(NameFiltersFrom(fileTypes));
     dialog->selectNameFilter(dialog->nameFilters().constFirst());
     // Where the user went last time, in this run or an earlier one.
-    if (const QString folder = DialogFolderSetting(); QFileInfo(folder).isDir())
+    if (const QString folder = DialogFolderSetting(); IsUsableDialogFolder(folder))
         dialog->setDirectory(folder);
     // Wide enough for the size, type and date columns in German.
     dialog->resize(760, 460);
@@ -56,6 +129,12 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, std::string_view fi
 }
 
 } // namespace
+
+QString SizeText(qint64 bytes) {
+    if (bytes == 1)
+        return QStringLiteral("1 Byte");
+    return QLocale().formattedDataSize(bytes);
+}
 
 QStringList NameFiltersFrom(std::string_view fileTypes) {
     const QStringList parts = FromUtf8(fileTypes).split(QLatin1Char('|'));
@@ -128,7 +207,7 @@ std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent) {
     return dialog;
 }
 
-std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent) {
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const QString& suggested) {
     auto dialog = MakeFileDialog(parent, SaveDialogFileTypes());
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -136,6 +215,9 @@ std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent) {
     // The window asks before it replaces a file, in the program's own words
     // and the same way whichever dialog gave the name.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    // In its folder, with its name in "Dateiname".
+    if (!suggested.isEmpty())
+        dialog->selectFile(suggested);
     return dialog;
 }
 
@@ -202,8 +284,8 @@ std::optional<QString> QtDialogs::AskOpenPath() {
     return RunFileDialog(*dialog);
 }
 
-std::optional<QString> QtDialogs::AskSavePath() {
-    const auto dialog = MakeSaveDialog(parent_);
+std::optional<QString> QtDialogs::AskSavePath(const QString& suggested) {
+    const auto dialog = MakeSaveDialog(parent_, suggested);
     return RunFileDialog(*dialog);
 }
 

@@ -27,10 +27,17 @@ std::unique_ptr<QMessageBox> MakeMessageBox(MessageKind kind, const QString& tex
 // Which answer a button of such a box stands for; Cancel for none.
 Answer AnswerOf(const QMessageBox& box);
 
+// A file's size as the file dialogs show it, in German: "8 Bytes",
+// "1,22 KiB".
+QString SizeText(qint64 bytes);
+
 // The system file's dialogs: their types from SaveDialogFileTypes() and
-// OpenDialogFileTypes(); Save appends the system file's extension.
+// OpenDialogFileTypes(); Save appends the system file's extension and
+// offers `suggested`, a path, in its folder and name field. Neither reads a
+// listed file to tell its type, and both start in the folder remembered
+// where that is a usable one.
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent);
-std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent);
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const QString& suggested = {});
 // A save dialog for other formats (the map's pictures, the exports), the
 // first chosen at first. Offers `name` as the file's name; the extension
 // follows the chosen type.
@@ -50,7 +57,7 @@ public:
 
     Answer ShowMessage(MessageKind kind, const QString& text, MessageButtons buttons) override;
     std::optional<QString> AskOpenPath() override;
-    std::optional<QString> AskSavePath() override;
+    std::optional<QString> AskSavePath(const QString& suggested) override;
     std::optional<QString> AskMapSavePath(const QString& name) override;
     std::optional<QString> AskExportPath(const QString& name) override;
     void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) override;

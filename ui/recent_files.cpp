@@ -43,6 +43,24 @@ void SetDialogFolderSetting(const QString& folder) {
     ProgramSettings()->setValue(DialogFolderKey, folder);
 }
 
+void RememberDialogFolder(const QString& path) {
+    SetDialogFolderSetting(QFileInfo(path).absolutePath());
+}
+
+bool IsUsableDialogFolder(const QString& folder) {
+    if (folder.isEmpty())
+        return false;
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
+        return false;
+    const QString canonical = info.canonicalFilePath();
+    for (const char* special : {"/proc", "/sys", "/dev"})
+        if (canonical == QLatin1String(special) ||
+            canonical.startsWith(QLatin1String(special) + u'/'))
+            return false;
+    return true;
+}
+
 bool SameFile(const QString& a, const QString& b) {
     if (a.isEmpty() || b.isEmpty())
         return false;
@@ -74,6 +92,8 @@ void RecentFilesMenu::Add(const QString& path) {
     if (files.size() > MaxRecentFiles)
         files.resize(MaxRecentFiles);
     SetRecentFilesSetting(files);
+    // A file comes here once it was opened or saved.
+    RememberDialogFolder(path);
     Update();
 }
 

@@ -14,10 +14,18 @@ namespace kelvoran {
 inline constexpr int MaxRecentFiles = 8;
 QStringList RecentFilesSetting();
 void SetRecentFilesSetting(const QStringList& files);
-// The folder the file dialogs start in: the one last chosen in any of them;
-// empty before the first.
+// The folder the file dialogs start in: the folder of the file last opened
+// or saved through any of them; empty before the first.
 QString DialogFolderSetting();
 void SetDialogFolderSetting(const QString& folder);
+// Remembers the folder of a file that was opened or saved. Only a success
+// counts: a name the system refused would otherwise become the folder every
+// later dialog starts in.
+void RememberDialogFolder(const QString& path);
+// Whether a file dialog may start in `folder`: a folder that is there and
+// readable, and none of the system's special folders (/proc, /sys, /dev),
+// whose files are not for the user and may block whoever reads them.
+bool IsUsableDialogFolder(const QString& folder);
 
 // Whether two paths name the same file: the same file reached through links
 // or by another spelling counts as one; a file that is not there is known

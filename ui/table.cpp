@@ -4,6 +4,7 @@
 #include "document/system_document.h"
 #include "formats/file_formats.h"
 #include "pictures.h"
+#include "recent_files.h"
 #include "render/system_pages.h"
 #include "sheet_editor.h"
 #include "sheet_model.h"
@@ -217,9 +218,10 @@ bool TTable::SaveSystem() {
 bool TTable::SaveSystemAs() {
     CommitOpenEditor();
     std::optional<QString> path;
-    // No to replacing a file goes back to the dialog for another name.
+    // No to replacing a file goes back to the dialog for another name, with
+    // the name typed still there to be changed.
     do {
-        path = dialogs_.AskSavePath();
+        path = dialogs_.AskSavePath(path.value_or(QString()));
         if (!path)
             return false;
     } while (!MayReplace(*path));
@@ -282,6 +284,7 @@ bool TTable::SaveMapAs() {
     const FormatList pictures = MapFormats();
     const FileFormat* format = FormatOfPath(*path, pictures);
     WriteFormatFile(format ? *format : *pictures.front(), Sheet(), Caption(), *path);
+    RememberDialogFolder(*path);
     return true;
 }
 
@@ -292,6 +295,7 @@ bool TTable::ExportSystem() {
     // Any other name gets the system for other programs, its JSON.
     const FileFormat* format = FormatOfPath(*path, ExportFormats());
     WriteFormatFile(format ? *format : *FormatNamed(u"json"), Sheet(), Caption(), *path);
+    RememberDialogFolder(*path);
     return true;
 }
 

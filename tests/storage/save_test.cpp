@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <vector>
 
 namespace kelvoran {
 namespace {
@@ -181,6 +183,43 @@ TEST(WriteSystemFile, PathThatIsAFolder) {
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
     EXPECT_EQ(Entries(path), QStringList{QStringLiteral("inside.txt")});
     EXPECT_EQ(ReadBytes(path + QStringLiteral("/inside.txt")), OldContent);
+}
+
+// A folder that takes no new file answers "not found" (/proc does), as a
+// missing folder does: only the second is missing, the first is there and
+// the file cannot be made in it.
+TEST(WriteSystemFile, AFileThatCannotBeMadeIsNotCalledMissing) {
+    QTemporaryDir dir;
+    SystemSheet sheet;
+    AddRows(sheet, {{"1"}});
+    const char* const cannotMake = "Die Datei kann in diesem Ordner nicht angelegt werden";
+    struct Case {
+        QString path;
+        bool refuseNewFiles; // the folder is there and answers ENOENT
+        const char* reason;
+    };
+    std::vector<Case> cases{
+        {dir.filePath(QStringLiteral("FEHLT/ALPHA.KVX")), false,
+         "Datei oder Ordner nicht gefunden"},
+        {dir.filePath(QStringLiteral("ALPHA.KVX")), true, cannotMake},
+    };
+    if (QFileInfo(QStringLiteral("/proc/self")).isDir())
+        cases.push_back({QStringLiteral("/proc/test.KVX"), false, cannotMake});
+    const SystemCalls saved = FileSystemCalls();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        if (c.refuseNewFiles)
+            FileSystemCalls().mkstemp = [](char*) {
+                errno = ENOENT;
+                return -1;
+            };
+        const Failure failure = SaveCatching([&] { WriteSystemFile(sheet, c.path); });
+        FileSystemCalls() = saved;
+        EXPECT_TRUE(failure.thrown);
+        EXPECT_EQ(failure.message, WriteFailure(c.path, c.reason));
+        EXPECT_EQ(failure.kind, FileError::Kind::Failed);
+    }
+    EXPECT_TRUE(Entries(dir.path()).isEmpty());
 }
 
 TEST(WriteSystemFile, PipeIsWrittenIntoNotReplaced) {

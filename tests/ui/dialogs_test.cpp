@@ -4,36 +4,52 @@
 
 #include "ui/button_style.h"
 #include "ui/qt_dialogs.h"
+#include "ui/recent_files.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QTreeView>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 namespace kelvoran {
 namespace {
 
-// Runs `look` on the message box once it is shown modally.
-void WhenMessageBoxShows(std::function<void(QMessageBox&)> look) {
+// Runs `look` on the dialog once it is shown modally.
+template <typename Dialog> void WhenModalShows(std::function<void(Dialog&)> look) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, look] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
-            look(*box);
+            look(*dialog);
         }
     });
     timer->start();
+}
+
+void WhenMessageBoxShows(std::function<void(QMessageBox&)> look) {
+    WhenModalShows<QMessageBox>(std::move(look));
 }
 
 // The buttons from left to right, as the user sees them.
@@ -299,6 +315,204 @@ TEST(FileDialogs, AFileIsReadByItsExtension) {
     for (const QString& path : {u"/k/ALPHA.KVX"_qs, u"/k/alpha.txt"_qs, u"/k/ALPHA"_qs,
                                 u"/k/ALPHA.json.KVX"_qs, u"/k/ALPHA.png"_qs})
         EXPECT_EQ(&ReadFormatOfPath(path), &SystemFileFormat()) << ToStd(path);
+}
+
+// What the dialog's detail view shows in `column` for the file `name`; empty
+// while the file is not listed.
+QString CellText(const QFileDialog& dialog, const QString& name, int column) {
+    const auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!tree || !tree->model())
+        return {};
+    const QAbstractItemModel& model = *tree->model();
+    const QModelIndex root = tree->rootIndex();
+    for (int row = 0; row < model.rowCount(root); ++row)
+        if (model.index(row, 0, root).data().toString() == name)
+            return model.index(row, column, root).data().toString();
+    return {};
+}
+
+constexpr int SizeColumn = 1;
+constexpr int TypeColumn = 2;
+
+std::unique_ptr<QFileDialog> ShowEveryFileIn(const QString& folder) {
+    auto dialog = MakeOpenDialog(nullptr);
+    dialog->setDirectory(folder);
+    dialog->selectNameFilter(u"Alle Dateien (*)"_qs);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->show();
+    return dialog;
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Some files block whoever opens or reads them: /proc/kmsg until the kernel
+// has news, a pipe until someone writes. Here a file under a lease stands
+// for them: every other open of it waits until the lease is given up (or
+// the system's lease-break time passes, 45 s by default), and the lease's
+// holder can see that one waits. The dialog lists the folder without
+// opening the file.
+TEST(FileDialogs, ListAFolderWhoseFilesBlockWhoeverReadsThem) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // No extension tells the type: only its content would.
+    const QString blocking = folder.filePath(QStringLiteral("kmsg"));
+    WriteBytes(blocking, "<6>Kernel-Meldung\n");
+    WriteBytes(folder.filePath(QStringLiteral("ALPHA.KVX")), "Bahn;Typ\r\n");
+    const QByteArray pipe = QFile::encodeName(folder.filePath(QStringLiteral("fifo")));
+    ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+
+    // The lease's holder is told of each open that waits; not to end for it.
+    const auto oldHandler = std::signal(SIGIO, SIG_IGN);
+    const int leased = ::open(QFile::encodeName(blocking).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(leased, 0);
+    if (fcntl(leased, F_SETLEASE, F_WRLCK) != 0) {
+        ::close(leased);
+        std::signal(SIGIO, oldHandler);
+        GTEST_SKIP() << "this file system takes no leases";
+    }
+    // The hang guard: an open of the file is noted and let through at once,
+    // and whatever waits on the pipe is let go, so a fault fails the test
+    // instead of stopping it.
+    std::atomic<bool> over{false};
+    std::atomic<bool> opened{false};
+    std::thread guard([&] {
+        while (!over) {
+            const int lease = fcntl(leased, F_GETLEASE);
+            if (lease != F_WRLCK && lease != F_UNLCK) {
+                opened = true;
+                fcntl(leased, F_SETLEASE, F_UNLCK);
+            }
+            const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+            usleep(10000);
+        }
+    });
+
+    const QString textType =
+        QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain")).comment();
+    {
+        const auto dialog = ShowEveryFileIn(folder.path());
+        // This takes milliseconds; the bound only keeps a fault from
+        // hanging the test.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !CellText(*dialog, QStringLiteral("kmsg"), TypeColumn).isEmpty() &&
+                       !CellText(*dialog, QStringLiteral("ALPHA.KVX"), TypeColumn).isEmpty();
+            },
+            15000));
+        // A system file is still named a text, by its name.
+        EXPECT_EQ(CellText(*dialog, QStringLiteral("ALPHA.KVX"), TypeColumn), textType);
+        dialog->close();
+    }
+    over = true;
+    guard.join();
+    EXPECT_FALSE(opened) << "the dialog opened a listed file; /proc/kmsg would have kept it "
+                            "waiting";
+    ::close(leased);
+    std::signal(SIGIO, oldHandler);
+}
+
+// Qt writes sizes by the system's locale, whose words follow the language
+// of its messages ("8 bytes"); the program's sizes read German throughout.
+TEST(FileDialogs, SizesReadGerman) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const struct {
+        const char* name;
+        int bytes;
+        QString shown;
+    } cases[] = {
+        {"EINS.KVX", 1, u"1 Byte"_qs},
+        {"ACHT.KVX", 8, u"8 Bytes"_qs},
+        {"GROSS.KVX", 1250, u"1,22 KiB"_qs},
+        {"RIESIG.KVX", 3 * 1024 * 1024 + 300 * 1024, u"3,29 MiB"_qs},
+    };
+    for (const auto& c : cases)
+        WriteBytes(folder.filePath(QString::fromLatin1(c.name)), QByteArray(c.bytes, 'x'));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Systeme")));
+
+    const auto dialog = ShowEveryFileIn(folder.path());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(std::begin(cases), std::end(cases), [&](const auto& c) {
+                return !CellText(*dialog, QString::fromLatin1(c.name), SizeColumn).isEmpty();
+            });
+        },
+        15000));
+    for (const auto& c : cases) {
+        EXPECT_EQ(CellText(*dialog, QString::fromLatin1(c.name), SizeColumn), c.shown) << c.name;
+        EXPECT_EQ(SizeText(c.bytes), c.shown) << c.name;
+    }
+    // A folder has no size, as before.
+    EXPECT_EQ(CellText(*dialog, QStringLiteral("Systeme"), SizeColumn), QString());
+
+    // And as the program shows it: in front of a window, waiting for the
+    // user.
+    SetDialogFolderSetting(folder.path());
+    QWidget window;
+    window.show();
+    QtDialogs dialogs(&window);
+    QString shown;
+    WhenModalShows<QFileDialog>([&](QFileDialog& modal) {
+        (void)QTest::qWaitFor(
+            [&] { return !CellText(modal, u"ACHT.KVX"_qs, SizeColumn).isEmpty(); }, 15000);
+        shown = CellText(modal, u"ACHT.KVX"_qs, SizeColumn);
+        modal.reject();
+    });
+    EXPECT_EQ(dialogs.AskOpenPath(), std::nullopt);
+    EXPECT_EQ(shown, u"8 Bytes"_qs);
+}
+
+// The save dialog comes back after "Nein" with the name typed in its folder
+// and its "Dateiname"; and choosing a name does not yet make its folder the
+// one to start in: only a save that worked does.
+TEST(FileDialogs, SaveDialogOffersTheNameTypedBefore) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString start = folder.filePath(QStringLiteral("Anfang"));
+    const QString other = folder.filePath(QStringLiteral("Andere"));
+    ASSERT_TRUE(QDir().mkpath(start));
+    ASSERT_TRUE(QDir().mkpath(other));
+    SetDialogFolderSetting(start);
+    const QString typed = other + QStringLiteral("/ALPHA.KVX");
+    WriteBytes(typed, "Bahn;Typ\r\n");
+
+    QtDialogs dialogs;
+    bool looked = false;
+    WhenModalShows<QFileDialog>([&](QFileDialog& dialog) {
+        looked = true;
+        EXPECT_EQ(dialog.directory().absolutePath(), other);
+        const auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        EXPECT_TRUE(name && name->text() == u"ALPHA.KVX"_qs)
+            << (name ? ToStd(name->text()) : "no name field");
+        auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        if (!save) {
+            ADD_FAILURE() << "no save button";
+            dialog.reject();
+            return;
+        }
+        save->click();
+        if (dialog.isVisible()) {
+            ADD_FAILURE() << "the dialog took no name";
+            dialog.reject();
+        }
+    });
+    EXPECT_EQ(dialogs.AskSavePath(typed), std::optional<QString>(typed));
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(DialogFolderSetting(), start);
+
+    // The first dialog offers no name.
+    const auto fresh = MakeSaveDialog(nullptr);
+    const auto* name = fresh->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_EQ(fresh->directory().absolutePath(), start);
 }
 
 TEST(FileDialogs, NameFiltersFromPairs) {

@@ -50,6 +50,12 @@ TEST_P(SaveAsOntoAFile, AsksBeforeReplacingIt) {
     EXPECT_EQ(dialogs.messages.size(), c.answers.size());
     EXPECT_EQ(dialogs.saveDialogs, static_cast<int>(c.names.size()));
     EXPECT_EQ(ReadFile(existing) == OldContent, !c.replaced);
+    // The first dialog offers no name; each one after a "Nein" the name
+    // typed into the one before, to be changed rather than typed again.
+    ASSERT_EQ(dialogs.suggestedSavePaths.size(), c.names.size());
+    EXPECT_TRUE(dialogs.suggestedSavePaths[0].isEmpty());
+    for (std::size_t i = 1; i < c.names.size(); ++i)
+        EXPECT_EQ(dialogs.suggestedSavePaths[i], PathOf(*c.names[i - 1]));
     if (c.writtenTo) {
         const QString path = PathOf(QString::fromUtf8(c.writtenTo));
         EXPECT_TRUE(ReadFile(path).startsWith(HeaderLine()));
@@ -219,6 +225,60 @@ TEST(DialogFolder, FileDialogsStartInTheFolderLastUsed) {
     // A folder that is gone is not forced on the dialogs.
     ASSERT_TRUE(QDir(systems).removeRecursively());
     EXPECT_NE(MakeOpenDialog(nullptr)->directory().absolutePath(), systems);
+}
+
+// Nor is anything that is no normal folder: a file, or a special folder of
+// the system whose files may block whoever lists them.
+TEST(DialogFolder, OnlyANormalFolderIsAPlaceToStart) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("ALPHA.KVX"));
+    QFile(file).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("Systeme"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc"), folder.filePath(QStringLiteral("prozesse"))));
+    EXPECT_TRUE(IsUsableDialogFolder(folder.filePath(QStringLiteral("Systeme"))));
+    for (const QString& refused :
+         {file, QStringLiteral("/proc"), QStringLiteral("/proc/self"), QStringLiteral("/sys"),
+          QStringLiteral("/dev"), QStringLiteral("/dev/shm"),
+          folder.filePath(QStringLiteral("prozesse")), QString()}) {
+        SCOPED_TRACE(ToStd(refused));
+        EXPECT_FALSE(IsUsableDialogFolder(refused));
+        SetDialogFolderSetting(refused);
+        const QString shown = MakeSaveDialog(nullptr)->directory().canonicalPath();
+        EXPECT_FALSE(shown.startsWith(u"/proc"_qs) || shown.startsWith(u"/sys"_qs) ||
+                     shown.startsWith(u"/dev"_qs))
+            << ToStd(shown);
+    }
+}
+
+// The folder a dialog starts in is the one of the file last opened or saved:
+// a save that failed leaves it where it was.
+TEST_F(Files, OnlyASuccessfulOpenOrSaveRemembersItsFolder) {
+    const QString start = PathOf(QStringLiteral("Anfang"));
+    const QString other = PathOf(QStringLiteral("Andere"));
+    ASSERT_TRUE(QDir().mkpath(start));
+    ASSERT_TRUE(QDir().mkpath(other));
+    SetDialogFolderSetting(start);
+    TTable* table = NewWindow();
+    host->ButtonAuto->click();
+
+    dialogs.savePaths = {other + QStringLiteral("/FEHLT/ALPHA.KVX")};
+    dialogs.answers = {Answer::Ok};
+    host->Speichernunter1->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(DialogFolderSetting(), start);
+
+    dialogs.savePaths = {other + QStringLiteral("/ALPHA.KVX")};
+    host->Speichernunter1->trigger();
+    EXPECT_FALSE(table->Modified());
+    EXPECT_EQ(DialogFolderSetting(), other);
+
+    const QString opened = WriteFile(QStringLiteral("Anfang/BETA.KVX"), HeaderLine());
+    dialogs.openPaths = {opened};
+    host->Open->trigger();
+    EXPECT_EQ(DialogFolderSetting(), start);
+    EXPECT_TRUE(dialogs.AllUsed());
 }
 
 TEST(SameFileTest, KnowsAFileByEverySpelling) {

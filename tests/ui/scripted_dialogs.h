@@ -41,6 +41,8 @@ public:
     int saveDialogs = 0;
     // The names the map's save dialogs offered.
     QStringList mapNames;
+    // What each save dialog offered.
+    QStringList suggestedSavePaths;
     // What each seed dialog offered.
     std::vector<std::optional<std::uint64_t>> suggestedSeeds;
     // Looks at the windows while a message is shown.
@@ -60,7 +62,10 @@ public:
     }
 
     std::optional<QString> AskOpenPath() override { return Next(openPaths, openDialogs, "open"); }
-    std::optional<QString> AskSavePath() override { return Next(savePaths, saveDialogs, "save"); }
+    std::optional<QString> AskSavePath(const QString& suggested) override {
+        suggestedSavePaths.append(suggested);
+        return Next(savePaths, saveDialogs, "save");
+    }
     // Paints onto a PDF printer, as a real printer would be painted.
     void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) override {
         (print ? printDialogs : previews)++;
