@@ -19,10 +19,6 @@ namespace kelvoran {
 
 namespace {
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 SystemSheet ReadSystemBytes(const QByteArray& bytes, const QString& name) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -123,7 +119,7 @@ const std::array<FileFormat, 7> Formats = {{
 constexpr std::string_view FirstPicture = "png";
 
 bool HasExtension(const FileFormat& format, const QString& path) {
-    return QFileInfo(path).suffix().compare(FromUtf8(format.extension), Qt::CaseInsensitive) == 0;
+    return QFileInfo(path).suffix().compare(FormatText(format.extension), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -144,7 +140,7 @@ const FileFormat& SystemFileFormat() {
 
 const FileFormat* FormatNamed(QStringView id) {
     for (const FileFormat& format : Formats)
-        if (id.compare(FromUtf8(format.id), Qt::CaseInsensitive) == 0)
+        if (id.compare(FormatText(format.id), Qt::CaseInsensitive) == 0)
             return &format;
     return nullptr;
 }

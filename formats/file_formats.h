@@ -64,6 +64,11 @@ struct FileFormat {
 
 using FormatList = std::vector<const FileFormat*>;
 
+// A text field of the list (UTF-8) as Qt's text.
+inline QString FormatText(std::string_view field) {
+    return QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
+}
+
 // Every format, in the order kelvoran-export --help lists them.
 std::span<const FileFormat> FileFormats();
 const FileFormat& SystemFileFormat();

@@ -28,6 +28,7 @@ namespace {
 using kelvoran::FileError;
 using kelvoran::FileFormat;
 using kelvoran::FormatList;
+using kelvoran::FormatText;
 using kelvoran::SystemReading;
 using kelvoran::SystemSheet;
 
@@ -35,10 +36,6 @@ using kelvoran::ExitBadArguments;
 using kelvoran::ExitOk;
 using kelvoran::Quoted;
 using kelvoran::UsageError;
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // What the tool writes: every format that is written, in the list's order.
 FormatList WrittenFormats() {
@@ -52,7 +49,8 @@ FormatList WrittenFormats() {
 QString HelpText() {
     QString formats;
     for (const FileFormat* format : WrittenFormats())
-        formats += QStringLiteral("  .%1  %2\n").arg(FromUtf8(format->id), FromUtf8(format->help));
+        formats +=
+            QStringLiteral("  .%1  %2\n").arg(FormatText(format->id), FormatText(format->help));
     return QStringLiteral(
                "Aufruf: kelvoran-export [--format FORM] [--] EINGABE AUSGABE\n"
                "        kelvoran-export --help | --version\n"
@@ -94,7 +92,7 @@ struct Options {
 QString KnownExtensions() {
     QStringList names;
     for (const FileFormat* format : WrittenFormats())
-        names.append(u'.' + FromUtf8(format->id));
+        names.append(u'.' + FormatText(format->id));
     const QString last = names.takeLast();
     return names.isEmpty() ? last
                            : names.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;

@@ -24,10 +24,6 @@ namespace {
 
 constexpr auto AnswerProperty = "kelvoranAnswer";
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The folder is remembered by whoever opens or saves the file, once that
 // worked: a name the system refuses is no place to start the next time.
 std::optional<QString> RunFileDialog(QFileDialog& dialog) {
@@ -72,7 +68,8 @@ private:
         // empty, and a system file is text.
         if (info.size() == 0)
             return mimes_.mimeTypeForName(QStringLiteral("application/x-zerosize"));
-        if (info.suffix().compare(FromUtf8(SystemFileFormat().extension), Qt::CaseInsensitive) == 0)
+        if (info.suffix().compare(FormatText(SystemFileFormat().extension), Qt::CaseInsensitive) ==
+            0)
             return mimes_.mimeTypeForName(QStringLiteral("text/plain"));
         return byName;
     }
@@ -137,7 +134,7 @@ QString SizeText(qint64 bytes) {
 }
 
 QStringList NameFiltersFrom(std::string_view fileTypes) {
-    const QStringList parts = FromUtf8(fileTypes).split(QLatin1Char('|'));
+    const QStringList parts = FormatText(fileTypes).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString pattern = parts[i + 1];
@@ -211,7 +208,7 @@ std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const QString& sugg
     auto dialog = MakeFileDialog(parent, SaveDialogFileTypes());
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setDefaultSuffix(FromUtf8(SystemFileFormat().extension));
+    dialog->setDefaultSuffix(FormatText(SystemFileFormat().extension));
     // The window asks before it replaces a file, in the program's own words
     // and the same way whichever dialog gave the name.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
@@ -244,7 +241,7 @@ std::unique_ptr<QFileDialog> MakeFormatSaveDialog(QWidget* parent, const FormatL
     QFileDialog* raw = dialog.get();
     const auto extensionOf = [formats](const QString& filter) {
         const FileFormat* format = FormatOfFilter(filter, formats);
-        return format ? FromUtf8(format->extension) : QString();
+        return format ? FormatText(format->extension) : QString();
     };
     const auto follow = [raw, extensionOf](const QString& filter) {
         raw->setDefaultSuffix(extensionOf(filter));
@@ -261,7 +258,7 @@ QString PathWithExtension(const QString& path, const QString& nameFilter,
     if (FormatOfPath(path, formats))
         return path;
     const FileFormat* chosen = FormatOfFilter(nameFilter, formats);
-    return chosen ? path + u'.' + FromUtf8(chosen->extension) : path;
+    return chosen ? path + u'.' + FormatText(chosen->extension) : path;
 }
 
 std::optional<QString> QtDialogs::AskFormatSavePath(const FormatList& formats, const QString& name,
