@@ -4,7 +4,6 @@
 
 #include "generator/generator.h"
 #include "generator/system_reading.h"
-#include "render/map_export.h"
 #include "render/map_painter.h"
 #include "tests/support/failing_calls.h"
 #include "tests/support/sheet_fixture.h"
