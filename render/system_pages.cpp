@@ -344,6 +344,11 @@ int SystemPages::Paint(QPainter& painter, QPagedPaintDevice& device) const {
     return static_cast<int>(layout.pages.size());
 }
 
+QPageLayout SystemPageLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
+                       QPageLayout::Millimeter);
+}
+
 QString SystemPdfTitle(const QString& caption) {
     return caption;
 }
@@ -353,8 +358,7 @@ QByteArray SystemPdf(const SystemSheet& sheet, const QString& caption, const QDa
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                         QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+        writer.setPageLayout(SystemPageLayout());
         writer.setResolution(300);
         writer.setTitle(SystemPdfTitle(caption));
         writer.setCreator(QStringLiteral("Kelvoran Creator"));

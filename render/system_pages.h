@@ -3,6 +3,7 @@
 #include "generator/system_sheet.h"
 
 #include <QDate>
+#include <QPageLayout>
 #include <QRectF>
 #include <QString>
 
@@ -53,6 +54,10 @@ private:
     QString caption_;
     QDate date_;
 };
+
+// The pages' size and margins: A4 landscape, 12 mm each side. The printer
+// gets them as well as the PDF, so both give the same pages.
+QPageLayout SystemPageLayout();
 
 // The title a PDF of the pages carries, whichever way it is made.
 QString SystemPdfTitle(const QString& caption);

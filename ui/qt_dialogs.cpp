@@ -1,6 +1,7 @@
 #include "qt_dialogs.h"
 
 #include "recent_files.h"
+#include "render/system_pages.h"
 #include "seed_dialog.h"
 
 #include <QAction>
@@ -242,8 +243,7 @@ std::unique_ptr<QPrintPreviewDialog> MakePreviewDialog(QPrinter& printer, QWidge
 
 void QtDialogs::ShowPages(bool print, const std::function<void(QPrinter&)>& paint) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageLayout(SystemPageLayout());
     if (print) {
         QPrintDialog dialog(&printer, parent_);
         if (dialog.exec() == QDialog::Accepted)

@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -110,8 +111,7 @@ SystemSheet LongCellSheet() {
 class A4Pdf {
 public:
     A4Pdf() : writer_(&buffer_) {
-        writer_.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                          QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+        writer_.setPageLayout(SystemPageLayout());
         writer_.setResolution(300);
     }
     QPdfWriter& Device() { return writer_; }
@@ -184,6 +184,33 @@ TEST(PagesLayout, OnlyALongCellWraps) {
     EXPECT_GE(layout.tablePoints, 7.0);
     EXPECT_DOUBLE_EQ(layout.rowHeights[1], layout.rowHeights[3]);
     EXPECT_GT(layout.rowHeights[2], 4 * layout.rowHeights[1]) << "the long cells wrap";
+}
+
+// The printer at its resolution and the PDF at its own give the same pages,
+// row for row, and Seitenansicht shows them.
+TEST_P(PagesLayoutOf, PrinterPreviewAndPdfGiveTheSamePages) {
+    const SystemSheet sheet = GetParam().sheet();
+    const SystemPages pages(sheet, QStringLiteral("ALPHA.KVX"), QDate(2026, 1, 2));
+    A4Pdf pdf;
+    const PagesLayout exported = pages.Layout(pdf.Device());
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageLayout(SystemPageLayout());
+    EXPECT_EQ(pages.Layout(printer).pages, exported.pages);
+
+    const auto preview = MakePreviewDialog(printer, nullptr);
+    QObject::connect(preview.get(), &QPrintPreviewDialog::paintRequested, preview.get(),
+                     [&pages](QPrinter* shown) {
+                         QPainter painter(shown);
+                         pages.Paint(painter, *shown);
+                     });
+    preview->show();
+    QCoreApplication::processEvents();
+    const auto* shown = preview->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->pageCount(), static_cast<int>(exported.pages.size()));
+    preview->close();
 }
 
 class PdfPages : public HostTest {
