@@ -51,11 +51,19 @@ void BreakLines(QTextLayout& layout, double width) {
     layout.endLayout();
 }
 
+// The height of one line as the text layout gives it, the same whether a
+// cell wraps or not.
+double OneLineHeight(const QFont& font, QPaintDevice& device) {
+    QTextLayout line(QStringLiteral("Ag"), font, &device);
+    BreakLines(line, 1e9);
+    return line.boundingRect().height();
+}
+
 // The table's font and spacing at one size.
 struct TableFonts {
     explicit TableFonts(double size, QPaintDevice& device)
         : points(size), font(TableFont(size, false)), headerFont(TableFont(size, true)),
-          lineHeight(QFontMetricsF(font, &device).height()),
+          lineHeight(OneLineHeight(font, device)),
           // Half a millimetre each side: at 7 pt the 16 headers alone take
           // most of the page's width, and what is left over is shared out.
           padding(device.logicalDpiY() / 48),
@@ -101,9 +109,10 @@ ColumnNeeds MeasureColumns(const SystemSheet& sheet, const TableFonts& fonts,
                 continue;
             const QString text = DecodeWindows1252(cells[c]);
             const QFontMetricsF& m = row == 0 ? headerMetrics : metrics;
-            needs.natural[c] = std::max(needs.natural[c], m.horizontalAdvance(text));
+            const double width = m.horizontalAdvance(text);
+            needs.natural[c] = std::max(needs.natural[c], width);
             double& word = row == 0 ? needs.headerWord[c] : needs.cellWord[c];
-            word = std::max(word, LongestWord(text, m));
+            word = std::max(word, text.contains(QLatin1Char(' ')) ? LongestWord(text, m) : width);
         }
     }
     for (std::size_t c = 0; c < ColumnCount; ++c) {
@@ -164,16 +173,10 @@ std::array<double, ColumnCount> ColumnWidths(const ColumnNeeds& needs, double pa
     return widths;
 }
 
-// A cell's text laid out in its column: on one line where it fits, as it
-// was measured for the column's width; broken into lines otherwise.
-void LayOutCell(QTextLayout& layout, const QFontMetricsF& metrics, double width) {
-    if (metrics.horizontalAdvance(layout.text()) <= width) {
-        layout.beginLayout();
-        layout.createLine().setPosition(QPointF(0, 0));
-        layout.endLayout();
-    } else {
-        BreakLines(layout, width);
-    }
+// Whether a cell's text goes on one line in its column, as it was measured
+// for the column's width; otherwise it is broken into lines.
+bool FitsOneLine(const QString& text, const QFontMetricsF& metrics, double width) {
+    return metrics.horizontalAdvance(text) <= width;
 }
 
 } // namespace
@@ -199,15 +202,17 @@ struct PageParts {
 
 // The table's fonts: the usual size, smaller where that lets every column
 // show its texts on one line, but never below the smallest.
-TableFonts ChooseFonts(const SystemSheet& sheet, QPaintDevice& device, double pageWidth) {
+std::pair<TableFonts, ColumnNeeds> ChooseFonts(const SystemSheet& sheet, QPaintDevice& device,
+                                               double pageWidth) {
     TableFonts fonts(TableFontPoints, device);
-    double total = Sum(MeasureColumns(sheet, fonts, device).natural);
-    while (total > pageWidth && fonts.points > SmallestFontPoints) {
+    ColumnNeeds needs = MeasureColumns(sheet, fonts, device);
+    for (double total = Sum(needs.natural); total > pageWidth && fonts.points > SmallestFontPoints;
+         total = Sum(needs.natural)) {
         fonts = TableFonts(std::max(SmallestFontPoints, fonts.points * pageWidth / total * 0.98),
                            device);
-        total = Sum(MeasureColumns(sheet, fonts, device).natural);
+        needs = MeasureColumns(sheet, fonts, device);
     }
-    return fonts;
+    return {fonts, needs};
 }
 
 } // namespace
@@ -215,11 +220,13 @@ TableFonts ChooseFonts(const SystemSheet& sheet, QPaintDevice& device, double pa
 PagesLayout SystemPages::Layout(QPagedPaintDevice& device) const {
     const QRectF page(0, 0, device.width(), device.height());
     const PageParts parts(device);
-    const TableFonts fonts = ChooseFonts(sheet_, device, page.width());
+    const auto [fonts, needs] = ChooseFonts(sheet_, device, page.width());
 
     PagesLayout layout;
     layout.tablePoints = fonts.points;
-    layout.columnWidths = ColumnWidths(MeasureColumns(sheet_, fonts, device), page.width());
+    layout.columnWidths = ColumnWidths(needs, page.width());
+    for (std::size_t c = 0; c < ColumnCount; ++c)
+        layout.wraps[c] = needs.natural[c] > layout.columnWidths[c];
 
     // Each row as high as its tallest cell, wrapped in its column.
     const int dataRows = sheet_.RowCount() - 2;
@@ -231,13 +238,15 @@ PagesLayout SystemPages::Layout(QPagedPaintDevice& device) const {
         sheet_.RowTexts(row, cells);
         double tallest = fonts.lineHeight;
         for (std::size_t c = 0; c < cells.size(); ++c) {
-            if (cells[c].empty())
+            if (cells[c].empty() || !layout.wraps[c])
                 continue;
-            QTextLayout text(DecodeWindows1252(cells[c]), row == 0 ? fonts.headerFont : fonts.font,
-                             &device);
-            LayOutCell(text, row == 0 ? headerMetrics : metrics,
-                       layout.columnWidths[c] - 2 * fonts.padding);
-            tallest = std::max(tallest, text.boundingRect().height());
+            const QString text = DecodeWindows1252(cells[c]);
+            const double inner = layout.columnWidths[c] - 2 * fonts.padding;
+            if (FitsOneLine(text, row == 0 ? headerMetrics : metrics, inner))
+                continue;
+            QTextLayout lines(text, row == 0 ? fonts.headerFont : fonts.font, &device);
+            BreakLines(lines, inner);
+            tallest = std::max(tallest, lines.boundingRect().height());
         }
         layout.rowHeights.push_back(tallest + fonts.rowSpacing);
     }
@@ -309,6 +318,7 @@ int SystemPages::Paint(QPainter& painter, QPagedPaintDevice& device) const {
             std::array<std::string_view, ColumnCount> cells;
             sheet_.RowTexts(sheetRow, cells);
             const QFont& font = sheetRow == 0 ? fonts.headerFont : fonts.font;
+            painter.setFont(font);
             const double height = layout.rowHeights[static_cast<std::size_t>(sheetRow)];
             double x = 0;
             for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -317,10 +327,16 @@ int SystemPages::Paint(QPainter& painter, QPagedPaintDevice& device) const {
                 painter.drawRect(QRectF(x, y, width, height));
                 if (!cells[c].empty()) {
                     painter.setPen(Qt::black);
-                    QTextLayout text(DecodeWindows1252(cells[c]), font, &device);
-                    LayOutCell(text, sheetRow == 0 ? headerMetrics : metrics,
-                               width - 2 * fonts.padding);
-                    text.draw(&painter, QPointF(x + fonts.padding, y + fonts.rowSpacing / 2));
+                    const QString text = DecodeWindows1252(cells[c]);
+                    const QFontMetricsF& m = sheetRow == 0 ? headerMetrics : metrics;
+                    const QPointF topLeft(x + fonts.padding, y + fonts.rowSpacing / 2);
+                    if (!layout.wraps[c] || FitsOneLine(text, m, width - 2 * fonts.padding)) {
+                        painter.drawText(topLeft + QPointF(0, m.ascent()), text);
+                    } else {
+                        QTextLayout lines(text, font, &device);
+                        BreakLines(lines, width - 2 * fonts.padding);
+                        lines.draw(&painter, topLeft);
+                    }
                 }
                 x += width;
             }

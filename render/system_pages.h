@@ -24,6 +24,8 @@ struct PagesLayout {
     double tablePoints = 0;
     // All 16 columns, together as wide as the page.
     std::array<double, ColumnCount> columnWidths{};
+    // The columns narrower than their widest text, whose long cells wrap.
+    std::array<bool, ColumnCount> wraps{};
     // The height of each sheet row: the header row 0, then the data rows.
     std::vector<double> rowHeights;
     // The system map on the first page, as wide as the page.
