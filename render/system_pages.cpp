@@ -256,7 +256,9 @@ PagesLayout SystemPages::Layout(QPagedPaintDevice& device) const {
     const FontTextMetrics mapMetrics(MapFont());
     const MapSize natural = NaturalMapSize(ReadSystem(sheet_), mapMetrics);
     const double mapHeight =
-        std::min(page.height() / 3, page.width() * natural.height / natural.width);
+        natural.width > 0 && natural.height > 0
+            ? std::min(page.height() / 3, page.width() * natural.height / natural.width)
+            : page.height() / 3;
     layout.map = QRectF(0, parts.headingHeight, page.width(), mapHeight);
 
     // Which rows go on which page: the first page holds the heading and the
