@@ -1,12 +1,15 @@
 #include "qt_dialogs.h"
 
 #include "recent_files.h"
+#include "render/system_pages.h"
 #include "seed_dialog.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
@@ -14,8 +17,10 @@
 #include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeView>
 
 namespace kelvoran {
@@ -297,20 +302,37 @@ std::optional<QString> QtDialogs::AskMapSavePath(const QString& name) {
     return AskFormatSavePath(MapFormats(), name, QStringLiteral("Karte speichern unter"));
 }
 
+std::unique_ptr<QPrintPreviewDialog> MakePreviewDialog(QPrinter& printer, QWidget* parent) {
+    auto preview = std::make_unique<QPrintPreviewDialog>(&printer, parent);
+    // Large enough to read the table: most of the screen the window is on,
+    // the page as wide as the preview.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        preview->resize(room.size() * 0.85);
+        preview->move(room.center() - preview->rect().center());
+    }
+    // Through the dialog's own action, so that its tool bar shows the fit.
+    if (auto* fitWidth = preview->findChild<QAction*>(QStringLiteral("fitWidthAction")))
+        fitWidth->trigger();
+    else if (auto* pages = preview->findChild<QPrintPreviewWidget*>())
+        pages->fitToWidth();
+    return preview;
+}
+
 void QtDialogs::ShowPages(bool print, const std::function<void(QPrinter&)>& paint) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageLayout(SystemPageLayout());
     if (print) {
         QPrintDialog dialog(&printer, parent_);
         if (dialog.exec() == QDialog::Accepted)
             paint(printer);
         return;
     }
-    QPrintPreviewDialog preview(&printer, parent_);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+    const auto preview = MakePreviewDialog(printer, parent_);
+    QObject::connect(preview.get(), &QPrintPreviewDialog::paintRequested, preview.get(),
                      [&paint](QPrinter* shown) { paint(*shown); });
-    preview.exec();
+    preview->exec();
 }
 
 std::optional<QString> QtDialogs::AskExportPath(const QString& name) {

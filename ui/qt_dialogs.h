@@ -10,6 +10,7 @@
 
 class QFileDialog;
 class QMessageBox;
+class QPrintPreviewDialog;
 class QWidget;
 
 namespace kelvoran {
@@ -47,6 +48,10 @@ std::unique_ptr<QFileDialog> MakeFormatSaveDialog(QWidget* parent, const FormatL
 // in one of the formats' extensions already.
 QString PathWithExtension(const QString& path, const QString& nameFilter,
                           const FormatList& formats);
+
+// Seitenansicht's dialog for the printer: over most of the screen, the page
+// fitted to the preview's width.
+std::unique_ptr<QPrintPreviewDialog> MakePreviewDialog(QPrinter& printer, QWidget* parent);
 
 // The program's dialogs: Qt's message box and Qt's own (not the desktop's)
 // file dialogs, which speak German with Qt's translations loaded.

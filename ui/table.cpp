@@ -302,6 +302,8 @@ bool TTable::ExportSystem() {
 void TTable::ShowPages(bool print) {
     CommitOpenEditor();
     dialogs_.ShowPages(print, [this](QPrinter& printer) {
+        // Printed to a PDF, the pages carry the title an exported PDF has.
+        printer.setDocName(SystemPdfTitle(Caption()));
         QPainter painter(&printer);
         SystemPages(Sheet(), Caption(), QDate::currentDate()).Paint(painter, printer);
     });

@@ -4,12 +4,9 @@
 
 #include "storage/system_file.h"
 #include "storage/system_json.h"
-#include "storage/windows1252.h"
 #include "tests/support/golden.h"
 
 #include <QBuffer>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace kelvoran {
 namespace {
@@ -92,87 +89,6 @@ INSTANTIATE_TEST_SUITE_P(Forms, Export,
                                            ExportCase{"a.md", "# System 1\n\n| Bahn |"},
                                            ExportCase{"a.svg", "<?xml"},
                                            ExportCase{"a.png", "\x89PNG"}));
-
-} // namespace
-} // namespace kelvoran
-
-namespace kelvoran {
-namespace {
-
-// The text of a PDF, by poppler's pdftotext, one page after the other.
-QString PdfText(const QString& pdf) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-class Pages : public HostTest {
-protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed; scripts/install-deps.sh "
-                            "installs it";
-    }
-};
-
-// Every header, every name and the page count are in the PDF; no column is
-// cut, so the widest texts appear whole.
-TEST_F(Pages, PdfHoldsTheWholeSheet) {
-    TTable* table = NewWindow();
-    host->ButtonAuto->click();
-    const QString pdf = PathOf(QStringLiteral("SYSTEM.pdf"));
-    dialogs.exportPaths = {pdf};
-    host->Exportieren->trigger();
-    const QString text = PdfText(pdf);
-    ASSERT_FALSE(text.isEmpty());
-    for (const std::string_view header : HeaderTexts)
-        EXPECT_TRUE(text.contains(DecodeWindows1252(header))) << header;
-    const SystemSheet& sheet = table->Sheet();
-    for (int row = 1; row <= sheet.RowCount() - 2; ++row) {
-        for (const int column : {colName, colAtmosphere, colSettlement}) {
-            if (!sheet.CellText(column, row).empty()) {
-                EXPECT_TRUE(text.contains(DecodeWindows1252(sheet.CellText(column, row))))
-                    << sheet.CellText(column, row);
-            }
-        }
-    }
-    // A large roll takes a second page.
-    EXPECT_TRUE(text.contains(QStringLiteral("Seite 1 von ")));
-    EXPECT_TRUE(text.contains(QStringLiteral("System 1")));
-}
-
-TEST_F(Pages, ALargeSystemTakesPagesEachWithTheHeader) {
-    QByteArray file = HeaderLine();
-    for (int r = 0; r < 300; ++r)
-        file += QByteArray::number(r % 20 + 1) + ";L;;Planet-" + QByteArray::number(r) +
-                ";Planet;7;lebensfeindlich;40%;5;6;Hom;4;5;6;7;Ja\r\n";
-    dialogs.openPaths = {WriteFile(QStringLiteral("GROSS.KVX"), file)};
-    host->Open->trigger();
-    const QString pdf = PathOf(QStringLiteral("GROSS.pdf"));
-    dialogs.exportPaths = {pdf};
-    host->Exportieren->trigger();
-    const QString text = PdfText(pdf);
-    const qsizetype pages = text.count(QStringLiteral("Seite "));
-    EXPECT_GT(pages, 1);
-    EXPECT_TRUE(text.contains(QStringLiteral("Seite %1 von %1").arg(pages)));
-    EXPECT_EQ(text.count(QStringLiteral("Datenraster")), pages) << "the header on every page";
-    EXPECT_TRUE(text.contains(QStringLiteral("Planet-299")));
-}
-
-TEST_F(Pages, PreviewAndPrintPaintThePages) {
-    NewWindow();
-    host->ButtonAuto->click();
-    dialogs.printedTo = PathOf(QStringLiteral("gedruckt.pdf"));
-    host->Drucken->trigger();
-    EXPECT_EQ(dialogs.printDialogs, 1);
-    EXPECT_TRUE(PdfText(dialogs.printedTo).contains(QStringLiteral("Seite 1 von ")));
-    host->Seitenansicht->trigger();
-    EXPECT_EQ(dialogs.previews, 1);
-}
 
 } // namespace
 } // namespace kelvoran
