@@ -11,10 +11,13 @@
 #include "storage/system_file.h"
 #include "system_map.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
 #include <QSplitter>
@@ -92,6 +95,12 @@ TTable::TTable(Dialogs& dialogs, SystemDocument& document, QWidget* parent)
                 Map->SetHighlightedRow(current.isValid() ? current.row() + 1 : 0);
             });
     connect(Map, &SystemMapView::RowClicked, this, &TTable::SelectRow);
+    // A refusal beeps; the status bar says why.
+    const auto sayRefusal = [this](CellRefusal why) { emit StatusMessage(RefusalMessage(why)); };
+    connect(model_, &SheetTableModel::TextRefused, this, sayRefusal);
+    connect(StringGrid1->Delegate(), &CellDelegate::TextRefused, this, sayRefusal);
+    connect(editor_, &SheetEditor::Done, this, &TTable::StatusMessage);
+    connect(Map, &SystemMapView::StatusMessage, this, &TTable::StatusMessage);
     connect(this, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
                 if (!(oldState & Qt::WindowActive) && (newState & Qt::WindowActive))
@@ -196,6 +205,14 @@ void TTable::CommitOpenEditor() {
     StringGrid1->CommitOpenEditor();
 }
 
+void TTable::CopySeed() {
+    const std::optional<std::uint64_t> seed = document_->Seed();
+    if (!seed)
+        return;
+    QGuiApplication::clipboard()->setText(QString::number(*seed));
+    emit StatusMessage(QStringLiteral("Startwert kopiert: %1").arg(*seed));
+}
+
 bool TTable::GenerateSystem(std::optional<std::uint64_t> seed) {
     CommitOpenEditor();
     if (Sheet().RowCount() > 2 && dialogs_.ShowMessage(MessageKind::Confirmation, DiscardQuestion(),
@@ -244,6 +261,7 @@ bool TTable::WriteSystemFile(const QString& path) {
         kelvoran::WriteSystemFile(*document_, path, WriteMode::InPlace);
     }
     emit FileUsed(path);
+    emit StatusMessage(QStringLiteral("Gespeichert: ") + QDir::toNativeSeparators(path));
     return true;
 }
 
@@ -282,6 +300,7 @@ bool TTable::SaveMapAs() {
     const FormatList pictures = MapFormats();
     const FileFormat* format = FormatOfPath(*path, pictures);
     WriteFormatFile(format ? *format : *pictures.front(), Sheet(), Caption(), *path);
+    emit StatusMessage(QStringLiteral("Karte gespeichert: ") + QDir::toNativeSeparators(*path));
     return true;
 }
 
@@ -292,6 +311,7 @@ bool TTable::ExportSystem() {
     // Any other name gets the system for other programs, its JSON.
     const FileFormat* format = FormatOfPath(*path, ExportFormats());
     WriteFormatFile(format ? *format : *FormatNamed(u"json"), Sheet(), Caption(), *path);
+    emit StatusMessage(QStringLiteral("Exportiert: ") + QDir::toNativeSeparators(*path));
     return true;
 }
 
