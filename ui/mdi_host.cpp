@@ -188,14 +188,15 @@ void TMDIHost::CreateStatusbar() {
     Status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Statusbar->addWidget(Status, 1);
-    // The seed is there to be used again: its menu copies it.
+    // The seed is there to be used again: its menu copies it. The menu is
+    // the bar's, so that it opens while a message stands over the seed too.
     StatusMenu = new QMenu(this);
     StatusMenu->setObjectName(QStringLiteral("Startwertmenue"));
     StatusMenu->addAction(Bearbeiten->StartwertKopieren);
-    Status->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Status, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    Statusbar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Statusbar, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (Bearbeiten->StartwertKopieren->isEnabled())
-            StatusMenu->popup(Status->mapToGlobal(pos));
+            StatusMenu->popup(Statusbar->mapToGlobal(pos));
     });
 }
 

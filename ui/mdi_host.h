@@ -55,8 +55,8 @@ public:
     QAction* Quit;
     EditMenu* Bearbeiten; // after Projekt
     QStatusBar* Statusbar;
-    QLabel* Status; // "Startwert: N"; its menu copies the seed
-    QMenu* StatusMenu;
+    QLabel* Status;    // "Startwert: N"
+    QMenu* StatusMenu; // the bar's menu: copies the seed
     QFrame* Speedbar;
     QToolButton* ButtonNew;
     QToolButton* ButtonOpen;

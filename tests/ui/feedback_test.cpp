@@ -207,6 +207,12 @@ TEST_F(Feedback, TheSeedIsCopiedFromTheMenuAndTheStatusBar) {
     host->Statusbar->clearMessage();
     RightClick(*host->Status, host->Status->rect().center());
     ASSERT_TRUE(host->StatusMenu->isVisible());
+    host->StatusMenu->hide();
+    // Also while a message stands over the seed.
+    Edit().SystemKopieren->trigger();
+    ASSERT_FALSE(host->Status->isVisible());
+    RightClick(*host->Statusbar, host->Statusbar->rect().center());
+    ASSERT_TRUE(host->StatusMenu->isVisible());
     EXPECT_EQ(host->StatusMenu->actions(), QList<QAction*>{Edit().StartwertKopieren});
     EXPECT_EQ(Edit().StartwertKopieren->text(), QStringLiteral("S&tartwert kopieren"));
     host->StatusMenu->hide();
