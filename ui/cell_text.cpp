@@ -17,10 +17,13 @@ int CountOf(const QString& text, bool (*test)(QChar)) {
 bool IsSeparator(QChar c) {
     return c == u';';
 }
-// Ctrl-Z counts with the line ends: the reader takes it for the end of the
-// file, so everything after it would be lost.
 bool IsLineBreak(QChar c) {
-    return c == u'\r' || c == u'\n' || c == QChar(0x1A);
+    return c == u'\r' || c == u'\n';
+}
+// The reader takes Ctrl-Z for the end of the file, so everything after it
+// would be lost.
+bool IsEndOfFile(QChar c) {
+    return c == QChar(0x1A);
 }
 bool IsNotEncodable(QChar c) {
     return !UnicodeToWindows1252(c.unicode()).has_value();
@@ -42,6 +45,8 @@ CellRefusal CheckCellText(const SystemSheet& sheet, int column, int row, const Q
         return CellRefusal::Separator;
     if (CountOf(text, IsLineBreak) > CountOf(old, IsLineBreak))
         return CellRefusal::LineBreak;
+    if (CountOf(text, IsEndOfFile) > CountOf(old, IsEndOfFile))
+        return CellRefusal::EndOfFile;
     if (CountOf(text, IsNotEncodable) > 0)
         return CellRefusal::NotEncodable;
     // One byte per character in the file.
@@ -52,6 +57,27 @@ CellRefusal CheckCellText(const SystemSheet& sheet, int column, int row, const Q
     if (others + text.size() > MaxRowLineLength && text.size() > old.size())
         return CellRefusal::RowTooLong;
     return CellRefusal::None;
+}
+
+QString RefusalMessage(CellRefusal refusal) {
+    switch (refusal) {
+    case CellRefusal::None:
+        break;
+    case CellRefusal::Separator:
+        return QStringLiteral("\u201E;\u201C kann eine Systemdatei nicht speichern");
+    case CellRefusal::LineBreak:
+        return QStringLiteral("Einen Zeilenumbruch kann eine Systemdatei nicht speichern");
+    case CellRefusal::EndOfFile:
+        return QStringLiteral("Strg+Z kann eine Systemdatei nicht speichern");
+    case CellRefusal::NotEncodable:
+        return QStringLiteral(
+            "Zeichen außerhalb von Windows-1252 kann eine Systemdatei nicht speichern");
+    case CellRefusal::RowTooLong:
+        return QStringLiteral("Eine Zeile von mehr als %1 Zeichen kann eine Systemdatei nicht "
+                              "speichern")
+            .arg(MaxRowLineLength);
+    }
+    return {};
 }
 
 } // namespace kelvoran

@@ -24,6 +24,7 @@ enum class CellRefusal {
     None,
     Separator,    // ";" would split the cell when the file is read back
     LineBreak,    // CR or LF would split the line
+    EndOfFile,    // Ctrl-Z: the reader takes it for the end of the file
     NotEncodable, // outside Windows-1252
     RowTooLong,   // the row's line would be cut on saving
 };
@@ -32,5 +33,8 @@ enum class CellRefusal {
 // Only problems the text brings in count: a cell that already held a line
 // break (a lone LF from a loaded file) can still be edited around it.
 CellRefusal CheckCellText(const SystemSheet& sheet, int column, int row, const QString& text);
+
+// Why a cell refused a text, as the status bar says it; empty for None.
+QString RefusalMessage(CellRefusal refusal);
 
 } // namespace kelvoran

@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "document/system_document.h"
 #include "sheet_editor.h"
+#include "sheet_view.h"
 #include "table.h"
 
 #include <QAction>
@@ -34,7 +35,8 @@ EditMenu::EditMenu(Dialogs& dialogs, std::function<TTable*()> activeTable, QWidg
     Rueckgaengig = AddCommand(QString(), editor(&SheetEditor::Undo));
     Rueckgaengig->setShortcuts(QKeySequence::Undo);
     Wiederherstellen = AddCommand(QString(), editor(&SheetEditor::Redo));
-    Wiederherstellen->setShortcuts(QKeySequence::Redo);
+    // Ctrl+Y as well, the key that other desktops give Redo.
+    Wiederherstellen->setShortcuts(StandardKeys(QKeySequence::Redo, {Qt::CTRL | Qt::Key_Y}));
     addSeparator();
     Ausschneiden = AddCommand(QStringLiteral("&Ausschneiden"), editor(&SheetEditor::Cut));
     Ausschneiden->setShortcuts(QKeySequence::Cut);
@@ -51,6 +53,8 @@ EditMenu::EditMenu(Dialogs& dialogs, std::function<TTable*()> activeTable, QWidg
     addSeparator();
     SystemKopieren =
         AddCommand(QStringLiteral("&System kopieren"), editor(&SheetEditor::CopySystem));
+    StartwertKopieren =
+        AddCommand(QStringLiteral("S&tartwert kopieren"), [](TTable& table) { table.CopySeed(); });
     addSeparator();
     ZeileEinfuegen = AddCommand(QStringLiteral("&Zeile einfügen"), editor(&SheetEditor::InsertRow));
     ZeileLoeschen = AddCommand(QStringLiteral("Zeile l&öschen"), editor(&SheetEditor::DeleteRow));
@@ -62,6 +66,12 @@ EditMenu::EditMenu(Dialogs& dialogs, std::function<TTable*()> activeTable, QWidg
     connect(ErstellenMitStartwert, &QAction::triggered, this,
             &EditMenu::ErstellenMitStartwertClick);
     commands_.append(ErstellenMitStartwert);
+
+    CellMenu = new QMenu(this);
+    CellMenu->setObjectName(QStringLiteral("Zellenmenue"));
+    CellMenu->addActions({Ausschneiden, Kopieren, Einfuegen, Loeschen});
+    CellMenu->addSeparator();
+    CellMenu->addActions({ZeileEinfuegen, ZeileLoeschen});
 
     connect(history_, &QUndoGroup::canUndoChanged, this, &EditMenu::UpdateUndoTexts);
     connect(history_, &QUndoGroup::canRedoChanged, this, &EditMenu::UpdateUndoTexts);
@@ -99,11 +109,20 @@ void EditMenu::ErstellenMitStartwertClick() {
 void EditMenu::Update(TTable* active) {
     for (QAction* action : std::as_const(commands_))
         action->setEnabled(active != nullptr);
+    StartwertKopieren->setEnabled(active && active->Document().Seed().has_value());
     QUndoStack* stack = active ? &active->Document().UndoStack() : nullptr;
     if (stack)
         history_->addStack(stack);
     history_->setActiveStack(stack);
     UpdateUndoTexts();
+}
+
+void EditMenu::ShowCellMenu(SheetView& grid, const QPoint& pos) {
+    const QModelIndex cell = grid.indexAt(pos);
+    if (!cell.isValid())
+        return;
+    grid.setCurrentIndex(cell);
+    CellMenu->popup(grid.viewport()->mapToGlobal(pos));
 }
 
 void EditMenu::UpdateUndoTexts() {

@@ -7,11 +7,13 @@
 #include <functional>
 #include <initializer_list>
 
+class QPoint;
 class QUndoGroup;
 
 namespace kelvoran {
 
 class Dialogs;
+class SheetView;
 class TTable;
 
 // The platform's keys for a standard command and these, each once: keys the
@@ -37,13 +39,21 @@ public:
     QAction* Einfuegen;
     QAction* Loeschen;
     QAction* SystemKopieren;
+    QAction* StartwertKopieren; // enabled while the active window shows a seed
     QAction* ZeileEinfuegen;
     QAction* ZeileLoeschen;
     QAction* AutomatischeErstellung;
     QAction* ErstellenMitStartwert;
 
+    // The grid's menu on its cells: the clipboard, clearing and the rows, the
+    // menu's own entries, so that they are enabled and undone alike.
+    QMenu* CellMenu;
+
     // Follows the active system window, none when `active` is null.
     void Update(TTable* active);
+    // Opens CellMenu on the cell at `pos` of the grid's viewport, which
+    // becomes the current cell; nothing off the cells.
+    void ShowCellMenu(SheetView& grid, const QPoint& pos);
 
     void ErstellenMitStartwertClick();
 

@@ -6,6 +6,7 @@
 #include "menu_bar_keys.h"
 #include "pictures.h"
 #include "recent_files.h"
+#include "sheet_view.h"
 #include "table.h"
 #include "view_settings.h"
 #include "window_menu.h"
@@ -187,6 +188,20 @@ void TMDIHost::CreateStatusbar() {
     Status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Statusbar->addWidget(Status, 1);
+    // The seed is there to be used again: its menu copies it. The menu is
+    // the bar's, so that it opens while a message stands over the seed too.
+    StatusMenu = new QMenu(this);
+    StatusMenu->setObjectName(QStringLiteral("Startwertmenue"));
+    StatusMenu->addAction(Bearbeiten->StartwertKopieren);
+    Statusbar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Statusbar, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (Bearbeiten->StartwertKopieren->isEnabled())
+            StatusMenu->popup(Statusbar->mapToGlobal(pos));
+    });
+}
+
+void TMDIHost::ShowStatusMessage(const QString& message) {
+    Statusbar->showMessage(message, StatusMessageTimeout);
 }
 
 bool TMDIHost::event(QEvent* event) {
@@ -226,6 +241,14 @@ TTable* TMDIHost::OpenSystemWindow(std::unique_ptr<SystemDocument> document) {
     connect(table, &TTable::Closed, this, &TMDIHost::SystemWindowClosed);
     connect(table, &TTable::FileUsed, ZuletztGeoeffnet, &RecentFilesMenu::Add);
     connect(&table->Document(), &SystemDocument::SeedChanged, this, &TMDIHost::UpdateActions);
+    connect(table, &TTable::StatusMessage, this, &TMDIHost::ShowStatusMessage);
+    table->StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table->StringGrid1, &QWidget::customContextMenuRequested, this,
+            [this, table](const QPoint& pos) {
+                // The menu's commands act on the active window.
+                BringToFront(table);
+                Bearbeiten->ShowCellMenu(*table->StringGrid1, pos);
+            });
     MdiArea->addSubWindow(table);
     table->showMaximized();
     MdiArea->setActiveSubWindow(table);

@@ -55,7 +55,8 @@ public:
     QAction* Quit;
     EditMenu* Bearbeiten; // after Projekt
     QStatusBar* Statusbar;
-    QLabel* Status;
+    QLabel* Status;    // "Startwert: N"
+    QMenu* StatusMenu; // the bar's menu: copies the seed
     QFrame* Speedbar;
     QToolButton* ButtonNew;
     QToolButton* ButtonOpen;
@@ -99,6 +100,10 @@ public:
     // open; the edit commands follow the active window, and the status bar
     // shows the seed of its roll.
     void UpdateActions();
+    // For a few seconds in the status bar, over the seed, which then shows
+    // again.
+    void ShowStatusMessage(const QString& message);
+    static constexpr int StatusMessageTimeout = 4000; // ms
 
     // Menu entries and speed buttons that do the same share their handler.
     void NewClick();

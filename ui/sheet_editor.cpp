@@ -103,24 +103,33 @@ void SheetEditor::Redo() {
 
 void SheetEditor::Cut() {
     if (auto* editor = qobject_cast<QLineEdit*>(OpenEditor())) {
+        const bool selected = editor->hasSelectedText();
         editor->cut();
+        if (selected)
+            emit Done(QStringLiteral("Auswahl ausgeschnitten"));
         return;
     }
     const QModelIndex current = view_.currentIndex();
     if (!current.isValid())
         return;
     QGuiApplication::clipboard()->setText(current.data(Qt::EditRole).toString());
-    WriteCurrentCell(QString(), QStringLiteral("Ausschneiden"));
+    if (WriteCurrentCell(QString(), QStringLiteral("Ausschneiden")))
+        emit Done(QStringLiteral("Zelle ausgeschnitten"));
 }
 
 void SheetEditor::Copy() {
     if (auto* editor = qobject_cast<QLineEdit*>(OpenEditor())) {
+        const bool selected = editor->hasSelectedText();
         editor->copy();
+        if (selected)
+            emit Done(QStringLiteral("Auswahl kopiert"));
         return;
     }
     const QModelIndex current = view_.currentIndex();
-    if (current.isValid())
-        QGuiApplication::clipboard()->setText(current.data(Qt::EditRole).toString());
+    if (!current.isValid())
+        return;
+    QGuiApplication::clipboard()->setText(current.data(Qt::EditRole).toString());
+    emit Done(QStringLiteral("Zelle kopiert"));
 }
 
 void SheetEditor::Paste() {
@@ -144,6 +153,7 @@ void SheetEditor::Clear() {
 void SheetEditor::CopySystem() {
     view_.CommitOpenEditor();
     QGuiApplication::clipboard()->setMimeData(SheetAsMimeData(model_.Sheet()));
+    emit Done(QStringLiteral("System kopiert"));
 }
 
 void SheetEditor::InsertRow() {

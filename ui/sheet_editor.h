@@ -51,6 +51,10 @@ public:
     // Takes out the current row; the trailing empty row stays.
     void DeleteRow();
 
+signals:
+    // What a clipboard command did, for the status bar.
+    void Done(const QString& message);
+
 private:
     // Typing and the cell commands reach the sheet the same way, through the
     // model's checks; a refused text beeps there and changes nothing.

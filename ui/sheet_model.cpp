@@ -79,9 +79,12 @@ bool SheetTableModel::Type(const QModelIndex& index, const QString& text, const 
     const int column = index.column();
     const int row = index.row() + 1;
     const auto bytes = EncodeCellText(text);
-    if (!bytes || CheckCellText(Sheet(), column, row, text) != CellRefusal::None) {
+    CellRefusal why = CheckCellText(Sheet(), column, row, text);
+    if (why == CellRefusal::None && !bytes)
+        why = CellRefusal::NotEncodable;
+    if (why != CellRefusal::None) {
         QApplication::beep();
-        emit TextRefused();
+        emit TextRefused(why);
         return false;
     }
     if (document_->TypeCell(column, row, *bytes, name))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cell_text.h"
 #include "document/system_document.h"
 #include "generator/system_sheet.h"
 
@@ -38,8 +39,8 @@ public:
     bool Type(const QModelIndex& index, const QString& text, const QString& name);
 
 signals:
-    // A text was refused (after the beep).
-    void TextRefused();
+    // A text was refused (after the beep), and why.
+    void TextRefused(kelvoran::CellRefusal why);
     // A cell was given another text.
     void TextTyped();
 

@@ -31,14 +31,16 @@ public:
         if (!model || !index_.isValid())
             return Acceptable;
         // Row r of the model is row r + 1 of the sheet.
-        return CheckCellText(model->Sheet(), index_.column(), index_.row() + 1, input) ==
-                       CellRefusal::None
-                   ? Acceptable
-                   : Invalid;
+        refusal_ = CheckCellText(model->Sheet(), index_.column(), index_.row() + 1, input);
+        return refusal_ == CellRefusal::None ? Acceptable : Invalid;
     }
+
+    // Why the last text checked was refused.
+    CellRefusal Refusal() const { return refusal_; }
 
 private:
     QPersistentModelIndex index_;
+    mutable CellRefusal refusal_ = CellRefusal::None;
 };
 
 QPalette::ColorGroup ColorGroupOf(const QStyleOptionViewItem& option) {
@@ -142,8 +144,14 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
     editor->setFont(GridFont());
-    editor->setValidator(new CellValidator(index, editor));
-    connect(editor, &QLineEdit::inputRejected, editor, [] { QApplication::beep(); });
+    auto* validator = new CellValidator(index, editor);
+    editor->setValidator(validator);
+    // createEditor is const for Qt; telling why is no change of the delegate.
+    auto* self = const_cast<CellDelegate*>(this);
+    connect(editor, &QLineEdit::inputRejected, self, [self, validator] {
+        QApplication::beep();
+        emit self->TextRefused(validator->Refusal());
+    });
     openEditor_ = editor;
     return editor;
 }

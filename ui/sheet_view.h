@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cell_text.h"
+
 #include <QFont>
 #include <QHash>
 #include <QPointer>
@@ -35,6 +37,10 @@ public:
     QWidget* OpenEditor() const { return openEditor_; }
     // How many laid-out texts are kept.
     qsizetype CachedTexts() const { return texts_.size(); }
+
+signals:
+    // The open editor refused a keystroke or a paste (after the beep), and why.
+    void TextRefused(kelvoran::CellRefusal why);
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

@@ -3,8 +3,12 @@
 #include "document/system_document.h"
 #include "storage/windows1252.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -36,6 +40,19 @@ SystemMapView::SystemMapView(const SystemSheet& sheet, QWidget* parent)
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(QStringLiteral("Systemkarte"));
+
+    BodyMenu = new QMenu(this);
+    BodyMenu->setObjectName(QStringLiteral("Koerpermenue"));
+    ZeileAuswaehlen = BodyMenu->addAction(QStringLiteral("&Zeile auswählen"));
+    NameKopieren = BodyMenu->addAction(QStringLiteral("&Namen kopieren"));
+    connect(ZeileAuswaehlen, &QAction::triggered, this, [this] {
+        if (menuRow_ > 0)
+            emit RowClicked(menuRow_);
+    });
+    connect(NameKopieren, &QAction::triggered, this, [this] {
+        QGuiApplication::clipboard()->setText(menuName_);
+        emit StatusMessage(QStringLiteral("Name kopiert: ") + menuName_);
+    });
 }
 
 SystemMapView::SystemMapView(const SystemDocument& document, QWidget* parent)
@@ -185,6 +202,21 @@ void SystemMapView::mouseMoveEvent(QMouseEvent* event) {
     else
         unsetCursor();
     QWidget::mouseMoveEvent(event);
+}
+
+void SystemMapView::contextMenuEvent(QContextMenuEvent* event) {
+    const MapLayout& layout = Layout();
+    const int row = layout.RowAt(event->pos().x(), event->pos().y());
+    const MapSymbol* symbol = row > 0 ? layout.SymbolOfRow(row) : nullptr;
+    if (!symbol || !symbol->body) {
+        event->ignore();
+        return;
+    }
+    // Kept now: the sheet may change while the menu is open.
+    menuRow_ = row;
+    menuName_ = DecodeWindows1252(symbol->body->Name());
+    NameKopieren->setEnabled(!menuName_.isEmpty());
+    BodyMenu->popup(event->globalPos());
 }
 
 void SystemMapView::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QWidget>
 
+class QAction;
+class QMenu;
+
 #include <optional>
 #include <utility>
 
@@ -51,6 +54,14 @@ public:
     // the pointer is on the map; empty where the map shows it or has none.
     QString NoteOutside();
 
+    // The menu a body's symbol opens with the right button: its row made the
+    // grid's current row, its name to the clipboard.
+    QMenu* BodyMenu;
+    QAction* ZeileAuswaehlen;
+    QAction* NameKopieren;
+    // The sheet row the menu was opened on, 0 before it was.
+    int MenuRow() const { return menuRow_; }
+
     QSize sizeHint() const override { return {400, 150}; }
     QSize minimumSizeHint() const override { return {60, 40}; }
 
@@ -59,12 +70,15 @@ signals:
     void RowClicked(int row);
     // The note the map has no room for changed (empty: there is none now).
     void NoteOutsideChanged(const QString& note);
+    // What a command of the body menu did, for the status bar.
+    void StatusMessage(const QString& message);
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -78,6 +92,8 @@ private:
     // cells changed, and whether nothing else did.
     std::optional<std::pair<int, int>> changedRows_;
     bool cellsOnly_ = true;
+    int menuRow_ = 0;
+    QString menuName_; // the body's name when its menu opened
 
     void TellStatusBar(const QString& text);
 };

@@ -12,10 +12,13 @@
 #include "storage/system_file.h"
 #include "system_map.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
 #include <QSplitter>
@@ -93,6 +96,12 @@ TTable::TTable(Dialogs& dialogs, SystemDocument& document, QWidget* parent)
                 Map->SetHighlightedRow(current.isValid() ? current.row() + 1 : 0);
             });
     connect(Map, &SystemMapView::RowClicked, this, &TTable::SelectRow);
+    // A refusal beeps; the status bar says why.
+    const auto sayRefusal = [this](CellRefusal why) { emit StatusMessage(RefusalMessage(why)); };
+    connect(model_, &SheetTableModel::TextRefused, this, sayRefusal);
+    connect(StringGrid1->Delegate(), &CellDelegate::TextRefused, this, sayRefusal);
+    connect(editor_, &SheetEditor::Done, this, &TTable::StatusMessage);
+    connect(Map, &SystemMapView::StatusMessage, this, &TTable::StatusMessage);
     connect(this, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
                 if (!(oldState & Qt::WindowActive) && (newState & Qt::WindowActive))
@@ -197,6 +206,14 @@ void TTable::CommitOpenEditor() {
     StringGrid1->CommitOpenEditor();
 }
 
+void TTable::CopySeed() {
+    const std::optional<std::uint64_t> seed = document_->Seed();
+    if (!seed)
+        return;
+    QGuiApplication::clipboard()->setText(QString::number(*seed));
+    emit StatusMessage(QStringLiteral("Startwert kopiert: %1").arg(*seed));
+}
+
 bool TTable::GenerateSystem(std::optional<std::uint64_t> seed) {
     CommitOpenEditor();
     if (Sheet().RowCount() > 2 && dialogs_.ShowMessage(MessageKind::Confirmation, DiscardQuestion(),
@@ -246,6 +263,7 @@ bool TTable::WriteSystemFile(const QString& path) {
         kelvoran::WriteSystemFile(*document_, path, WriteMode::InPlace);
     }
     emit FileUsed(path);
+    emit StatusMessage(QStringLiteral("Gespeichert: ") + QDir::toNativeSeparators(path));
     return true;
 }
 
@@ -285,6 +303,7 @@ bool TTable::SaveMapAs() {
     const FileFormat* format = FormatOfPath(*path, pictures);
     WriteFormatFile(format ? *format : *pictures.front(), Sheet(), Caption(), *path);
     RememberDialogFolder(*path);
+    emit StatusMessage(QStringLiteral("Karte gespeichert: ") + QDir::toNativeSeparators(*path));
     return true;
 }
 
@@ -296,6 +315,7 @@ bool TTable::ExportSystem() {
     const FileFormat* format = FormatOfPath(*path, ExportFormats());
     WriteFormatFile(format ? *format : *FormatNamed(u"json"), Sheet(), Caption(), *path);
     RememberDialogFolder(*path);
+    emit StatusMessage(QStringLiteral("Exportiert: ") + QDir::toNativeSeparators(*path));
     return true;
 }
 

@@ -106,6 +106,8 @@ public:
 
     // Text still open in a cell editor counts as typed.
     void CommitOpenEditor();
+    // The seed of the window's roll to the clipboard; nothing without one.
+    void CopySeed();
 
     // The close question: true when the window may close. Saving failures are
     // reported here and keep the window open.
@@ -120,6 +122,8 @@ signals:
     void Closed();
     // The window's sheet was read from or written to this file.
     void FileUsed(const QString& path);
+    // What a command did or why input was refused, for the status bar.
+    void StatusMessage(const QString& message);
 
 protected:
     bool event(QEvent* event) override;

@@ -467,7 +467,7 @@ TEST_F(Editing, CommandsWaitForASystemWindow) {
     for (QAction* action : Edit().actions())
         if (!action->isSeparator())
             commands.append(action);
-    ASSERT_EQ(commands.size(), 11);
+    ASSERT_EQ(commands.size(), 12);
     for (QAction* action : commands)
         EXPECT_FALSE(action->isEnabled()) << ToStd(action->text());
     for (QAction* action : commands)
@@ -476,7 +476,9 @@ TEST_F(Editing, CommandsWaitForASystemWindow) {
 
     TTable* table = NewWindow();
     for (QAction* action : commands) {
-        if (action != Edit().Rueckgaengig && action != Edit().Wiederherstellen) {
+        // Those wait for a change to undo or redo, and a roll's seed.
+        if (action != Edit().Rueckgaengig && action != Edit().Wiederherstellen &&
+            action != Edit().StartwertKopieren) {
             EXPECT_TRUE(action->isEnabled()) << ToStd(action->text());
         }
     }

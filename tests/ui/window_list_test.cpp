@@ -49,12 +49,12 @@ TEST_F(Menus, BearbeitenFollowsProjektAndFensterStaysLast) {
     EXPECT_EQ(titles[1], QStringLiteral("&Bearbeiten"));
     EXPECT_EQ(titles.last(), QStringLiteral("Fenster"));
 
-    EXPECT_EQ(
-        Texts(*host->Bearbeiten),
-        (QStringList{u"&Rückgängig"_qs, u"&Wiederherstellen"_qs, u"-"_qs, u"&Ausschneiden"_qs,
-                     u"&Kopieren"_qs, u"&Einfügen"_qs, u"&Löschen"_qs, u"-"_qs,
-                     u"&System kopieren"_qs, u"-"_qs, u"&Zeile einfügen"_qs, u"Zeile l&öschen"_qs,
-                     u"-"_qs, u"A&utomatische Erstellung"_qs, u"Erstellen &mit Startwert..."_qs}));
+    EXPECT_EQ(Texts(*host->Bearbeiten),
+              (QStringList{u"&Rückgängig"_qs, u"&Wiederherstellen"_qs, u"-"_qs, u"&Ausschneiden"_qs,
+                           u"&Kopieren"_qs, u"&Einfügen"_qs, u"&Löschen"_qs, u"-"_qs,
+                           u"&System kopieren"_qs, u"S&tartwert kopieren"_qs, u"-"_qs,
+                           u"&Zeile einfügen"_qs, u"Zeile l&öschen"_qs, u"-"_qs,
+                           u"A&utomatische Erstellung"_qs, u"Erstellen &mit Startwert..."_qs}));
 }
 
 // New entries leave the old ones as they were, in their order, with their
