@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,7 +36,8 @@ enum class Output { Closed, Pipe, NonBlockingPipe, Null };
 
 // Starts `argv` with its standard output as told and its standard error
 // into a pipe. `outFd` is the pipe's end to read from, or -1.
-pid_t Start(const std::vector<std::string>& argv, Output output, int& outFd, int& errFd) {
+pid_t Start(const std::vector<std::string>& argv, Output output, int& outFd, int& errFd,
+            const std::vector<std::pair<std::string, std::string>>& env = {}) {
     int out[2] = {-1, -1};
     int err[2];
     if (pipe(err) != 0 ||
@@ -44,6 +48,8 @@ pid_t Start(const std::vector<std::string>& argv, Output output, int& outFd, int
     const pid_t child = fork();
     if (child == 0) {
         dup2(err[1], 2);
+        for (const auto& [name, value] : env)
+            setenv(name.c_str(), value.c_str(), 1);
         if (output == Output::Closed)
             close(1);
         else if (output == Output::Null)
@@ -96,11 +102,14 @@ Finished RunTool(const std::vector<std::string>& argv, Output output) {
     return Wait(child, outFd, errFd);
 }
 
-QStringList Hidden(const QString& folder) {
+// The hidden entries of the folder, one after another.
+std::string Hidden(const QString& folder) {
     return QDir(folder)
         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                    QDir::Name)
-        .filter(QStringLiteral("^\\."), Qt::CaseSensitive);
+        .filter(QRegularExpression(QStringLiteral("^\\.")))
+        .join(u' ')
+        .toStdString();
 }
 
 bool TakesUnnamedFiles(const QString& folder) {
@@ -136,7 +145,7 @@ TEST(KilledTool, SignalsLeaveNoTemporaryFile) {
                 QTemporaryDir dir;
                 const Finished f = KillDirectoryRoll(dir.path(), force, signal, waitMs);
                 EXPECT_EQ(f.signal, signal) << f.err;
-                EXPECT_EQ(Hidden(dir.path()), QStringList{});
+                EXPECT_EQ(Hidden(dir.path()), "");
             }
 }
 
@@ -152,7 +161,102 @@ TEST(KilledTool, SigkillLeavesNoTemporaryFileWhereFilesCanBeUnnamed) {
         QTemporaryDir dir;
         const Finished f = KillDirectoryRoll(dir.path(), false, SIGKILL, waitMs);
         EXPECT_EQ(f.signal, SIGKILL);
-        EXPECT_EQ(Hidden(dir.path()), QStringList{});
+        EXPECT_EQ(Hidden(dir.path()), "");
+    }
+}
+
+// A tool held inside its write of a file over an old one (its new file
+// written whole, before the sync), then ended there.
+struct HeldTool {
+    QTemporaryDir dir;
+    QString target;
+    pid_t child = -1;
+    int outFd = -1;
+    int errFd = -1;
+
+    HeldTool(const std::vector<std::string>& argvBeforeTarget, bool named) {
+        target = dir.filePath(QStringLiteral("ZIEL.KVX"));
+        QFile old(target);
+        EXPECT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("Bahn;alt\r\n");
+        old.close();
+        const std::string ready = dir.path().toStdString() + "/../" +
+                                  QFileInfo(dir.path()).fileName().toStdString() + ".bereit";
+        readyPath = ready;
+        std::vector<std::string> argv = argvBeforeTarget;
+        argv.push_back(target.toStdString());
+        std::string asan = qEnvironmentVariable("ASAN_OPTIONS").toStdString();
+        std::vector<std::pair<std::string, std::string>> env = {
+            {"LD_PRELOAD", HOLD_WRITE},
+            {"KELVORAN_HOLD_READY", ready},
+            // The preloaded library comes before the sanitizers' own.
+            {"ASAN_OPTIONS", (asan.empty() ? "" : asan + ":") + "verify_asan_link_order=0"}};
+        if (named)
+            env.emplace_back("KELVORAN_NO_UNNAMED", "1");
+        child = Start(argv, Output::Null, outFd, errFd, env);
+        for (int waited = 0; waited < 20000 && access(ready.c_str(), F_OK) != 0; ++waited)
+            usleep(1000);
+    }
+    ~HeldTool() { unlink(readyPath.c_str()); }
+
+    Finished End(int signal) {
+        EXPECT_EQ(access(readyPath.c_str(), F_OK), 0) << "the tool never reached its sync";
+        kill(child, signal);
+        return Wait(child, outFd, errFd);
+    }
+
+    std::string readyPath;
+};
+
+std::vector<std::vector<std::string>> WritingCalls() {
+    std::vector<std::vector<std::string>> calls = {
+        {KELVORAN_ROLL, "--seed", "5", "--count", "1", "--output"}};
+#ifdef KELVORAN_EXPORT
+    static QTemporaryDir sources;
+    const QString source = sources.filePath(QStringLiteral("QUELLE.KVX"));
+    QFile file(source);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Bahn;neu\r\n1;L\r\n");
+    file.close();
+    calls.push_back({KELVORAN_EXPORT, "--format", "kvx", source.toStdString()});
+#endif
+    return calls;
+}
+
+// SIGINT, SIGTERM and SIGHUP in the middle of a write remove its named
+// temporary file and then end the tool as the signal would; the old file
+// stays.
+TEST(KilledTool, SignalsInTheMiddleOfAWriteRemoveItsTemporaryFile) {
+    for (const auto& call : WritingCalls())
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(call.front() + " " + strsignal(signal));
+            HeldTool tool(call, true);
+            EXPECT_NE(Hidden(tool.dir.path()), "") << "no named temporary file to remove";
+            const Finished f = tool.End(signal);
+            EXPECT_EQ(f.signal, signal) << f.err;
+            EXPECT_EQ(Hidden(tool.dir.path()), "");
+            QFile old(tool.target);
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), QByteArray("Bahn;alt\r\n"));
+        }
+}
+
+// Where the file system has unnamed files, the file being written has no
+// name at all: SIGKILL, which no program can answer, leaves nothing either.
+TEST(KilledTool, SigkillInTheMiddleOfAWriteLeavesNothingWhereFilesCanBeUnnamed) {
+    QTemporaryDir probe;
+    if (!TakesUnnamedFiles(probe.path()))
+        GTEST_SKIP() << "the file system of " << probe.path().toStdString()
+                     << " has no unnamed files (O_TMPFILE)";
+    for (const auto& call : WritingCalls()) {
+        SCOPED_TRACE(call.front());
+        HeldTool tool(call, false);
+        const Finished f = tool.End(SIGKILL);
+        EXPECT_EQ(f.signal, SIGKILL);
+        EXPECT_EQ(
+            QDir(tool.dir.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList{QStringLiteral("ZIEL.KVX")});
     }
 }
 
