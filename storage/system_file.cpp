@@ -5,19 +5,30 @@
 #include <QFileInfo>
 #include <QIODevice>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace kelvoran {
 
@@ -547,6 +558,240 @@ void SyncFolder(const QByteArray& target) {
     }
 }
 
+// The one temporary file that has a name while it is written, for the
+// handler of SIGINT, SIGTERM and SIGHUP: a handler may only unlink a path
+// that is ready, so the path lies in a buffer set aside beforehand.
+constexpr std::size_t MaxTemporaryPath = 4096;
+char temporaryPath[MaxTemporaryPath];
+volatile std::sig_atomic_t temporaryNamed = 0;
+
+constexpr std::array<int, 3> CleanedSignals = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemoveTemporaryAndEnd(int signal) {
+    if (temporaryNamed != 0)
+        unlink(temporaryPath);
+    // Then the signal does what it would have done without this handler.
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+// Only where the signal would end the program anyway: a signal the program
+// or its caller handles or ignores (nohup) stays as it is.
+void InstallTemporaryCleanup() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const int signal : CleanedSignals) {
+            struct sigaction current {};
+            if (sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) ||
+                current.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction cleanup {};
+            cleanup.sa_handler = RemoveTemporaryAndEnd;
+            sigemptyset(&cleanup.sa_mask);
+            sigaction(signal, &cleanup, nullptr);
+        }
+    });
+}
+
+// Holds the cleaned signals back while a name comes into being and is
+// remembered, so that no signal falls between the two.
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : CleanedSignals)
+            sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &saved_);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+void RememberTemporary(const QByteArray& path) {
+    if (static_cast<std::size_t>(path.size()) >= MaxTemporaryPath)
+        return;
+    temporaryNamed = 0;
+    std::memcpy(temporaryPath, path.constData(), static_cast<std::size_t>(path.size()) + 1);
+    temporaryNamed = 1;
+}
+
+void ForgetTemporary() {
+    temporaryNamed = 0;
+}
+
+// A temporary file's name ends in six letters or digits, as mkstemp gives.
+constexpr std::size_t SuffixLength = 6;
+constexpr std::string_view SuffixLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool IsTemporarySuffix(std::string_view suffix) {
+    return suffix.size() == SuffixLength &&
+           suffix.find_first_not_of(SuffixLetters) == std::string_view::npos;
+}
+
+// ".NAME.XXXXXX" beside the target NAME.
+QByteArray TemporaryPattern(const QFileInfo& where) {
+    return Native(where.absolutePath() + u'/' + u'.' + where.fileName() +
+                  QStringLiteral(".XXXXXX"));
+}
+
+// A temporary file older than this was left by a write that was killed:
+// every write changes its file far more often.
+constexpr std::time_t StaleAge = 24 * 60 * 60;
+
+// The hidden temporary files of killed writes, by the name of their target,
+// looked for once per folder: a roll of many files into one folder would
+// otherwise read the whole folder for each.
+class StaleTemporaries {
+public:
+    void RemoveBeside(const QByteArray& folder, const QByteArray& name) {
+        std::vector<std::string> found;
+        {
+            const std::lock_guard lock(mutex_);
+            auto [seen, fresh] = folders_.try_emplace(folder.toStdString());
+            if (fresh)
+                seen->second = Scan(folder);
+            const auto candidates = seen->second.find(name.toStdString());
+            if (candidates == seen->second.end())
+                return;
+            found = std::move(candidates->second);
+            seen->second.erase(candidates);
+        }
+        for (const std::string& entry : found)
+            RemoveIfStale(folder, entry);
+    }
+
+private:
+    using ByTarget = std::unordered_map<std::string, std::vector<std::string>>;
+
+    static ByTarget Scan(const QByteArray& folder) {
+        ByTarget byTarget;
+        DIR* dir = opendir(folder.constData());
+        if (!dir)
+            return byTarget;
+        while (const dirent* entry = readdir(dir)) {
+            const std::string_view name(entry->d_name);
+            // "." + at least one character + "." + the suffix.
+            if (name.size() < SuffixLength + 3 || name.front() != '.' ||
+                name[name.size() - SuffixLength - 1] != '.' ||
+                !IsTemporarySuffix(name.substr(name.size() - SuffixLength)))
+                continue;
+            byTarget[std::string(name.substr(1, name.size() - SuffixLength - 2))].emplace_back(
+                name);
+        }
+        closedir(dir);
+        return byTarget;
+    }
+
+    // Old and not open for writing: a writer holds a lock on its temporary
+    // file for as long as it writes, so a file whose lock can be had is
+    // nobody's any more. Age alone judges the files of writers that took no
+    // lock.
+    static void RemoveIfStale(const QByteArray& folder, const std::string& entry) {
+        const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0)
+            return;
+        const int fd = openat(dirFd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat info {};
+        if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            info.st_mtime < std::time(nullptr) - StaleAge && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Still the same file under that name.
+            struct stat named {};
+            if (fstatat(dirFd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                named.st_ino == info.st_ino && named.st_dev == info.st_dev)
+                unlinkat(dirFd, entry.c_str(), 0);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        ::close(dirFd);
+    }
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, ByTarget> folders_;
+};
+
+void RemoveStaleTemporaries(const QFileInfo& where) {
+    static StaleTemporaries stale;
+    stale.RemoveBeside(Native(where.absolutePath()), Native(where.fileName()));
+}
+
+// The file a write goes into before it takes the target's place.
+struct Temporary {
+    int fd = -1;
+    // Empty while the file has no name in the folder.
+    QByteArray path;
+};
+
+// Where the file system allows, the new file has no name until it is
+// whole: a write killed even by SIGKILL leaves nothing behind. Elsewhere it
+// is ".NAME.XXXXXX" beside the target, removed again by the signal handler.
+Temporary MakeTemporary(const QFileInfo& where, mode_t mode) {
+    // Naming the unnamed file needs /proc, which a chroot may lack.
+    static const bool canName = access("/proc/self/fd", X_OK) == 0;
+    Temporary temporary;
+    if (canName) {
+        errno = 0;
+        temporary.fd = FileSystemCalls().openUnnamed(Native(where.absolutePath()).constData(),
+                                                     static_cast<unsigned>(mode));
+        if (temporary.fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return temporary;
+    }
+    QByteArray pattern = TemporaryPattern(where);
+    InstallTemporaryCleanup();
+    const HeldSignals held;
+    errno = 0;
+    temporary.fd = FileSystemCalls().mkstemp(pattern.data());
+    if (temporary.fd >= 0) {
+        temporary.path = pattern;
+        RememberTemporary(temporary.path);
+        // Marks the file as being written, for the removal of stale ones.
+        flock(temporary.fd, LOCK_EX | LOCK_NB);
+    }
+    return temporary;
+}
+
+// Gives the whole unnamed file its name: straight the target's when it must
+// not replace a file (a link never replaces), else a temporary name beside
+// it, to be renamed over the old file.
+void NameTemporary(Temporary& temporary, const QFileInfo& where, const QByteArray& target,
+                   bool replace, const QString& path) {
+    if (!replace) {
+        errno = 0;
+        if (FileSystemCalls().linkUnnamed(temporary.fd, target.constData()) != 0) {
+            const int error = errno;
+            Fail(WriteMessage(path), ReasonForErrno(error));
+        }
+        return;
+    }
+    InstallTemporaryCleanup();
+    const QByteArray pattern = TemporaryPattern(where);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = pattern;
+        std::array<unsigned char, SuffixLength> random{};
+        if (getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size()))
+            random.fill(static_cast<unsigned char>(attempt * 7 + getpid()));
+        for (std::size_t i = 0; i < SuffixLength; ++i)
+            name[name.size() - static_cast<qsizetype>(SuffixLength - i)] =
+                SuffixLetters[random[i] % SuffixLetters.size()];
+        const HeldSignals held;
+        errno = 0;
+        if (FileSystemCalls().linkUnnamed(temporary.fd, name.constData()) == 0) {
+            temporary.path = name;
+            RememberTemporary(temporary.path);
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    Fail(WriteMessage(path), ReasonForErrno(error));
+}
+
 // Every file the program writes goes this way: a temporary file beside the
 // target, written, synced and closed with every step checked, then renamed
 // over it; the old file stays until the new one is whole on the disk.
@@ -565,11 +810,10 @@ void WriteFileSafely(const WriteContent& content, const QString& path, WriteMode
                                  : path;
     const QByteArray target = Native(resolved);
     const QFileInfo where(resolved);
-    QByteArray temporary =
-        Native(where.absolutePath() + u'/' + u'.' + where.fileName() + QStringLiteral(".XXXXXX"));
-    errno = 0;
-    const int fd = FileSystemCalls().mkstemp(temporary.data());
-    if (fd < 0) {
+    RemoveStaleTemporaries(where);
+    const mode_t newMode = NewFileMode(target);
+    Temporary temporary = MakeTemporary(where, newMode);
+    if (temporary.fd < 0) {
         const int error = errno;
         // The folder takes no new file, but the file itself may be written:
         // only writing into it would save, without the old file's safety.
@@ -586,20 +830,43 @@ void WriteFileSafely(const WriteContent& content, const QString& path, WriteMode
         QFile file(path);
         Fail(WriteMessage(path), OpenFailureReason(path, error, file, true));
     }
+    const bool named = !temporary.path.isEmpty();
+    // An unnamed file that must not replace one is linked straight to the
+    // target; should the close fail after that, the new file goes again.
+    bool linkedAsTarget = false;
+    struct stat written {};
     try {
-        fchmod(fd, NewFileMode(target));
         try {
-            WriteAndSync(content, fd, path, wrap);
+            // The mode the file is created with is cut by the umask; the new
+            // file must have exactly the old one's.
+            errno = 0;
+            if (FileSystemCalls().fchmod(temporary.fd, static_cast<unsigned>(newMode)) != 0) {
+                const int error = errno;
+                Fail(WriteMessage(path), ReasonForErrno(error));
+            }
+            WriteAndSync(content, temporary.fd, path, wrap);
+            if (!named) {
+                NameTemporary(temporary, where, target, mode == WriteMode::Replace, path);
+                linkedAsTarget = temporary.path.isEmpty() && fstat(temporary.fd, &written) == 0;
+            }
         } catch (...) {
-            FileSystemCalls().close(fd);
+            FileSystemCalls().close(temporary.fd);
             throw;
         }
-        CloseChecked(fd, path);
-        MoveIntoPlace(temporary, target, mode == WriteMode::Replace, path);
+        CloseChecked(temporary.fd, path);
+        if (!temporary.path.isEmpty())
+            MoveIntoPlace(temporary.path, target, mode == WriteMode::Replace, path);
     } catch (...) {
-        unlink(temporary.constData());
+        if (!temporary.path.isEmpty())
+            unlink(temporary.path.constData());
+        struct stat now {};
+        if (linkedAsTarget && lstat(target.constData(), &now) == 0 &&
+            now.st_ino == written.st_ino && now.st_dev == written.st_dev)
+            unlink(target.constData());
+        ForgetTemporary();
         throw;
     }
+    ForgetTemporary();
     SyncFolder(target);
 }
 

@@ -7,7 +7,10 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <functional>
 #include <memory>
@@ -99,6 +102,21 @@ struct SystemCalls {
     };
     int (*link)(const char* from, const char* to) = [](const char* f, const char* t) {
         return ::link(f, t);
+    };
+    // A file without a name in the folder, named only once it is whole; -1
+    // with EOPNOTSUPP, EISDIR or EINVAL where the file system has no such file.
+    int (*openUnnamed)(const char* folder, unsigned mode) = [](const char* d, unsigned m) {
+        return ::open(d, O_TMPFILE | O_WRONLY | O_CLOEXEC, m);
+    };
+    // Gives the unnamed file of the descriptor the name `to`, never over a
+    // file that is there (EEXIST).
+    int (*linkUnnamed)(int fd, const char* to) = [](int fd, const char* t) {
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        return ::linkat(AT_FDCWD, self, AT_FDCWD, t, AT_SYMLINK_FOLLOW);
+    };
+    int (*fchmod)(int fd, unsigned mode) = [](int fd, unsigned m) {
+        return ::fchmod(fd, static_cast<mode_t>(m));
     };
 };
 SystemCalls& FileSystemCalls();

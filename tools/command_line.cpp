@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -177,7 +181,55 @@ QString ToolCommandLine::OptionsHelp() const {
     return text;
 }
 
+namespace {
+
+bool standardOutputClosed = false;
+
+[[noreturn]] void FailStandardOutput(const QString& message, int error) {
+    const QString reason = ReasonForErrno(error);
+    throw FileError(message + reason, reason);
+}
+
+} // namespace
+
+void GuardStandardStreams() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        if (fd == STDOUT_FILENO)
+            standardOutputClosed = true;
+        // The lowest free number is this one.
+        ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+}
+
+void WriteStandardOutput(std::string_view bytes, const QString& message) {
+    if (standardOutputClosed)
+        FailStandardOutput(message, EBADF);
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        const int error = n == 0 ? EIO : errno;
+        if (error == EINTR)
+            continue;
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            // Someone else made the output non-blocking: wait until it takes more.
+            pollfd out{STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&out, 1, -1) >= 0 || errno == EINTR)
+                continue;
+            FailStandardOutput(message, errno);
+        }
+        FailStandardOutput(message, error);
+    }
+}
+
 void WriteAnswer(const QString& text) {
+    if (standardOutputClosed)
+        FailStandardOutput(QStringLiteral("Die Standardausgabe konnte nicht geschrieben werden: "),
+                           EBADF);
     const QByteArray bytes = text.toUtf8();
     errno = 0;
     if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==

@@ -144,6 +144,15 @@ private:
 // FileError when it does not get there: an answer piped into a full disk or a
 // closed pipe must not end with 0.
 void WriteAnswer(const QString& text);
+// First thing in main, before Qt opens descriptors of its own: a standard
+// stream that was closed (">&-") gets /dev/null, so that no file or event
+// descriptor the program opens later takes its number and receives what was
+// meant for it; output onto a closed standard output is refused then.
+void GuardStandardStreams();
+// Writes all of `bytes` onto standard output; a non-blocking one that is
+// full is waited for. Throws FileError: `message` and the German reason, the
+// reason alone as its Reason().
+void WriteStandardOutput(std::string_view bytes, const QString& message);
 
 // Writes the line and a line break to standard error.
 void PrintError(const QString& line);

@@ -208,15 +208,6 @@ SystemSheet ReadInput(const QString& path) {
     }
 }
 
-void WriteStandardOutput(const QByteArray& bytes) {
-    QFile out;
-    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw FileError(QStringLiteral("Die Standardausgabe lie\u00df sich nicht \u00f6ffnen."));
-    kelvoran::WriteAllBytes(
-        out, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-        QStringLiteral("Standardausgabe"));
-}
-
 int Run(int& argc, char** argv, const std::vector<QString>& args) {
     const Options options = ParseArguments(args);
     if (options.help) {
@@ -242,7 +233,9 @@ int Run(int& argc, char** argv, const std::vector<QString>& args) {
             options.input == u"-" ? QStringLiteral("System") : QFileInfo(options.input).fileName();
         const QByteArray bytes = options.format->render(sheet, reading, title);
         if (options.output == u"-")
-            WriteStandardOutput(bytes);
+            kelvoran::WriteStandardOutput(
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                QStringLiteral("Die Datei Standardausgabe konnte nicht geschrieben werden: "));
         else
             kelvoran::WriteFileBytes(
                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
@@ -267,6 +260,7 @@ void KeepOnlyFatalQtMessages(QtMsgType type, const QMessageLogContext& context,
 } // namespace
 
 int main(int argc, char** argv) {
+    kelvoran::GuardStandardStreams();
     qtMessages = qInstallMessageHandler(KeepOnlyFatalQtMessages);
     // Past a file-size limit a write fails with its own German message; the
     // signal would end the program without one.

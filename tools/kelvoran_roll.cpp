@@ -203,24 +203,14 @@ private:
 };
 
 void RollToStandardOutput(Roller& roller, std::uint64_t count) {
-    QFile out;
     // The descriptor, not stdio's FILE: every write must reach the system and
     // report its own failure.
-    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw FileError(QStringLiteral("Die Standardausgabe lie\u00df sich nicht \u00f6ffnen."));
     constexpr std::size_t FlushAt = 1 << 20;
     std::string buffer;
     buffer.reserve(FlushAt + (1 << 16));
-    const QString name = QStringLiteral("Standardausgabe");
     auto flush = [&] {
-        try {
-            kelvoran::WriteAllBytes(out, buffer, name);
-        } catch (const FileError& e) {
-            throw FileError(
-                QStringLiteral("Die Standardausgabe konnte nicht geschrieben werden: ") +
-                    e.Reason(),
-                e.Reason());
-        }
+        kelvoran::WriteStandardOutput(
+            buffer, QStringLiteral("Die Standardausgabe konnte nicht geschrieben werden: "));
         buffer.clear();
     };
     for (std::uint64_t k = 0; k < count; ++k) {
@@ -313,6 +303,7 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kelvoran::GuardStandardStreams();
     // Past a file-size limit a write fails with its own German message; the
     // signal would end the program without one.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -7,13 +7,17 @@
 #include "storage_test_support.h"
 #include "tests/support/failing_calls.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +25,8 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -122,18 +128,193 @@ TEST_F(FailingCalls, WrittenBytesReplaceTheOldFileWhole) {
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, ReplaceFailure,
-    ::testing::Values(StepCase{Step::MakeTemporary, ENOSPC,
-                               "Kein Platz mehr auf dem Datentr\u00e4ger"},
-                      StepCase{Step::Sync, EIO, "Ein-/Ausgabefehler"},
-                      StepCase{Step::Sync, ENOSPC, "Kein Platz mehr auf dem Datentr\u00e4ger"},
-                      StepCase{Step::Close, EIO, "Ein-/Ausgabefehler"},
-                      StepCase{Step::Close, EDQUOT, "Speicherkontingent \u00fcberschritten"},
-                      StepCase{Step::Rename, EXDEV,
-                               "Die Datei kann nicht auf einen anderen Datentr\u00e4ger verschoben "
-                               "werden (Fehlernummer 18)"},
-                      StepCase{Step::Rename, EBUSY, "Die Datei ist belegt"}));
+// The same where the file system has no unnamed files: the named temporary
+// file goes again too.
+class NamedReplaceFailure : public ReplaceFailure {
+protected:
+    void SetUp() override {
+        ReplaceFailure::SetUp();
+        injected.unnamedRefused = true;
+    }
+};
+
+TEST_P(NamedReplaceFailure, KeepsTheOldFileAndLeavesNothingBehind) {
+    const StepCase& c = GetParam();
+    WriteBytes(Path(), OldContent);
+    injected.step = c.step;
+    injected.error = c.error;
+    EXPECT_EQ(WriteCatching(WriteMode::Replace), Failure(c.reason));
+    EXPECT_EQ(injected.calls, 1);
+    EXPECT_EQ(ReadBytes(Path()), OldContent);
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+}
+
+const auto ReplaceSteps = ::testing::Values(
+    StepCase{Step::MakeTemporary, ENOSPC, "Kein Platz mehr auf dem Datentr\u00e4ger"},
+    // The new file cannot get the old one's permissions: as bad as a failed
+    // sync, for a file readable by all would come back readable by its owner
+    // alone.
+    StepCase{Step::Chmod, EPERM, "Keine Berechtigung"},
+    StepCase{Step::Chmod, EROFS, "Der Datentr\u00e4ger ist schreibgesch\u00fctzt"},
+    StepCase{Step::Sync, EIO, "Ein-/Ausgabefehler"},
+    StepCase{Step::Sync, ENOSPC, "Kein Platz mehr auf dem Datentr\u00e4ger"},
+    StepCase{Step::Close, EIO, "Ein-/Ausgabefehler"},
+    StepCase{Step::Close, EDQUOT, "Speicherkontingent \u00fcberschritten"},
+    StepCase{Step::Rename, EXDEV,
+             "Die Datei kann nicht auf einen anderen Datentr\u00e4ger verschoben "
+             "werden (Fehlernummer 18)"},
+    StepCase{Step::Rename, EBUSY, "Die Datei ist belegt"});
+
+INSTANTIATE_TEST_SUITE_P(Steps, ReplaceFailure, ReplaceSteps);
+INSTANTIATE_TEST_SUITE_P(Steps, NamedReplaceFailure, ReplaceSteps);
+
+// Whether the file system of the folder has files without a name.
+bool TakesUnnamedFiles(const QString& folder) {
+    const int fd = open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return access("/proc/self/fd", X_OK) == 0;
+}
+
+// The whole unnamed file cannot be given its name: the old file stays, and
+// as the new one never had a name, nothing is left of it.
+TEST_F(FailingCalls, UnnamedFileThatCannotBeNamedLeavesNothing) {
+    if (!TakesUnnamedFiles(dir.path()))
+        GTEST_SKIP() << "the file system of " << dir.path().toStdString()
+                     << " has no unnamed files (O_TMPFILE)";
+    for (const WriteMode mode : {WriteMode::Replace, WriteMode::CreateOnly}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        if (mode == WriteMode::Replace)
+            WriteBytes(Path(), OldContent);
+        else
+            QFile::remove(Path());
+        injected = {};
+        injected.step = Step::LinkUnnamed;
+        injected.error = ENOSPC;
+        EXPECT_EQ(WriteCatching(mode), Failure("Kein Platz mehr auf dem Datentr\u00e4ger"));
+        EXPECT_EQ(injected.calls, 1);
+        EXPECT_EQ(Entries(dir.path()), mode == WriteMode::Replace
+                                           ? QStringList{QStringLiteral("ALPHA.KVX")}
+                                           : QStringList{});
+    }
+    EXPECT_EQ(ReadBytes(Path()), "<cannot open " + Path().toStdString() + ">");
+}
+
+// A close that fails after the new file took the target's name (a file that
+// must not replace one is linked there directly) takes the new file away
+// again: a failed write leaves no file that looks written.
+TEST_F(FailingCalls, CreateOnlyFailingAtTheCloseLeavesNoFile) {
+    injected.step = Step::Close;
+    injected.error = EIO;
+    EXPECT_EQ(WriteCatching(WriteMode::CreateOnly), Failure("Ein-/Ausgabefehler"));
+    EXPECT_EQ(Entries(dir.path()), QStringList{});
+}
+
+// Temporary files a killed write left beside its target go when the target
+// is written again, once they are a day old and nobody holds them open for
+// writing; others stay: fresh ones, locked ones, other targets' and other
+// names.
+TEST_F(FailingCalls, StaleTemporariesOfTheTargetAreRemoved) {
+    const auto make = [this](const char* name, bool old) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        WriteBytes(path, "Bahn;halb");
+        if (old) {
+            const timespec times[2] = {{std::time(nullptr) - 25 * 3600, 0},
+                                       {std::time(nullptr) - 25 * 3600, 0}};
+            EXPECT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        }
+        return path;
+    };
+    make(".ALPHA.KVX.a1B2c3", true);
+    make(".ALPHA.KVX.Zz9Yy8", true);
+    make(".ALPHA.KVX.fresh1", false);
+    const QString locked = make(".ALPHA.KVX.inUse0", true);
+    make(".BETA.KVX.a1B2c3", true);
+    make(".ALPHA.KVX.short", true);
+    make(".ALPHA.KVX.a1B2c3.bak", true);
+    make("ALPHA.KVX.a1B2c3", true);
+    // Another writer, still at it.
+    const int holder = open(QFile::encodeName(locked).constData(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+    EXPECT_EQ(WriteCatching(WriteMode::Replace), QString());
+    close(holder);
+    EXPECT_EQ(Entries(dir.path()),
+              (QStringList{QStringLiteral(".ALPHA.KVX.a1B2c3.bak"),
+                           QStringLiteral(".ALPHA.KVX.fresh1"), QStringLiteral(".ALPHA.KVX.inUse0"),
+                           QStringLiteral(".ALPHA.KVX.short"), QStringLiteral(".BETA.KVX.a1B2c3"),
+                           QStringLiteral("ALPHA.KVX"), QStringLiteral("ALPHA.KVX.a1B2c3")}));
+    EXPECT_EQ(ReadBytes(Path()), NewContent);
+}
+
+// A save held with its new file written whole, before its sync, and then
+// ended by a signal: the signal ends it as it would have (no exit of its
+// own), the old file stays, and no temporary file is left, named or not.
+struct HeldSave {
+    QTemporaryDir dir;
+    QString target;
+    pid_t child = -1;
+
+    explicit HeldSave(const char* temporary) {
+        std::string big = HeaderLine + "\r\n";
+        for (int r = 0; r < 20000; ++r)
+            big += std::to_string(r % 20 + 1) + ";L;;Planet-" + std::to_string(r) + "\r\n";
+        const QString source = dir.filePath(QStringLiteral("QUELLE.KVX"));
+        WriteBytes(source, big);
+        QDir(dir.path()).mkdir(QStringLiteral("ziel"));
+        target = dir.filePath(QStringLiteral("ziel/ZIEL.KVX"));
+        WriteBytes(target, OldContent);
+        const QByteArray ready = QFile::encodeName(dir.filePath(QStringLiteral("bereit")));
+        const QByteArray sourceName = QFile::encodeName(source);
+        const QByteArray targetName = QFile::encodeName(target);
+        child = fork();
+        if (child == 0) {
+            execl(SAVE_CHILD, SAVE_CHILD, sourceName.constData(), targetName.constData(),
+                  ready.constData(), temporary, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int waited = 0; waited < 10000 && access(ready.constData(), F_OK) != 0; ++waited)
+            usleep(1000);
+    }
+
+    // The signal that ended the child, or -1.
+    int Kill(int signal) {
+        kill(child, signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+    }
+};
+
+TEST(InterruptedSave, SignalsRemoveTheNamedTemporaryFile) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        HeldSave save("named");
+        const QStringList during = Entries(QFileInfo(save.target).absolutePath());
+        ASSERT_EQ(during.size(), 2) << during.join(u' ').toStdString();
+        EXPECT_EQ(save.Kill(signal), signal);
+        EXPECT_EQ(Entries(QFileInfo(save.target).absolutePath()),
+                  QStringList{QStringLiteral("ZIEL.KVX")});
+        EXPECT_EQ(ReadBytes(save.target), OldContent);
+    }
+}
+
+TEST(InterruptedSave, SigkillLeavesNothingWhereFilesCanBeUnnamed) {
+    QTemporaryDir probe;
+    if (!TakesUnnamedFiles(probe.path()))
+        GTEST_SKIP() << "the file system of " << probe.path().toStdString()
+                     << " has no unnamed files (O_TMPFILE)";
+    for (const int signal : {SIGKILL, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        HeldSave save("unnamed");
+        EXPECT_EQ(save.Kill(signal), signal);
+        EXPECT_EQ(Entries(QFileInfo(save.target).absolutePath()),
+                  QStringList{QStringLiteral("ZIEL.KVX")});
+        EXPECT_EQ(ReadBytes(save.target), OldContent);
+    }
+}
 
 TEST_F(FailingCalls, ReplaceKeepsThePermissionsOfTheOldFile) {
     WriteBytes(Path(), OldContent);

@@ -11,7 +11,19 @@
 
 namespace kelvoran::testing {
 
-enum class Step { MakeTemporary, Sync, Close, Rename, RenameNoReplace, Link, Open };
+// MakeTemporary fails the unnamed file and the named one alike; LinkUnnamed
+// is the naming of a whole unnamed file.
+enum class Step {
+    MakeTemporary,
+    Sync,
+    Close,
+    Rename,
+    RenameNoReplace,
+    Link,
+    Open,
+    Chmod,
+    LinkUnnamed,
+};
 
 inline const char* NameOf(Step step) {
     switch (step) {
@@ -29,6 +41,10 @@ inline const char* NameOf(Step step) {
         return "Link";
     case Step::Open:
         return "Open";
+    case Step::Chmod:
+        return "Chmod";
+    case Step::LinkUnnamed:
+        return "LinkUnnamed";
     }
     return "?";
 }
@@ -40,6 +56,8 @@ struct Injection {
     int error = 0;
     std::function<void()> before;
     int calls = 0; // of the failing step, so a test knows it was reached
+    // As on a file system without unnamed files: the named temporary is used.
+    bool unnamedRefused = false;
 };
 inline Injection injected;
 
@@ -67,8 +85,25 @@ public:
         calls.open = [](const char* p, int f, unsigned m) {
             return FailOr(Step::Open, [&] { return original.open(p, f, m); });
         };
+        calls.openUnnamed = [](const char* d, unsigned m) {
+            if (injected.unnamedRefused) {
+                errno = EOPNOTSUPP;
+                return -1;
+            }
+            return FailOr(Step::MakeTemporary, [&] { return original.openUnnamed(d, m); });
+        };
         calls.mkstemp = [](char* p) {
+            // Reached after the unnamed file only where the file system has
+            // none: one failure is one step.
+            if (injected.step == Step::MakeTemporary && injected.calls > 0)
+                return original.mkstemp(p);
             return FailOr(Step::MakeTemporary, [&] { return original.mkstemp(p); });
+        };
+        calls.fchmod = [](int fd, unsigned m) {
+            return FailOr(Step::Chmod, [&] { return original.fchmod(fd, m); });
+        };
+        calls.linkUnnamed = [](int fd, const char* t) {
+            return FailOr(Step::LinkUnnamed, [&] { return original.linkUnnamed(fd, t); });
         };
         calls.fdatasync = [](int fd) {
             return FailOr(Step::Sync, [&] { return original.fdatasync(fd); });
