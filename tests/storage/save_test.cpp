@@ -208,11 +208,17 @@ TEST(WriteSystemFile, AFileThatCannotBeMadeIsNotCalledMissing) {
     const SystemCalls saved = FileSystemCalls();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        if (c.refuseNewFiles)
+        if (c.refuseNewFiles) {
+            // Both ways of making the new file, unnamed and named.
+            FileSystemCalls().openUnnamed = [](const char*, unsigned) {
+                errno = ENOENT;
+                return -1;
+            };
             FileSystemCalls().mkstemp = [](char*) {
                 errno = ENOENT;
                 return -1;
             };
+        }
         const Failure failure = SaveCatching([&] { WriteSystemFile(sheet, c.path); });
         FileSystemCalls() = saved;
         EXPECT_TRUE(failure.thrown);
