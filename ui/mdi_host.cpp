@@ -55,12 +55,17 @@ TMDIHost::TMDIHost(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dia
     MdiArea = new QMdiArea(client);
     MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Closing the active window goes back to the one used before it, not to
+    // the next one made. ("Nächstes Fenster" keeps to the order they were
+    // made in.)
+    MdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     layout->addWidget(MdiArea, 1);
     setCentralWidget(client);
 
     CreateStatusbar();
 
     FensterListe = new WindowMenu(*Fenster1, *MdiArea);
+    new IconRowKeeper(*MdiArea);
     new MenuBarKeys(*MainMenu, *MdiArea);
 
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMDIHost::UpdateActions);
@@ -431,6 +436,9 @@ void TMDIHost::Nebeneinander1Click() {
 
 void TMDIHost::berlappend1Click() {
     MdiArea->cascadeSubWindows();
+    // Qt gives them their size hints, a fraction of the grid's width.
+    for (TTable* table : Tables())
+        table->WidenToColumns(TTable::Place::Keep);
     KeepAboveIcons(*MdiArea, ArrangeIcons(*MdiArea));
 }
 

@@ -11,6 +11,7 @@
 #include "sheet_view.h"
 #include "storage/system_file.h"
 #include "system_map.h"
+#include "view_settings.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -19,9 +20,12 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QMdiArea>
 #include <QPainter>
 #include <QPrinter>
 #include <QSplitter>
+#include <QStyle>
 
 #include <algorithm>
 #include <memory>
@@ -80,11 +84,14 @@ TTable::TTable(Dialogs& dialogs, SystemDocument& document, QWidget* parent)
     Map = new SystemMapView(document, Splitter);
     Splitter->addWidget(StringGrid1);
     Splitter->addWidget(Map);
-    // The map takes about a third of the height, and keeps it as the window
-    // grows.
+    // The map takes about a third of the height at first, or the share the
+    // user gave it last, and keeps it as the window grows.
     Splitter->setStretchFactor(0, 2);
     Splitter->setStretchFactor(1, 1);
-    Splitter->setSizes({2000, 1000});
+    Splitter->setSizes(SplitterSizesSetting());
+    // Remembered once a drag ends, not at every step of it.
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] { splitterMoved_ = true; });
+    Splitter->handle(1)->installEventFilter(this);
     setWidget(Splitter);
 
     editor_ = new SheetEditor(*model_, *StringGrid1, this);
@@ -106,6 +113,11 @@ TTable::TTable(Dialogs& dialogs, SystemDocument& document, QWidget* parent)
             [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
                 if (!(oldState & Qt::WindowActive) && (newState & Qt::WindowActive))
                     FormActivate();
+                // Restored from maximised or minimised: it comes back wide
+                // enough for the columns.
+                constexpr Qt::WindowStates shrunk = Qt::WindowMinimized | Qt::WindowMaximized;
+                if ((oldState & shrunk) && !(newState & shrunk))
+                    WidenToColumns(Place::MayMove);
             });
 }
 
@@ -130,6 +142,47 @@ QString TTable::Caption() const {
 
 void TTable::SetCaption(const QString& caption) {
     setWindowTitle(QString(caption).replace(ModifiedMark, MarkAsText) + ModifiedMark);
+}
+
+bool TTable::eventFilter(QObject* object, QEvent* event) {
+    if (object == Splitter->handle(1) && event->type() == QEvent::MouseButtonRelease &&
+        splitterMoved_) {
+        splitterMoved_ = false;
+        // A hidden map has no height to remember.
+        if (Map->isVisible())
+            SetSplitterSizesSetting(Splitter->sizes());
+    }
+    return QMdiSubWindow::eventFilter(object, event);
+}
+
+QSize TTable::ColumnsSize() const {
+    // The grid's columns side by side, its frame, and room for the scroll
+    // bar that a long system brings.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, StringGrid1);
+    int grid =
+        StringGrid1->horizontalHeader()->length() + 2 * StringGrid1->frameWidth() + scrollBar;
+    if (!StringGrid1->verticalHeader()->isHidden())
+        grid += StringGrid1->verticalHeader()->width();
+    const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    return {grid + 2 * frame, height()};
+}
+
+void TTable::WidenToColumns(Place place) {
+    const QMdiArea* area = mdiArea();
+    if (!area || isMinimized() || isMaximized())
+        return;
+    const QRect bounds = area->viewport()->rect();
+    QRect wanted = geometry();
+    const int room = place == Place::Keep ? bounds.right() - wanted.left() + 1 : bounds.width();
+    const int width = std::min(std::max(wanted.width(), ColumnsSize().width()), room);
+    if (width <= wanted.width())
+        return;
+    wanted.setWidth(width);
+    if (wanted.right() > bounds.right())
+        wanted.moveRight(bounds.right());
+    if (wanted.left() < bounds.left())
+        wanted.moveLeft(bounds.left());
+    setGeometry(wanted);
 }
 
 bool TTable::event(QEvent* event) {

@@ -4,6 +4,7 @@
 #include "generator/system_sheet.h"
 
 #include <QMdiSubWindow>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -101,6 +102,16 @@ public:
     void ShowPages(bool print);
     // Shows or hides the map below the grid.
     void SetMapShown(bool shown);
+    // The width that shows the grid's columns side by side (with the
+    // window's frame), and the window's height.
+    QSize ColumnsSize() const;
+    // A window in its normal state is widened to show the columns, as far as
+    // the area allows: restoring does it, and moves the window left when its
+    // right edge would be cut; "Überlappend" keeps each window's place, which
+    // shows the captions of those below it, and widens only to the right
+    // edge.
+    enum class Place { MayMove, Keep };
+    void WidenToColumns(Place place);
     // Makes a sheet row the grid's current row, in the current column.
     void SelectRow(int row);
 
@@ -127,6 +138,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -144,6 +156,7 @@ private:
     SystemDocument* document_;
     SheetTableModel* model_;
     SheetEditor* editor_;
+    bool splitterMoved_ = false;
 };
 
 } // namespace kelvoran

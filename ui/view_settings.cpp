@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -12,6 +13,7 @@ namespace {
 
 const QString MapShownKey = QStringLiteral("Ansicht/Systemkarte");
 const QString MainWindowGeometryKey = QStringLiteral("Ansicht/Hauptfenster");
+const QString SplitterSizesKey = QStringLiteral("Ansicht/Kartenteiler");
 
 } // namespace
 
@@ -32,6 +34,24 @@ bool MapShownSetting() {
 
 void SetMapShownSetting(bool shown) {
     ProgramSettings()->setValue(MapShownKey, shown);
+}
+
+QList<int> SplitterSizesSetting() {
+    const QVariantList stored = ProgramSettings()->value(SplitterSizesKey).toList();
+    QList<int> sizes;
+    for (const QVariant& size : stored)
+        sizes.append(size.toInt());
+    // Anything else than two heights that both show is no position.
+    if (sizes.size() != 2 || sizes[0] <= 0 || sizes[1] <= 0)
+        return {2000, 1000};
+    return sizes;
+}
+
+void SetSplitterSizesSetting(const QList<int>& sizes) {
+    QVariantList stored;
+    for (const int size : sizes)
+        stored.append(size);
+    ProgramSettings()->setValue(SplitterSizesKey, stored);
 }
 
 QByteArray MainWindowGeometrySetting() {

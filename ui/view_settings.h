@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QSettings>
 
 #include <memory>
@@ -18,6 +19,12 @@ std::unique_ptr<QSettings> ProgramSettings();
 // Whether the system windows show the map below the grid; yes at first.
 bool MapShownSetting();
 void SetMapShownSetting(bool shown);
+
+// Where the system windows put the line between the grid and the map: the
+// heights of the two, as QSplitter::sizes gives them, which only count by
+// their share; two thirds for the grid at first.
+QList<int> SplitterSizesSetting();
+void SetSplitterSizesSetting(const QList<int>& sizes);
 
 // Where the main window was and how it was shown when it last closed, as
 // QWidget::saveGeometry gives it; empty at first.

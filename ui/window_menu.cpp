@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QChildEvent>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -66,6 +68,58 @@ void KeepAboveIcons(QMdiArea& area, int iconsTop) {
     }
 }
 
+IconRowKeeper::IconRowKeeper(QMdiArea& area) : QObject(&area), area_(area) {
+    area_.viewport()->installEventFilter(this);
+    connect(&area_, &QMdiArea::subWindowActivated, this, &IconRowKeeper::Schedule);
+}
+
+bool IconRowKeeper::eventFilter(QObject* object, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (object == area_.viewport())
+            Schedule();
+        break;
+    case QEvent::ChildAdded:
+        if (object == area_.viewport())
+            if (auto* window =
+                    qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child())) {
+                window->installEventFilter(this);
+                connect(window, &QMdiSubWindow::windowStateChanged, this, &IconRowKeeper::Schedule);
+            }
+        break;
+    case QEvent::Hide:
+    case QEvent::Show:
+    case QEvent::ChildRemoved:
+        Schedule();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(object, event);
+}
+
+void IconRowKeeper::Schedule() {
+    if (scheduled_)
+        return;
+    scheduled_ = true;
+    QMetaObject::invokeMethod(this, &IconRowKeeper::Fit, Qt::QueuedConnection);
+}
+
+void IconRowKeeper::Fit() {
+    scheduled_ = false;
+    QList<QMdiSubWindow*> maximised;
+    for (QMdiSubWindow* window : area_.subWindowList(QMdiArea::CreationOrder))
+        if (window->isVisible() && window->isMaximized())
+            maximised.append(window);
+    if (maximised.isEmpty())
+        return;
+    const QRect bounds = area_.viewport()->rect();
+    const QRect free(0, 0, bounds.width(), ArrangeIcons(area_));
+    for (QMdiSubWindow* window : maximised)
+        if (window->geometry() != free)
+            window->setGeometry(free);
+}
+
 WindowMenu::WindowMenu(QMenu& menu, QMdiArea& area)
     : QObject(&menu), menu_(menu), area_(area), list_(new QActionGroup(this)) {
     menu_.addSeparator();
@@ -82,11 +136,22 @@ WindowMenu::WindowMenu(QMenu& menu, QMdiArea& area)
         if (QMdiSubWindow* window = area_.currentSubWindow())
             window->close();
     });
-    connect(NaechstesFenster, &QAction::triggered, &area_, &QMdiArea::activateNextSubWindow);
+    connect(NaechstesFenster, &QAction::triggered, this, &WindowMenu::ActivateNext);
     connect(&menu_, &QMenu::aboutToShow, this, &WindowMenu::UpdateList);
     connect(&area_, &QMdiArea::subWindowActivated, this, &WindowMenu::TakeCloseKeys);
     Update();
     UpdateList();
+}
+
+void WindowMenu::ActivateNext() {
+    // In the order the windows were made, round and round; the area's own
+    // order is the order of use, which would only go back and forth.
+    const QList<TTable*> tables = OpenTables(area_);
+    if (tables.isEmpty())
+        return;
+    const qsizetype current = tables.indexOf(qobject_cast<TTable*>(area_.currentSubWindow()));
+    TTable* next = tables[(current + 1) % tables.size()];
+    area_.setActiveSubWindow(next);
 }
 
 void WindowMenu::TakeCloseKeys(QMdiSubWindow* window) {

@@ -27,6 +27,27 @@ int ArrangeIcons(QMdiArea& area);
 // `iconsTop`, so that they end above them.
 void KeepAboveIcons(QMdiArea& area, int iconsTop);
 
+// Keeps a maximised window above the icons of the minimised ones, which it
+// would otherwise cover: it ends where their rows begin, and fills the area
+// again when there are none. Follows the area's size and every window's
+// state; goes with the area.
+class IconRowKeeper final : public QObject {
+    Q_OBJECT
+public:
+    explicit IconRowKeeper(QMdiArea& area);
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    // Once the area and Qt have done their own layout.
+    void Schedule();
+    void Fit();
+
+    QMdiArea& area_;
+    bool scheduled_ = false;
+};
+
 // What the "Fenster" menu adds to its arrangements: closing the active
 // system window, going to the next, and after a separator the list of the
 // open system windows, the active one checked, as Qt's MDI example has it.
@@ -45,6 +66,7 @@ public:
     void UpdateList();
 
 private:
+    void ActivateNext();
     // A system window's own close entry has the same keys, which would
     // make them reach neither; this menu's entry keeps them.
     void TakeCloseKeys(QMdiSubWindow* window);
