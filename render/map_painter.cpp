@@ -224,6 +224,13 @@ QFont MapFont() {
     return font;
 }
 
+QString MapText(std::string_view text) {
+    QString decoded = DecodeWindows1252(text);
+    decoded.removeIf(
+        [](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; });
+    return decoded;
+}
+
 FontTextMetrics::FontTextMetrics(const QFont& font)
     : metrics_(font), height_(std::ceil(metrics_.height())) {}
 
@@ -232,7 +239,7 @@ double FontTextMetrics::Width(std::string_view text) const {
         return kept->second;
     if (widths_.size() >= MaxKeptWidths)
         widths_.clear();
-    const double width = metrics_.horizontalAdvance(DecodeWindows1252(text));
+    const double width = metrics_.horizontalAdvance(MapText(text));
     widths_.emplace(text, width);
     return width;
 }
@@ -317,7 +324,7 @@ void PaintSystemMap(QPainter& painter, const MapLayout& layout, const MapColors&
     for (const MapLabel& label : layout.labels) {
         painter.setPen(LabelColour(label.role, colors));
         painter.drawText(QPointF(label.bounds.x, label.bounds.CentreY() + baseline),
-                         DecodeWindows1252(label.text));
+                         MapText(label.text));
     }
     painter.restore();
 }
