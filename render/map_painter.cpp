@@ -6,9 +6,11 @@
 #include <QPainterPath>
 #include <QPalette>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace kelvoran {
 
@@ -225,10 +227,15 @@ QFont MapFont() {
 }
 
 QString MapText(std::string_view text) {
-    QString decoded = DecodeWindows1252(text);
-    decoded.removeIf(
-        [](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; });
-    return decoded;
+    // Below 0x20 the code page is ASCII: the bytes are the characters.
+    const auto control = [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    };
+    if (std::ranges::none_of(text, control))
+        return DecodeWindows1252(text);
+    std::string kept(text);
+    std::erase_if(kept, control);
+    return DecodeWindows1252(kept);
 }
 
 FontTextMetrics::FontTextMetrics(const QFont& font)
