@@ -288,7 +288,10 @@ TEST_F(ExportTest, SaysNothingOfAMissingOrForeignRuntimeFolder) {
             EXPECT_EQ(r.exitCode, 0);
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(r.out, "");
-            EXPECT_FALSE(ReadBytes(folder.filePath(QString::fromUtf8(name))).isEmpty());
+            const QByteArray bytes = ReadBytes(folder.filePath(QString::fromUtf8(name)));
+            EXPECT_FALSE(bytes.isEmpty());
+            if (QByteArrayView(name).endsWith(".svg"))
+                ParseSvg(bytes); // which expects it to parse
         }
         // A failure still says what went wrong, and only that.
         SCOPED_TRACE(runtime.name);

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 namespace kelvoran {
 namespace {
@@ -82,6 +83,12 @@ TEST_P(Export, WritesTheFormOfTheExtension) {
     EXPECT_EQ(dialogs.exportNames, QStringList{table->Caption()});
     EXPECT_TRUE(ReadFile(path).startsWith(GetParam().begins))
         << ReadFile(path).left(40).toStdString();
+    if (path.endsWith(u".svg")) {
+        QXmlStreamReader xml(ReadFile(path));
+        while (!xml.atEnd())
+            xml.readNext();
+        EXPECT_FALSE(xml.hasError()) << ToStd(xml.errorString());
+    }
     EXPECT_TRUE(table->Modified()) << "an export is no save";
 }
 
