@@ -13,6 +13,10 @@ namespace kelvoran {
 
 namespace {
 
+// What the SVG writer is given as the title, to be put in its place by the
+// title as XML: the writer takes its title as markup, unescaped.
+constexpr QLatin1StringView TitleMark("kelvoran-map-title");
+
 QByteArray RenderSvg(const MapLayout& layout, const QString& title) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -23,12 +27,16 @@ QByteArray RenderSvg(const MapLayout& layout, const QString& title) {
     svg.setViewBox(QRect(QPoint(0, 0), size));
     // Its millimetres as large as the map on a screen of 96 dots per inch.
     svg.setResolution(96);
-    svg.setTitle(title);
+    svg.setTitle(TitleMark);
     svg.setDescription(QStringLiteral("Systemkarte, erstellt mit Kelvoran Creator"));
     QPainter painter(&svg);
     PaintSystemMap(painter, layout, MapColors::Light());
     painter.end();
-    return buffer.data();
+    QByteArray bytes = buffer.data();
+    const QByteArray mark = "<title>" + QByteArray(TitleMark.data(), TitleMark.size()) + "</title>";
+    if (const qsizetype at = bytes.indexOf(mark); at >= 0)
+        bytes.replace(at, mark.size(), "<title>" + SvgText(title).toUtf8() + "</title>");
+    return bytes;
 }
 
 QByteArray RenderPng(const MapLayout& layout) {
@@ -44,6 +52,29 @@ QByteArray RenderPng(const MapLayout& layout) {
 }
 
 } // namespace
+
+QString SvgText(QStringView text) {
+    QString xml;
+    xml.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            xml += c;
+            xml += text[++i];
+        } else if (u == '&') {
+            xml += u"&amp;";
+        } else if (u == '<') {
+            xml += u"&lt;";
+        } else if (u == '>') {
+            xml += u"&gt;";
+        } else if ((u >= 0x20 || u == '\t' || u == '\n' || u == '\r') && !c.isSurrogate() &&
+                   u != 0xFFFE && u != 0xFFFF) {
+            xml += c;
+        }
+    }
+    return xml;
+}
 
 QByteArray PngBytes(const QImage& image) {
     QBuffer buffer;

@@ -22,6 +22,11 @@ enum class MapFormat {
 // The file's bytes. `title` goes into the SVG's title.
 QByteArray RenderMap(const SystemReading& reading, MapFormat format, const QString& title);
 
+// A text as the content of an SVG element: "&", "<" and ">" escaped, and
+// what XML cannot hold (control characters but tab and line breaks, lone
+// surrogates, U+FFFE and U+FFFF) left out.
+QString SvgText(QStringView text);
+
 // A picture as a PNG file's bytes, encoded as the map's pictures are.
 QByteArray PngBytes(const QImage& image);
 

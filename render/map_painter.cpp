@@ -6,9 +6,11 @@
 #include <QPainterPath>
 #include <QPalette>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace kelvoran {
 
@@ -224,6 +226,18 @@ QFont MapFont() {
     return font;
 }
 
+QString MapText(std::string_view text) {
+    // Below 0x20 the code page is ASCII: the bytes are the characters.
+    const auto control = [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    };
+    if (std::ranges::none_of(text, control))
+        return DecodeWindows1252(text);
+    std::string kept(text);
+    std::erase_if(kept, control);
+    return DecodeWindows1252(kept);
+}
+
 FontTextMetrics::FontTextMetrics(const QFont& font)
     : metrics_(font), height_(std::ceil(metrics_.height())) {}
 
@@ -232,7 +246,7 @@ double FontTextMetrics::Width(std::string_view text) const {
         return kept->second;
     if (widths_.size() >= MaxKeptWidths)
         widths_.clear();
-    const double width = metrics_.horizontalAdvance(DecodeWindows1252(text));
+    const double width = metrics_.horizontalAdvance(MapText(text));
     widths_.emplace(text, width);
     return width;
 }
@@ -317,7 +331,7 @@ void PaintSystemMap(QPainter& painter, const MapLayout& layout, const MapColors&
     for (const MapLabel& label : layout.labels) {
         painter.setPen(LabelColour(label.role, colors));
         painter.drawText(QPointF(label.bounds.x, label.bounds.CentreY() + baseline),
-                         DecodeWindows1252(label.text));
+                         MapText(label.text));
     }
     painter.restore();
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QString>
 
 #include <cstddef>
 #include <functional>
@@ -20,6 +21,11 @@ namespace kelvoran {
 // The map's font: a narrow sans-serif face at a size set in pixels, so that
 // a picture has the same layout on every device.
 QFont MapFont();
+
+// A Windows-1252 text of the map as it is drawn and measured: the control
+// characters but tab and line breaks are left out, as they have no glyph
+// and no place in an XML document (an SVG with one does not parse).
+QString MapText(std::string_view text);
 
 // The widths of texts in a font, for the layout. Needs a QGuiApplication.
 // Keeps the widths it measured: a map's names come again at every layout.

@@ -54,12 +54,42 @@ bool NeedsQuotes(std::string_view cell) {
     return cell.find_first_of(";\"\r\n") != std::string_view::npos;
 }
 
+bool IsNumber(std::string_view cell) {
+    if (!cell.empty() && (cell.front() == '-' || cell.front() == '+'))
+        cell.remove_prefix(1);
+    // Digits, in groups split by a point or a comma: "1.000", "2,5".
+    bool digit = false;
+    for (const char c : cell) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if ((c == '.' || c == ',') && digit)
+            digit = false;
+        else
+            return false;
+    }
+    return digit;
+}
+
+// A spreadsheet may take a field that begins so for a formula; a quote
+// before it keeps it text. The sheet's own
+// values stay as they are: "-" for nothing, and numbers, signed or not.
+bool NeedsFormulaGuard(std::string_view cell) {
+    if (cell.empty() || std::string_view("=+-@\t\r").find(cell.front()) == std::string_view::npos)
+        return false;
+    return cell != "-" && !IsNumber(cell);
+}
+
 void AppendCsvField(std::string& out, std::string_view cell) {
+    const bool guard = NeedsFormulaGuard(cell);
     if (!NeedsQuotes(cell)) {
+        if (guard)
+            out.push_back('\'');
         AppendUtf8(out, cell);
         return;
     }
     out.push_back('"');
+    if (guard)
+        out.push_back('\'');
     std::size_t start = 0;
     for (std::size_t quote; (quote = cell.find('"', start)) != std::string_view::npos;
          start = quote + 1) {
@@ -70,9 +100,29 @@ void AppendCsvField(std::string& out, std::string_view cell) {
     out.push_back('"');
 }
 
+// Markdown passes HTML through: a text's own "<", ">" and "&" are shown, not
+// taken for markup.
+bool AppendHtmlEscape(std::string& out, char c) {
+    switch (c) {
+    case '<':
+        out += "&lt;";
+        return true;
+    case '>':
+        out += "&gt;";
+        return true;
+    case '&':
+        out += "&amp;";
+        return true;
+    default:
+        return false;
+    }
+}
+
 void AppendMarkdownCell(std::string& out, std::string_view cell) {
     for (std::size_t i = 0; i < cell.size(); ++i) {
         const char c = cell[i];
+        if (AppendHtmlEscape(out, c))
+            continue;
         if (c == '|' || c == '\\') {
             out.push_back('\\');
             out.push_back(c);
@@ -107,7 +157,9 @@ std::string SystemCsv(const SystemSheet& sheet) {
 std::string SystemMarkdown(const SystemSheet& sheet, const QString& title) {
     std::string out = "# ";
     // A title is one line.
-    out += title.simplified().toUtf8().toStdString();
+    for (const char c : title.simplified().toUtf8())
+        if (!AppendHtmlEscape(out, c))
+            out.push_back(c);
     out += "\n\n";
     std::array<std::string_view, ColumnCount> cells;
     for (int row = 0; row <= sheet.RowCount() - 2; ++row) {

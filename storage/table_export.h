@@ -15,11 +15,15 @@ namespace kelvoran {
 // CSV for German spreadsheet programs: a UTF-8 byte order mark, ";" between
 // the fields, CR LF after every record, and a field in double quotes (its
 // quotes doubled) where it holds ";", a quote or a line break (RFC 4180).
+// A field that a spreadsheet would take for a formula, one beginning with
+// "=", "+", "-", "@", a tab or a CR, gets a "'" before it; "-" alone and
+// numbers such as "-3" or "+2,5" stay as they are.
 std::string SystemCsv(const SystemSheet& sheet);
 
 // Markdown for wikis and note programs: a heading with the title, then a pipe
-// table with the header row. "|" and "\" in cells are escaped, a line break
-// in a cell becomes <br>.
+// table with the header row. "|" and "\" in cells are escaped, "<", ">" and
+// "&" in cells and the title become entities, so no text is taken for HTML;
+// a line break in a cell becomes <br>.
 std::string SystemMarkdown(const SystemSheet& sheet, const QString& title);
 
 } // namespace kelvoran

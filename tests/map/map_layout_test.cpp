@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -413,6 +414,74 @@ TEST(MapLayout, ANoteWithoutRoomIsKeptOutOfTheMap) {
     const MapLayout cut = Lay(pair, 1016, 60).layout;
     EXPECT_EQ(cut.SymbolOfRow(2), nullptr);
     EXPECT_NE(cut.SymbolOfRow(1), nullptr);
+}
+
+// Central stars past the map's height: those that fit stand in the map from
+// the first on, the rest are left out and counted in the note like any other
+// rows, with orbits beside them or without, at the natural size (which stops
+// at its greatest height) and in a window's.
+TEST(MapLayout, CentralStarsThatDoNotFitAreLeftOutAndCounted) {
+    struct Case {
+        int stars;
+        bool orbits;
+        double width; // 0 for the natural size
+        double height;
+    };
+    for (const Case& c : std::initializer_list<Case>{{58, false, 0, 0},
+                                                     {59, false, 0, 0},
+                                                     {60, false, 0, 0},
+                                                     {80, true, 0, 0},
+                                                     {200, true, 0, 0},
+                                                     {60, false, 1016, 700},
+                                                     {60, true, 400, 300},
+                                                     {12, true, 640, 120}}) {
+        std::vector<std::string> lines;
+        for (int i = 1; i <= c.stars; ++i)
+            lines.push_back("Z;;;Sonne-" + std::to_string(i) + ";Sonne;Ha G");
+        if (c.orbits)
+            for (const char* line : {"1;L;;Planet-1;Planet;3", ";;10;Begleiter-1;Mond;2", "2;-",
+                                     "3;;;Gasriese-1;Gasriese;gG"})
+                lines.emplace_back(line);
+        const SystemSheet sheet =
+            SheetOf(std::vector<std::string_view>(lines.begin(), lines.end()));
+        const SystemReading reading = ReadSystem(sheet);
+        const MapSize natural = NaturalMapSize(reading, FixedMetrics{});
+        const double width = c.width > 0 ? c.width : natural.width;
+        const double height = c.width > 0 ? c.height : natural.height;
+        const MapLayout layout = LayoutSystemMap(reading, FixedMetrics{}, width, height);
+        const std::string what = std::to_string(c.stars) + " stars" +
+                                 (c.orbits ? " and orbits" : "") + " at " +
+                                 std::to_string(int(width)) + "x" + std::to_string(int(height));
+        ExpectTidy(layout, what);
+        int stars = 0;
+        for (const MapSymbol& symbol : layout.symbols) {
+            if (symbol.kind != BodyKind::CentralStar)
+                continue;
+            // The first stars, in their order, none after a gap.
+            EXPECT_EQ(symbol.row, ++stars) << what;
+            EXPECT_LE(symbol.hit.Bottom(), layout.height) << what << ": row " << symbol.row;
+            ExpectClear(layout, symbol.shape, nullptr,
+                        what + ": the star of row " + std::to_string(symbol.row));
+        }
+        EXPECT_GT(stars, 0) << what;
+        EXPECT_EQ(layout.totalRows, static_cast<int>(lines.size())) << what;
+        EXPECT_EQ(layout.shownRows, static_cast<int>(layout.symbols.size())) << what;
+        if (stars == c.stars && layout.LeftOutRows() == 0) {
+            EXPECT_TRUE(layout.note.empty()) << what;
+            continue;
+        }
+        EXPECT_GE(layout.LeftOutRows(), c.stars - stars) << what;
+        EXPECT_EQ(layout.note, "Nicht in der Karte: " + GermanCount(layout.LeftOutRows()) +
+                                   " von " + GermanCount(layout.totalRows) + " Zeilen")
+            << what;
+        // A picture of its natural size has room for the note.
+        if (c.width == 0) {
+            EXPECT_TRUE(layout.NoteInMap()) << what;
+        }
+        for (const MapLabel& label : layout.labels)
+            if (label.role == LabelRole::Note)
+                ExpectClear(layout, label.bounds, &label, what + ": the note");
+    }
 }
 
 // Widths of a proportional font: a little over 6 pixels a character, so

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,48 @@ TEST(SystemCsv, RolledSystemsReadBack) {
     }
 }
 
+// The first field of a one-row sheet's CSV data record, as written.
+std::string CsvFieldOf(std::string_view cell) {
+    SystemSheet sheet;
+    AddRows(sheet, {{std::string(cell)}});
+    const std::string csv = SystemCsv(sheet);
+    // After the header, the record: the field, 15 empty ones, CR LF.
+    const std::size_t start = csv.find("\r\n") + 2;
+    const std::size_t end = csv.size() - (ColumnCount - 1) - 2;
+    EXPECT_EQ(csv.substr(end), std::string(ColumnCount - 1, ';') + "\r\n");
+    return csv.substr(start, end - start);
+}
+
+// What a spreadsheet would run gets a quote before it; the sheet's own
+// values, "-" and numbers, stay as they are.
+TEST(SystemCsv, AFieldThatWouldBeAFormulaIsKeptText) {
+    struct Case {
+        std::string_view cell;
+        std::string_view field;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"=1+2", "'=1+2"},
+             {"+A1", "'+A1"},
+             {"-A1", "'-A1"},
+             {"@SUMME(A1)", "'@SUMME(A1)"},
+             {"\tSonne", "'\tSonne"},
+             {"\r\nSonne", "\"'\r\nSonne\""},
+             {"=HYPERLINK(\"x\";1)", "\"'=HYPERLINK(\"\"x\"\";1)\""},
+             {"-", "-"},
+             {"-3", "-3"},
+             {"+2", "+2"},
+             {"-2,5", "-2,5"},
+             {"-1.000", "-1.000"},
+             {"+", "'+"},
+             {"--3", "'--3"},
+             {"-3-", "'-3-"},
+             {"-,5", "'-,5"},
+             {"Sonne=1", "Sonne=1"},
+             {" =1", " =1"},
+         })
+        EXPECT_EQ(CsvFieldOf(c.cell), c.field) << c.cell;
+}
+
 // The cells of a Markdown table line, "\|" and "\\" taken back.
 std::vector<std::string> MarkdownCells(std::string_view line) {
     std::vector<std::string> cells;
@@ -137,6 +180,35 @@ TEST(SystemMarkdown, HeadingAndATableOfSixteenColumns) {
     first[colType] = "Zeile<br>zwei";
     EXPECT_EQ(MarkdownCells(lines[4]), first);
     EXPECT_EQ(MarkdownCells(lines[5]).size(), static_cast<std::size_t>(ColumnCount));
+}
+
+// Markdown renders the HTML in it: a text's "<", ">" and "&" come out as
+// entities, in the cells and in the heading, and only the line break is
+// markup of the export's own.
+TEST(SystemMarkdown, TextsAreNeverHtml) {
+    struct Case {
+        std::string_view cell;
+        std::string_view written;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+             {"A & B", "A &amp; B"},
+             {"&amp;", "&amp;amp;"},
+             {"<b>|</b>", "&lt;b&gt;\\|&lt;/b&gt;"},
+             {"a<\r\n>b", "a&lt;<br>&gt;b"},
+             {"Sonne-1", "Sonne-1"},
+         }) {
+        SystemSheet sheet;
+        AddRows(sheet, {{std::string(c.cell)}});
+        const std::string markdown = SystemMarkdown(sheet, QStringLiteral("T"));
+        EXPECT_NE(markdown.find("\n| " + std::string(c.written) + " |"), std::string::npos)
+            << c.cell << "\n"
+            << markdown;
+    }
+    SystemSheet sheet;
+    AddRows(sheet, {{"Z"}});
+    const std::string titled = SystemMarkdown(sheet, QStringLiteral("<i>A & B</i>.KVX"));
+    EXPECT_EQ(titled.substr(0, titled.find('\n')), "# &lt;i&gt;A &amp; B&lt;/i&gt;.KVX");
 }
 
 } // namespace

@@ -223,6 +223,30 @@ TEST_F(ExportTest, PngIsTwiceTheSvgsSizeAndTheExtensionsCaseDoesNotMatter) {
     EXPECT_EQ(height, 2 * box[3].toInt());
 }
 
+// Texts that are markup in XML, or that XML cannot hold at all, in the file
+// name and in the cells: the SVG parses and shows each as it is written,
+// less the control characters, which no picture shows.
+TEST_F(ExportTest, SvgOfHostileTextsParsesAndShowsThem) {
+    const QString hostile = folder.filePath(QStringLiteral("Alpha & Beta <1>\x01.KVX"));
+    WriteBytes(hostile, SystemFile.left(SystemFile.indexOf('\n') + 1) +
+                            QByteArrayLiteral("Z;;;A & B;Sonne;Ha G\r\n"
+                                              "1;L;;<b>fett</b>;Planet;3\r\n"
+                                              "2;;;]]>;Planet;3\r\n"
+                                              "3;;;\"q\" 's' &amp;Planet;3\r\n"
+                                              "4;;;Pla\x01net\x1f-2\x7f;Planet;3\r\n"));
+    const Result r = Export({Std(hostile), Path("karte.svg")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QByteArray bytes = ReadBytes(folder.filePath(QStringLiteral("karte.svg")));
+    const Svg svg = ParseSvg(bytes);
+    EXPECT_EQ(svg.title, QStringLiteral("Alpha & Beta <1>.KVX"));
+    for (const QString& text :
+         {QStringLiteral("A & B"), QStringLiteral("<b>fett</b>"), QStringLiteral("]]>"),
+          QStringLiteral("\"q\" 's' &amp"), QStringLiteral("Planet-2\x7f")})
+        EXPECT_EQ(svg.texts.count(text), 1U) << Std(text);
+    EXPECT_FALSE(bytes.contains('\x01') || bytes.contains('\x1f'));
+    EXPECT_EQ(Export({Std(hostile), Path("karte.png")}).exitCode, 0);
+}
+
 // A write that fails leaves the old picture and no stray file.
 TEST_F(ExportTest, AFailedWriteKeepsTheOldFile) {
     const QString old = folder.filePath(QStringLiteral("alt.png"));
@@ -264,7 +288,10 @@ TEST_F(ExportTest, SaysNothingOfAMissingOrForeignRuntimeFolder) {
             EXPECT_EQ(r.exitCode, 0);
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(r.out, "");
-            EXPECT_FALSE(ReadBytes(folder.filePath(QString::fromUtf8(name))).isEmpty());
+            const QByteArray bytes = ReadBytes(folder.filePath(QString::fromUtf8(name)));
+            EXPECT_FALSE(bytes.isEmpty());
+            if (QByteArrayView(name).endsWith(".svg"))
+                ParseSvg(bytes); // which expects it to parse
         }
         // A failure still says what went wrong, and only that.
         SCOPED_TRACE(runtime.name);

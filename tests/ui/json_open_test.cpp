@@ -7,6 +7,7 @@
 #include "tests/support/golden.h"
 
 #include <QBuffer>
+#include <QXmlStreamReader>
 
 namespace kelvoran {
 namespace {
@@ -79,6 +80,12 @@ TEST_P(Export, WritesTheFormOfTheExtension) {
     EXPECT_EQ(dialogs.exportNames, QStringList{table->Caption()});
     EXPECT_TRUE(ReadFile(path).startsWith(GetParam().begins))
         << ReadFile(path).left(40).toStdString();
+    if (path.endsWith(u".svg")) {
+        QXmlStreamReader xml(ReadFile(path));
+        while (!xml.atEnd())
+            xml.readNext();
+        EXPECT_FALSE(xml.hasError()) << ToStd(xml.errorString());
+    }
     EXPECT_TRUE(table->Modified()) << "an export is no save";
 }
 

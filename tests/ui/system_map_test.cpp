@@ -413,6 +413,33 @@ TEST_F(SystemMap, SavesItsMapAsAPictureFromTheMenu) {
     EXPECT_FALSE(table->Modified()) << "a picture is no save of the system";
 }
 
+// Markup and control characters in the file name, and so in the window's
+// title, and in the cells: the saved SVG parses and shows each text as it
+// is written, less the control characters, which the map does not draw nor
+// measure.
+TEST_F(SystemMap, SavesAnSvgThatParsesWhateverItsTexts) {
+    dialogs.openPaths = {
+        WriteFile(QStringLiteral("A & B <c>.KVX"),
+                  HeaderLine() + QByteArrayLiteral("Z;;;]]> & <b>;Sonne;Ha G\r\n"
+                                                   "1;L;;\"q\" 's';Planet;3\r\n"
+                                                   "2;;;Pla\x02net\x1b-2;Planet;3\r\n"))};
+    host->Open->trigger();
+    ASSERT_NE(host->ActiveTable(), nullptr);
+    const QString svg = PathOf(QStringLiteral("karte.svg"));
+    dialogs.mapPaths = {svg};
+    host->KarteSpeichernUnter->trigger();
+    QString title;
+    const QByteArray bytes = ReadFile(svg);
+    const std::map<QString, int> texts = SvgTexts(bytes, &title);
+    EXPECT_TRUE(title.startsWith(u"A & B <c>.KVX")) << ToStd(title);
+    for (const QString& text :
+         {QStringLiteral("]]> & <b>"), QStringLiteral("\"q\" 's'"), QStringLiteral("Planet-2")})
+        EXPECT_EQ(texts.count(text), 1U) << ToStd(text);
+    EXPECT_FALSE(bytes.contains('\x02') || bytes.contains('\x1b'));
+    const FontTextMetrics metrics(MapFont());
+    EXPECT_EQ(metrics.Width("Pla\x02net\x1b-2"), metrics.Width("Planet-2"));
+}
+
 // As Save as: a picture that is there is replaced only after a Yes; No goes
 // back to the dialog.
 TEST_F(SystemMap, AsksBeforeItReplacesAPicture) {
