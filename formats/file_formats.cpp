@@ -31,6 +31,10 @@ SystemSheet ReadSystemBytes(const QByteArray& bytes, const QString& name) {
 }
 
 SystemSheet ReadJsonFile(const QString& path) {
+    // A folder opens for reading but gives no bytes, and no errno to tell why.
+    if (QFileInfo(path).isDir())
+        throw FileError(QStringLiteral("Die Datei %1 konnte nicht ge\u00f6ffnet werden: %2")
+                            .arg(path, ReasonForErrno(EISDIR)));
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {

@@ -451,6 +451,43 @@ const std::vector<BadJson> BadJsonCases = {
         "SeventeenCells",
         Ours(R"([["1","2","3","4","5","6","7","8","9","10","11","12","13","14","15","16","17"]])"),
         "Zeile 1 hat mehr als 16 Zellen"},
+    // Typing refuses Ctrl-Z, which ends a system file for its reader: the
+    // import refuses it as it refuses a line break.
+    BadJson{"CtrlZ", Ours(R"([["Pla\u001anet-2"]])"),
+            "Zeile 1, Zelle 1 enth\u00e4lt \u201e;\u201c oder einen Zeilenumbruch, den eine "
+            "Systemdatei nicht halten kann"},
+    // JSON forbids raw control characters in strings and bytes that are no
+    // UTF-8; the escaped \u0001 a system file can hold is taken.
+    BadJson{"RawControlCharacter", Ours("[[\"a\x01b\"]]"),
+            "kein g\u00fcltiges JSON (Zeile 1, Spalte ..."},
+    BadJson{"RawCtrlZ", Ours("[[\"a\x1a\"]]"), "kein g\u00fcltiges JSON (Zeile 1, Spalte ..."},
+    BadJson{"NotUtf8",
+            Ours("[[\"Gr\xf6\xdf"
+                 "e\"]]"),
+            "kein g\u00fcltiges JSON (Zeile 1, Spalte ..."},
+    BadJson{"LoneSurrogate", Ours(R"([["\ud800"]])"),
+            "kein g\u00fcltiges JSON (Zeile 1, Spalte ..."},
+    BadJson{"NestedTooDeep", "{\"x\": " + QByteArray(100, '[') + QByteArray(100, ']') + "}",
+            "mehr als 64 Ebenen tief verschachtelt (Zeile 1, Spalte 70)"},
+    // The version as it stands, or what it lacks.
+    BadJson{"NoVersion", R"({"format": "kelvoran-system", "rows": []})",
+            "die Angabe \u201eversion\u201c fehlt"},
+    BadJson{"VersionAsText", R"({"format": "kelvoran-system", "version": "1", "rows": []})",
+            "die Angabe \u201eversion\u201c ist keine Zahl"},
+    BadJson{"VersionBeyondAnyInteger",
+            R"({"format": "kelvoran-system", "version": 18446744073709551617, "rows": []})",
+            "unbekannte Version 18446744073709551617"},
+    BadJson{"VersionAsFraction", R"({"format": "kelvoran-system", "version": 1.5, "rows": []})",
+            "unbekannte Version 1.5"},
+    // The first fault of a row is told, but too many cells before all.
+    BadJson{
+        "SeventeenCellsOneNotText",
+        Ours(R"([["1",2,"3","4","5","6","7","8","9","10","11","12","13","14","15","16","17"]])"),
+        "Zeile 1 hat mehr als 16 Zellen"},
+    BadJson{"SecondRowBad", Ours(R"([["1"], ["a", null, "\u0416"]])"),
+            "Zeile 2, Zelle 2 ist kein Text"},
+    BadJson{"OneCellLongerThanALine", Ours(("[[\"" + std::string(300, 'x') + "\"]]").c_str()),
+            "Zeile 1 ist l\u00e4nger als eine Zeile der Systemdatei (254 Zeichen)"},
     BadJson{"TooLongARow", Ours(("[[\"" + std::string(250, 'x') + "\", \"yyyyy\"]]").c_str()),
             "Zeile 1 ist l\u00e4nger als eine Zeile der Systemdatei (254 Zeichen)"},
 };
@@ -504,6 +541,49 @@ TEST(SheetFromJson, AcceptsEveryExport) {
             ADD_FAILURE() << error.Message().toStdString() << "\n" << json.toStdString();
         }
     }
+}
+
+// What the system file reader takes, the import takes back: every line it
+// reads, up to the longest it keeps, goes through JSON to the same bytes.
+TEST(SheetFromJson, TakesEveryRowTheSystemFileReaderTakes) {
+    const std::string x240(240, 'x');
+    const std::vector<std::string> lines = {
+        "Bahn;" + x240,                               // 245 characters, 14 separators dropped
+        "1;" + x240 + std::string(13, ';'),           // 255 characters, kept whole
+        std::string(15, ';') + std::string(239, 'z'), // the last cell at the line's end
+        "1;" + std::string(300, 'y'),                 // cut by the reader
+        "a\x01b;\x7f;\x81\x8d\x8f\x90\x9d",           // control and undefined bytes
+    };
+    std::string header;
+    for (const std::string_view text : HeaderTexts)
+        header.append(text).append(";");
+    header.back() = '\r';
+    header += '\n';
+    for (const std::string& line : lines) {
+        const QByteArray kvx = ToKvx(FromKvx(QByteArray::fromStdString(header + line + "\r\n")));
+        ASSERT_EQ(FromKvx(kvx).RowCount(), 3) << line;
+        const QByteArray json = SystemJson(FromKvx(kvx));
+        try {
+            EXPECT_EQ(ToKvx(SheetFromJson(json, QStringLiteral("X.json"))).toStdString(),
+                      kvx.toStdString());
+        } catch (const FileError& error) {
+            ADD_FAILURE() << error.Message().toStdString() << "\n" << line;
+        }
+    }
+}
+
+// Our own export with a byte order mark before it, and with its keys in
+// another order, as another program may write it; a later key of a name
+// replaces an earlier one.
+TEST(SheetFromJson, ByteOrderMarkAndKeysInAnyOrder) {
+    const QByteArray rows = R"([["1", "L", "", "Planet-1"], ["2"]])";
+    const QByteArray json = "\xef\xbb\xbf{\"rows\": [[\"gone\"]], \"rows\": " + rows +
+                            R"(, "header": )" + Header() + R"(, "system": )" + System +
+                            R"(, "version": 1.0, "format": "kelvoran-system"})";
+    const SystemSheet sheet = SheetFromJson(json, QStringLiteral("X.json"));
+    EXPECT_EQ(sheet.RowCount(), 4);
+    EXPECT_EQ(sheet.CellText(colName, 1), "Planet-1");
+    EXPECT_EQ(sheet.CellText(colOrbit, 2), "2");
 }
 
 TEST(SheetFromJson, EmptySystemAndShortRows) {
