@@ -761,6 +761,12 @@ QByteArray SystemJson(const SystemSheet& sheet) {
     return json;
 }
 
+bool LooksLikeJson(const QByteArray& bytes) {
+    const QByteArrayView text =
+        bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    return text.trimmed().startsWith('{');
+}
+
 SystemSheet SheetFromJson(const QByteArray& json, const QString& name) {
     // A byte order mark is no part of the JSON.
     const qsizetype skip = json.startsWith("\xEF\xBB\xBF") ? 3 : 0;

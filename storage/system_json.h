@@ -24,4 +24,9 @@ QByteArray SystemJson(const SystemSheet& sheet);
 // cells, a row too long for its line). `name` names the file in the message.
 SystemSheet SheetFromJson(const QByteArray& json, const QString& name);
 
+// Whether bytes of unknown kind (standard input) are JSON rather than a
+// system file: an object after white space and perhaps a byte order mark.
+// A system file begins with its header "Bahn;".
+bool LooksLikeJson(const QByteArray& bytes);
+
 } // namespace kelvoran

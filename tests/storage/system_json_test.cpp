@@ -586,6 +586,20 @@ TEST(SheetFromJson, ByteOrderMarkAndKeysInAnyOrder) {
     EXPECT_EQ(sheet.CellText(colOrbit, 2), "2");
 }
 
+// Standard input is told by its first character: a JSON object, also after
+// a byte order mark or blank lines; a system file or anything else is not.
+TEST(SheetFromJson, LooksLikeJson) {
+    EXPECT_TRUE(LooksLikeJson("{}"));
+    EXPECT_TRUE(LooksLikeJson(" \r\n\t{\"format\": 1}"));
+    EXPECT_TRUE(LooksLikeJson("\xEF\xBB\xBF{\"format\": 1}"));
+    EXPECT_TRUE(LooksLikeJson("\xEF\xBB\xBF\n  {"));
+    EXPECT_FALSE(LooksLikeJson(""));
+    EXPECT_FALSE(LooksLikeJson("\xEF\xBB\xBF"));
+    EXPECT_FALSE(LooksLikeJson("Bahn;Lebenszone;Begleiter\r\n"));
+    EXPECT_FALSE(LooksLikeJson("[{}]"));
+    EXPECT_FALSE(LooksLikeJson("\xEF\xBB{"));
+}
+
 TEST(SheetFromJson, EmptySystemAndShortRows) {
     const SystemSheet sheet = SheetFromJson(Ours(R"([[], ["1", "L"]])"), QStringLiteral("X.json"));
     EXPECT_EQ(sheet.RowCount(), 4);

@@ -432,6 +432,14 @@ TEST_F(ExportTest, JsonComesBackAsTheSameSystemFile) {
         const Result in = Export({"--format=kvx", "-", "-"}, piped);
         ASSERT_EQ(in.exitCode, 0) << in.err;
         EXPECT_EQ(in.out, systems[k].toStdString());
+
+        // A JSON with a byte order mark, as some editors save it, is JSON.
+        const QString marked = folder.filePath(QStringLiteral("S%1-bom.json").arg(k));
+        WriteBytes(marked, "\xEF\xBB\xBF" + ReadBytes(json));
+        piped.input = Std(marked);
+        const Result in2 = Export({"--format=kvx", "-", "-"}, piped);
+        ASSERT_EQ(in2.exitCode, 0) << in2.err;
+        EXPECT_EQ(in2.out, systems[k].toStdString());
     }
 }
 
