@@ -443,6 +443,19 @@ TEST_F(ExportTest, JsonComesBackAsTheSameSystemFile) {
     }
 }
 
+// A folder named like a JSON file is no file to read, and the message says
+// so rather than naming an error without a number.
+TEST_F(ExportTest, AFolderNamedJsonIsNoFile) {
+    const QString json = folder.filePath(QStringLiteral("Ordner.json"));
+    ASSERT_TRUE(QDir().mkdir(json));
+    const Result r = Export({Std(json), Std(folder.filePath(QStringLiteral("out.KVX")))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "kelvoran-export: Die Datei " + Std(json) +
+                         " konnte nicht ge\xC3\xB6"
+                         "ffnet werden: Der Pfad ist ein Ordner\n");
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("out.KVX"))));
+}
+
 TEST_F(ExportTest, TableForms) {
     const Result csv = Export({"--format", "csv", Std(system), "-"});
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
