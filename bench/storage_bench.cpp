@@ -262,9 +262,9 @@ void BM_JsonImport(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The memory that import takes at its peak beside the JSON it reads, to the
-// sheet it makes, measured in a child of its own (the peak resident size of
-// a process only grows): memory_to_sheet should stay at 2 or below.
+// The memory that import takes at its peak, read from the file as the
+// programs read it, to the sheet it makes, measured in a child of its own:
+// memory_to_sheet should stay at 2 or below.
 void BM_JsonImportMemory(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rows.json"));
@@ -351,9 +351,8 @@ int JsonImportPeak(const char* path) {
     QFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::ReadOnly))
         return 1;
-    const QByteArray json = file.readAll();
     const double before = ResidentKiB("VmHWM");
-    const SystemSheet sheet = kelvoran::SheetFromJson(json, QStringLiteral("X.json"));
+    const SystemSheet sheet = kelvoran::SheetFromJson(file, QStringLiteral("X.json"));
     const double peak = ResidentKiB("VmHWM");
     std::printf("%.0f %zu\n", (peak - before) * 1024.0, sheet.MemoryUsed());
     return sheet.RowCount() == JsonImportRows + 2 ? 0 : 1;

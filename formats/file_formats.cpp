@@ -42,11 +42,7 @@ SystemSheet ReadJsonFile(const QString& path) {
         throw FileError(QStringLiteral("Die Datei %1 konnte nicht ge\u00f6ffnet werden: %2")
                             .arg(path, ReasonForErrno(error != 0 ? error : ENOENT)));
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(
-            QStringLiteral("Die Datei %1 konnte nicht gelesen werden: Lesefehler").arg(path));
-    return SheetFromJson(bytes, path);
+    return SheetFromJson(file, path);
 }
 
 const std::array<FileFormat, 7> Formats = {{

@@ -4,6 +4,8 @@
 #include "system_file.h"
 #include "windows1252.h"
 
+#include <QIODevice>
+
 #include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
@@ -18,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kelvoran {
@@ -328,31 +331,88 @@ private:
 // Where a parse error lies, as an editor shows it: lines counted from 1,
 // ended by LF, CR LF or a lone CR; columns counted from 1 in characters
 // (Unicode code points, so "ä" or "€" is one column however many UTF-8
-// bytes it takes). `offset` is the error's byte offset into `json`; a
-// leading byte order mark is no column.
-struct TextPosition {
-    qsizetype line = 1;
-    qsizetype column = 1;
-};
-
-TextPosition PositionOf(const QByteArray& json, qsizetype offset) {
-    const std::string_view bytes(json.constData(), static_cast<std::size_t>(json.size()));
-    const std::size_t end =
-        std::min(static_cast<std::size_t>(std::max<qsizetype>(offset, 0)), bytes.size());
-    std::size_t at = bytes.starts_with("\xEF\xBB\xBF") ? std::min<std::size_t>(3, end) : 0;
-    TextPosition position;
-    for (; at < end; ++at) {
-        const char byte = bytes[at];
-        if (byte == '\n' || (byte == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n'))) {
-            ++position.line;
-            position.column = 1;
-        } else if (byte != '\r' && (static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
-            // A UTF-8 continuation byte belongs to the character before it.
-            ++position.column;
+// bytes it takes). Fed the bytes before the error, in as many parts as
+// they come; a leading byte order mark is not fed.
+class TextPosition {
+public:
+    void Feed(std::string_view bytes) {
+        for (const char byte : bytes) {
+            if (byte == '\r' || (byte == '\n' && !afterCr_)) {
+                ++line_;
+                column_ = 1;
+            } else if (byte != '\n' && (static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
+                // A UTF-8 continuation byte belongs to the character before it.
+                ++column_;
+            }
+            afterCr_ = byte == '\r';
         }
     }
-    return position;
-}
+
+    QString Text() const { return QStringLiteral("(Zeile %1, Spalte %2)").arg(line_).arg(column_); }
+
+private:
+    qsizetype line_ = 1;
+    qsizetype column_ = 1;
+    bool afterCr_ = false; // a LF now ends the line the CR ended
+};
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// A file's bytes for RapidJSON's reader, a buffer at a time: the reader
+// never holds more of the file than that.
+class DeviceStream {
+public:
+    using Ch = char;
+    explicit DeviceStream(QIODevice& device) : device_(device) {
+        Fill();
+        if (std::string_view(buffer_.data(), size_).starts_with(ByteOrderMark))
+            at_ = ByteOrderMark.size();
+    }
+
+    char Peek() {
+        if (at_ == size_)
+            Fill();
+        return at_ < size_ ? buffer_[at_] : '\0';
+    }
+    char Take() {
+        const char c = Peek();
+        if (at_ < size_) {
+            ++at_;
+            ++taken_;
+        }
+        return c;
+    }
+    std::size_t Tell() const { return taken_; }
+    bool Failed() const { return failed_; }
+
+    // Only for writing, which this stream is not.
+    char* PutBegin() { return nullptr; }
+    void Put(char) {}
+    void Flush() {}
+    std::size_t PutEnd(char*) { return 0; }
+
+private:
+    void Fill() {
+        at_ = size_ = 0;
+        if (ended_)
+            return;
+        const qint64 read = device_.read(buffer_.data(), static_cast<qint64>(buffer_.size()));
+        if (read <= 0) {
+            ended_ = true;
+            failed_ = read < 0;
+            return;
+        }
+        size_ = static_cast<std::size_t>(read);
+    }
+
+    QIODevice& device_;
+    std::array<char, 1 << 16> buffer_{};
+    std::size_t size_ = 0;
+    std::size_t at_ = 0;
+    std::size_t taken_ = 0; // bytes the reader took, the mark not counted
+    bool ended_ = false;
+    bool failed_ = false;
+};
 
 QString NotOurs(const QString& lack) {
     return QStringLiteral("nicht im Format \u201e%1\u201c (%2)")
@@ -767,27 +827,83 @@ bool LooksLikeJson(const QByteArray& bytes) {
     return text.trimmed().startsWith('{');
 }
 
-SystemSheet SheetFromJson(const QByteArray& json, const QString& name) {
-    // A byte order mark is no part of the JSON.
-    const qsizetype skip = json.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    rapidjson::MemoryStream bytes(json.constData() + skip,
-                                  static_cast<std::size_t>(json.size() - skip));
+namespace {
+
+// The sheet from the bytes of `stream`; `where(offset)` tells where the
+// byte at `offset` after any byte order mark lies.
+template <typename Stream, typename Where>
+SystemSheet ReadSheet(Stream& stream, const QString& name, Where where) {
     SheetHandler handler;
     rapidjson::Reader reader;
     constexpr unsigned Flags = rapidjson::kParseValidateEncodingFlag |
                                rapidjson::kParseIterativeFlag |
                                rapidjson::kParseNumbersAsStringsFlag;
-    if (!reader.Parse<Flags>(bytes, handler)) {
-        const TextPosition at =
-            PositionOf(json, skip + static_cast<qsizetype>(reader.GetErrorOffset()));
-        const QString where = QStringLiteral("(Zeile %1, Spalte %2)").arg(at.line).arg(at.column);
+    if (!reader.Parse<Flags>(stream, handler)) {
+        const QString at = where(reader.GetErrorOffset());
         if (handler.TooDeep())
-            Refuse(name, QStringLiteral("mehr als %1 Ebenen tief verschachtelt %2")
-                             .arg(MaxDepth)
-                             .arg(where));
-        Refuse(name, QStringLiteral("kein g\u00fcltiges JSON %1").arg(where));
+            Refuse(
+                name,
+                QStringLiteral("mehr als %1 Ebenen tief verschachtelt %2").arg(MaxDepth).arg(at));
+        Refuse(name, QStringLiteral("kein g\u00fcltiges JSON %1").arg(at));
     }
     return handler.Result(name);
+}
+
+[[noreturn]] void FailReading(const QString& name) {
+    throw FileError(
+        QStringLiteral("Die Datei %1 konnte nicht gelesen werden: Lesefehler").arg(name));
+}
+
+} // namespace
+
+SystemSheet SheetFromJson(const QByteArray& json, const QString& name) {
+    // A byte order mark is no part of the JSON.
+    const std::string_view all(json.constData(), static_cast<std::size_t>(json.size()));
+    const std::string_view text = all.substr(all.starts_with(ByteOrderMark) ? 3 : 0);
+    rapidjson::MemoryStream bytes(text.data(), text.size());
+    return ReadSheet(bytes, name, [&](std::size_t offset) {
+        TextPosition position;
+        position.Feed(text.substr(0, offset));
+        return position.Text();
+    });
+}
+
+SystemSheet SheetFromJson(QIODevice& device, const QString& name) {
+    DeviceStream stream(device);
+    try {
+        SystemSheet sheet = ReadSheet(stream, name, [&](std::size_t offset) {
+            // The bytes before the fault, read again.
+            TextPosition position;
+            if (stream.Failed() || !device.seek(0))
+                return position.Text();
+            std::array<char, 1 << 16> buffer{};
+            std::size_t skip = 0;
+            std::size_t left = offset;
+            bool first = true;
+            while (left > 0) {
+                const qint64 read = device.read(buffer.data(), static_cast<qint64>(buffer.size()));
+                if (read <= 0)
+                    break;
+                std::string_view part(buffer.data(), static_cast<std::size_t>(read));
+                if (first && part.starts_with(ByteOrderMark))
+                    skip = ByteOrderMark.size();
+                first = false;
+                part.remove_prefix(std::exchange(skip, 0));
+                const std::string_view before = part.substr(0, left);
+                position.Feed(before);
+                left -= before.size();
+            }
+            return position.Text();
+        });
+        if (stream.Failed())
+            FailReading(name);
+        return sheet;
+    } catch (const FileError&) {
+        // A fault that is only the file's end where reading failed.
+        if (stream.Failed())
+            FailReading(name);
+        throw;
+    }
 }
 
 } // namespace kelvoran

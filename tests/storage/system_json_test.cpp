@@ -39,6 +39,15 @@ QByteArray ToKvx(const SystemSheet& sheet) {
     return buffer.data();
 }
 
+// The sheet a JSON holds, read from a device as a file is, a buffer at a
+// time.
+SystemSheet FromJsonDevice(const QByteArray& json, const QString& name) {
+    QBuffer buffer;
+    buffer.setData(json);
+    buffer.open(QIODevice::ReadOnly);
+    return SheetFromJson(buffer, name);
+}
+
 TEST(SystemJson, GoldenSystemsComeBackByteForByte) {
     for (const char* file : {"seeds-0-to-255.KVX", "seeds-around-2-64.KVX"}) {
         const QList<QByteArray> systems = golden::SystemsOf(golden::Read(file));
@@ -239,6 +248,26 @@ TEST(SystemJson, ManyRowsInOrder) {
     }
     EXPECT_EQ(ToKvx(SheetFromJson(json, QStringLiteral("X.json"))).toStdString(),
               ToKvx(sheet).toStdString());
+    // Many buffers long, read from a device as from a file.
+    ASSERT_GT(json.size(), 10 * 65536);
+    EXPECT_EQ(ToKvx(FromJsonDevice(json, QStringLiteral("X.json"))).toStdString(),
+              ToKvx(sheet).toStdString());
+    // A fault after many buffers is placed as in the bytes: the last row's
+    // line, its first column.
+    QByteArray broken = json;
+    broken.insert(broken.lastIndexOf("\n    [") + 5, '@');
+    const qsizetype line = broken.left(broken.indexOf('@')).count('\n') + 1;
+    const std::string where =
+        "kein g\u00fcltiges JSON (Zeile " + std::to_string(line) + ", Spalte 5)";
+    for (const bool device : {false, true}) {
+        try {
+            device ? FromJsonDevice(broken, QStringLiteral("X.json"))
+                   : SheetFromJson(broken, QStringLiteral("X.json"));
+            ADD_FAILURE() << "accepted";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Reason().toStdString(), where) << device;
+        }
+    }
 }
 
 // Exports of rolled, edited and odd sheets validate against the schema in
@@ -334,6 +363,13 @@ TEST_P(SheetFromBadJson, IsRefusedWithAClearMessage) {
         ADD_FAILURE() << "accepted";
     } catch (const FileError& error) {
         EXPECT_EQ(error.FailureKind(), FileError::Kind::InvalidFormat);
+        // Read from a device, the same message.
+        try {
+            FromJsonDevice(GetParam().json, QStringLiteral("BETA.json"));
+            ADD_FAILURE() << "accepted from a device";
+        } catch (const FileError& fromDevice) {
+            EXPECT_EQ(fromDevice.Message().toStdString(), error.Message().toStdString());
+        }
         if (beginning) {
             EXPECT_TRUE(error.Message().startsWith(lead + reason)) << error.Message().toStdString();
         } else {
@@ -536,6 +572,8 @@ TEST(SheetFromJson, AcceptsEveryExport) {
         const QByteArray json = SystemJson(*sheet);
         try {
             EXPECT_EQ(ToKvx(SheetFromJson(json, QStringLiteral("X.json"))).toStdString(),
+                      ToKvx(*sheet).toStdString());
+            EXPECT_EQ(ToKvx(FromJsonDevice(json, QStringLiteral("X.json"))).toStdString(),
                       ToKvx(*sheet).toStdString());
         } catch (const FileError& error) {
             ADD_FAILURE() << error.Message().toStdString() << "\n" << json.toStdString();
