@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvoran {
@@ -636,6 +639,51 @@ TEST(SheetFromJson, LooksLikeJson) {
     EXPECT_FALSE(LooksLikeJson("Bahn;Lebenszone;Begleiter\r\n"));
     EXPECT_FALSE(LooksLikeJson("[{}]"));
     EXPECT_FALSE(LooksLikeJson("\xEF\xBB{"));
+}
+
+// A device that gives `good` bytes of a JSON and then fails, as a file on
+// a failing disk does.
+class FailingDevice : public QIODevice {
+public:
+    FailingDevice(QByteArray bytes, qint64 good) : bytes_(std::move(bytes)), good_(good) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        if (at_ >= good_)
+            return -1;
+        const qint64 n = std::min(size, good_ - at_);
+        std::memcpy(data, bytes_.constData() + at_, static_cast<std::size_t>(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 good_;
+    qint64 at_ = 0;
+};
+
+// A read that fails is told as a failed read, not as JSON cut short or as
+// a row the file could not hold, wherever it stops.
+TEST(SheetFromJson, AFailedReadIsAReadError) {
+    SystemSheet sheet;
+    AddRows(sheet, {{"1", "", "", "Planet-1", "Planet"}, {"", "", "", "RS-1", "RS"}});
+    const QByteArray json = SystemJson(sheet);
+    for (const qint64 good : {qint64{0}, qint64{1}, json.size() / 2, json.size() - 2}) {
+        FailingDevice device(json, good);
+        try {
+            SheetFromJson(device, QStringLiteral("BETA.json"));
+            ADD_FAILURE() << "accepted after " << good << " bytes";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Message().toStdString(),
+                      "Die Datei BETA.json konnte nicht gelesen werden: Lesefehler")
+                << good;
+        }
+    }
 }
 
 TEST(SheetFromJson, EmptySystemAndShortRows) {
