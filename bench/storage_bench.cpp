@@ -2,6 +2,8 @@
 // memory, and the exports of it and of a system of 70 rows.
 //
 //   build-release/bin/storage_bench
+#include "generator/dice.h"
+#include "generator/generator.h"
 #include "generator/system_sheet.h"
 #include "storage/system_file.h"
 #include "storage/system_json.h"
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -294,6 +297,35 @@ void BM_JsonImportMemory(benchmark::State& state) {
     state.counters["memory_to_sheet"] = sheetBytes > 0 ? peak / sheetBytes : 0;
 }
 BENCHMARK(BM_JsonImportMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The JSON of rolled systems to their system files, each system on its own
+// (seeds 1 to 1000): over all of them (json_to_kvx) and the largest ratio
+// of one system (json_to_kvx_max). A small system pays most for the keys.
+void BM_JsonOfRolledSystems(benchmark::State& state) {
+    double ratio = 0;
+    double largest = 0;
+    for (auto _ : state) {
+        SystemSheet sheet;
+        kelvoran::SeededSource source;
+        kelvoran::Generator generator(sheet, source);
+        double json = 0;
+        double kvx = 0;
+        largest = 0;
+        for (std::uint64_t seed = 1; seed <= 1000; ++seed) {
+            generator.GenerateSystem(seed);
+            std::string text;
+            kelvoran::AppendSystemText(sheet, text);
+            const auto size = static_cast<double>(kelvoran::SystemJson(sheet).size());
+            json += size;
+            kvx += static_cast<double>(text.size());
+            largest = std::max(largest, size / static_cast<double>(text.size()));
+        }
+        ratio = json / kvx;
+    }
+    state.counters["json_to_kvx"] = ratio;
+    state.counters["json_to_kvx_max"] = largest;
+}
+BENCHMARK(BM_JsonOfRolledSystems)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The JSON and the CSV of a system as large as a rolled one gets: what an
 // export from the window costs beside the file's writing.
