@@ -2,6 +2,8 @@
 // memory, and the exports of it and of a system of 70 rows.
 //
 //   build-release/bin/storage_bench
+#include "generator/dice.h"
+#include "generator/generator.h"
 #include "generator/system_sheet.h"
 #include "storage/system_file.h"
 #include "storage/system_json.h"
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -216,7 +219,8 @@ void BM_CsvExport(benchmark::State& state) {
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
 
 // The sheet as JSON: its reading and every row. bytes_per_second counts the
-// system file's bytes, as for the CSV; the JSON is over 20 times as large:
+// system file's bytes, as for the CSV; the JSON of these rows, a quarter of
+// them planets with every field, is about 7 times as large:
 // json_MB is its size, json_bytes_per_second the rate it is written at.
 void BM_JsonExport(benchmark::State& state) {
     SystemSheet sheet;
@@ -236,6 +240,92 @@ void BM_JsonExport(benchmark::State& state) {
                            benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);
 }
 BENCHMARK(BM_JsonExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A JSON of about 100 MB of rows, our export of a filled sheet.
+constexpr int JsonImportRows = 300'000;
+
+const QByteArray& ImportJson() {
+    static const QByteArray json = [] {
+        SystemSheet sheet;
+        FillSheet(sheet, JsonImportRows);
+        return kelvoran::SystemJson(sheet);
+    }();
+    return json;
+}
+
+// Reading that JSON back into a sheet; bytes_per_second counts the JSON.
+void BM_JsonImport(benchmark::State& state) {
+    const QByteArray& json = ImportJson();
+    for (auto _ : state) {
+        const SystemSheet sheet = kelvoran::SheetFromJson(json, QStringLiteral("X.json"));
+        benchmark::DoNotOptimize(sheet.RowCount());
+    }
+    state.SetBytesProcessed(state.iterations() * json.size());
+    state.counters["json_MB"] = static_cast<double>(json.size()) / 1e6;
+}
+BENCHMARK(BM_JsonImport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The memory that import takes at its peak, read from the file as the
+// programs read it, to the sheet it makes, measured in a child of its own:
+// memory_to_sheet should stay at 2 or below.
+void BM_JsonImportMemory(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rows.json"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(ImportJson()) != ImportJson().size()) {
+            state.SkipWithError("cannot write the JSON");
+            return;
+        }
+    }
+    double peak = 0;
+    double sheetBytes = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                    {QStringLiteral("--json-import"), path});
+        if (!child.waitForFinished(600'000) || child.exitCode() != 0) {
+            state.SkipWithError("the child failed");
+            return;
+        }
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        peak = figures.value(0).toDouble();
+        sheetBytes = figures.value(1).toDouble();
+    }
+    state.counters["import_peak_MB"] = peak / 1e6;
+    state.counters["sheet_MB"] = sheetBytes / 1e6;
+    state.counters["memory_to_sheet"] = sheetBytes > 0 ? peak / sheetBytes : 0;
+}
+BENCHMARK(BM_JsonImportMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The JSON of rolled systems to their system files, each system on its own
+// (seeds 1 to 1000): over all of them (json_to_kvx) and the largest ratio
+// of one system (json_to_kvx_max). A small system pays most for the keys.
+void BM_JsonOfRolledSystems(benchmark::State& state) {
+    double ratio = 0;
+    double largest = 0;
+    for (auto _ : state) {
+        SystemSheet sheet;
+        kelvoran::SeededSource source;
+        kelvoran::Generator generator(sheet, source);
+        double json = 0;
+        double kvx = 0;
+        largest = 0;
+        for (std::uint64_t seed = 1; seed <= 1000; ++seed) {
+            generator.GenerateSystem(seed);
+            std::string text;
+            kelvoran::AppendSystemText(sheet, text);
+            const auto size = static_cast<double>(kelvoran::SystemJson(sheet).size());
+            json += size;
+            kvx += static_cast<double>(text.size());
+            largest = std::max(largest, size / static_cast<double>(text.size()));
+        }
+        ratio = json / kvx;
+    }
+    state.counters["json_to_kvx"] = ratio;
+    state.counters["json_to_kvx_max"] = largest;
+}
+BENCHMARK(BM_JsonOfRolledSystems)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The JSON and the CSV of a system as large as a rolled one gets: what an
 // export from the window costs beside the file's writing.
@@ -274,11 +364,39 @@ int ColdRead(const char* path) {
     return 0;
 }
 
+// The child of BM_JsonImportMemory: prints the bytes the import added to
+// the peak resident size, and the sheet's bytes. The peak is the kernel's
+// VmHWM of this program, which starts anew at exec (ru_maxrss keeps the
+// parent's from before it).
+double ResidentKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble();
+    return 0;
+}
+
+int JsonImportPeak(const char* path) {
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const double before = ResidentKiB("VmHWM");
+    const SystemSheet sheet = kelvoran::SheetFromJson(file, QStringLiteral("X.json"));
+    const double peak = ResidentKiB("VmHWM");
+    std::printf("%.0f %zu\n", (peak - before) * 1024.0, sheet.MemoryUsed());
+    return sheet.RowCount() == JsonImportRows + 2 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--cold-read") == 0)
         return ColdRead(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--json-import") == 0)
+        return JsonImportPeak(argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

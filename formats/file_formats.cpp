@@ -27,6 +27,10 @@ SystemSheet ReadSystemBytes(const QByteArray& bytes, const QString& name) {
 }
 
 SystemSheet ReadJsonFile(const QString& path) {
+    // A folder opens for reading but gives no bytes, and no errno to tell why.
+    if (QFileInfo(path).isDir())
+        throw FileError(QStringLiteral("Die Datei %1 konnte nicht ge\u00f6ffnet werden: %2")
+                            .arg(path, ReasonForErrno(EISDIR)));
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -34,11 +38,7 @@ SystemSheet ReadJsonFile(const QString& path) {
         throw FileError(QStringLiteral("Die Datei %1 konnte nicht ge\u00f6ffnet werden: %2")
                             .arg(path, ReasonForErrno(error != 0 ? error : ENOENT)));
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(
-            QStringLiteral("Die Datei %1 konnte nicht gelesen werden: Lesefehler").arg(path));
-    return SheetFromJson(bytes, path);
+    return SheetFromJson(file, path);
 }
 
 const std::array<FileFormat, 7> Formats = {{

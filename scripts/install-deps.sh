@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build
     qt6-base-dev qt6-svg-dev qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
+    rapidjson-dev
     clang libclang-rt-14-dev
     # The checks of the installed files and of the Debian package.
     desktop-file-utils libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl

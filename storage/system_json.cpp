@@ -4,12 +4,13 @@
 #include "system_file.h"
 #include "windows1252.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
-#include <QStringList>
-#include <QVariant>
+#include <QIODevice>
+
+#include <rapidjson/memorystream.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kelvoran {
@@ -27,71 +29,13 @@ namespace {
 
 constexpr auto FormatName = "kelvoran-system";
 constexpr int FormatVersion = 1;
-// A row's line holds at most this many characters: longer rows would lose
-// their end in the system file.
+// A row's line holds at most this many characters: the writer drops what
+// lies beyond, and the reader never hands on more.
 constexpr std::size_t MaxLine = 254;
-
-// The texts of the cells a builder meets. Most cells repeat ("", "Planet",
-// "Ja", small numbers): each text's QString and QJsonValue are made once and
-// shared. A bounded table, one text a slot, keeps the cells that never
-// repeat (names) from growing it.
-class CellTexts {
-public:
-    const QString& String(std::string_view cell) { return Find(cell).string; }
-
-    // A string QJsonValue is a heap container of its own: each text makes
-    // one, once.
-    const QJsonValue& Value(std::string_view cell) {
-        Slot& slot = Find(cell);
-        if (slot.value.isUndefined())
-            slot.value = slot.string;
-        return slot.value;
-    }
-
-    QJsonValue TextOrNull(std::string_view cell) {
-        return cell.empty() ? QJsonValue(QJsonValue::Null) : Value(cell);
-    }
-
-    // A cell as a number where it wholly holds a decimal one, as text
-    // otherwise, null when empty: a hand-edited sheet keeps what it says.
-    QJsonValue Number(std::string_view cell, std::string_view unit = {}) {
-        if (cell.empty())
-            return QJsonValue::Null;
-        std::string_view digits = cell;
-        if (!unit.empty() && digits.size() > unit.size() &&
-            digits.substr(digits.size() - unit.size()) == unit)
-            digits.remove_suffix(unit.size());
-        int value = 0;
-        const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        const bool whole = result.ec == std::errc{} &&
-                           result.ptr == digits.data() + digits.size() &&
-                           !(digits.size() > 1 && digits.front() == '0') && digits.front() != '+';
-        if (whole)
-            return value;
-        return Value(cell);
-    }
-
-private:
-    struct Slot {
-        std::string bytes;
-        QString string;
-        QJsonValue value{QJsonValue::Undefined}; // made on first use
-        bool filled = false;
-    };
-
-    Slot& Find(std::string_view cell) {
-        Slot& slot = slots_[std::hash<std::string_view>{}(cell) % slots_.size()];
-        if (!slot.filled || slot.bytes != cell) {
-            slot.bytes.assign(cell);
-            slot.string = DecodeWindows1252(cell);
-            slot.value = QJsonValue(QJsonValue::Undefined);
-            slot.filled = true;
-        }
-        return slot;
-    }
-
-    std::vector<Slot> slots_ = std::vector<Slot>(256);
-};
+// Our own files nest eight levels at most (a station of a moon of a planet
+// in its orbit); a file nested far deeper is no export of ours, and the
+// limit keeps the reader's stack small whatever the input.
+constexpr std::size_t MaxDepth = 64;
 
 const char* KindName(BodyKind kind) {
     switch (kind) {
@@ -131,78 +75,6 @@ const char* ReasonName(UnplacedReason reason) {
     return "unknown";
 }
 
-// The keys of the export's objects.
-enum class Key : std::uint8_t {
-    Row,
-    Kind,
-    Name,
-    Type,
-    StarType,
-    SizeClass,
-    Size,
-    Atmosphere,
-    Hydrography,
-    Climate,
-    Population,
-    Settlement,
-    Justice,
-    Crime,
-    Service,
-    Availability,
-    DataGrid,
-    Distance,
-    Stations,
-    Satellites,
-    Orbit,
-    LifeZone,
-    Body,
-    Reason,
-};
-constexpr std::size_t KeyCount = static_cast<std::size_t>(Key::Reason) + 1;
-constexpr std::array<const char*, KeyCount> KeyNames = {
-    "row",      "kind",       "name",        "type",         "starType",   "sizeClass",
-    "size",     "atmosphere", "hydrography", "climate",      "population", "settlement",
-    "justice",  "crime",      "service",     "availability", "dataGrid",   "distance",
-    "stations", "satellites", "orbit",       "lifeZone",     "body",       "reason"};
-
-// An object's keys, made once. Each object of the shape is a copy whose
-// values are set by their key's place: inserting would make every key anew
-// (a heap container of its own, as every string value is) and search for
-// its place among the sorted keys.
-class Shape {
-public:
-    using Field = std::pair<Key, QJsonValue>;
-
-    // The keys whose values each object sets, null until then, and those
-    // with the value every object of the shape has.
-    explicit Shape(std::span<const Key> keys, std::span<const Field> fixed = {}) {
-        for (const Key key : keys)
-            object_.insert(Name(key), QJsonValue::Null);
-        for (const auto& [key, value] : fixed)
-            object_.insert(Name(key), value);
-        place_.fill(-1);
-        for (std::size_t k = 0; k < KeyCount; ++k)
-            if (const auto it = object_.constFind(Name(static_cast<Key>(k)));
-                it != object_.constEnd())
-                place_[k] = it - object_.constBegin();
-    }
-
-    QJsonObject Object() const { return object_; }
-
-    void Set(QJsonObject& object, Key key, const QJsonValue& value) const {
-        const qsizetype place = place_[Index(key)];
-        Q_ASSERT(place >= 0);
-        *(object.begin() + place) = value;
-    }
-
-private:
-    static std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
-    static QLatin1StringView Name(Key key) { return QLatin1StringView(KeyNames[Index(key)]); }
-
-    QJsonObject object_;
-    std::array<qsizetype, KeyCount> place_{};
-};
-
 bool IsStar(BodyKind kind) {
     return kind == BodyKind::CentralStar || kind == BodyKind::OrbitingStar;
 }
@@ -216,138 +88,238 @@ bool IsSatellite(BodyKind kind) {
     return kind == BodyKind::Moon || kind == BodyKind::Ring;
 }
 
-// Every body has its row, kind, name, type, stations and satellites, and the
-// other keys by its kind.
-Shape BodyShape(BodyKind kind) {
-    std::vector<Key> keys{Key::Row, Key::Name, Key::Type};
-    if (IsStar(kind))
-        keys.push_back(Key::StarType);
-    if (kind == BodyKind::GasGiant)
-        keys.push_back(Key::SizeClass);
-    if (IsWorld(kind))
-        keys.insert(keys.end(), {Key::Size, Key::Atmosphere, Key::Hydrography, Key::Climate});
-    if (HasRatings(kind))
-        keys.insert(keys.end(), {Key::Population, Key::Settlement, Key::Justice, Key::Crime,
-                                 Key::Service, Key::Availability, Key::DataGrid});
-    if (IsSatellite(kind))
-        keys.push_back(Key::Distance);
-    const Shape::Field fixed[] = {{Key::Kind, QLatin1StringView(KindName(kind))},
-                                  {Key::Stations, QJsonArray()},
-                                  {Key::Satellites, QJsonArray()}};
-    return Shape(keys, fixed);
-}
-
-constexpr std::size_t BodyKindCount = static_cast<std::size_t>(BodyKind::Station) + 1;
-
-// The shapes are made once a run and only read.
-const Shape& BodyShapeOf(BodyKind kind) {
-    static const std::vector<Shape> shapes = [] {
-        std::vector<Shape> made;
-        for (std::size_t k = 0; k < BodyKindCount; ++k)
-            made.push_back(BodyShape(static_cast<BodyKind>(k)));
-        return made;
-    }();
-    return shapes[static_cast<std::size_t>(kind)];
-}
-
-const Shape& OrbitShape() {
-    static constexpr Key Keys[] = {Key::Orbit, Key::LifeZone, Key::Body};
-    static const Shape shape(Keys);
-    return shape;
-}
-
-const Shape& OtherRowShape() {
-    static constexpr Key Keys[] = {Key::Row, Key::Reason};
-    static const Shape shape(Keys);
-    return shape;
-}
-
-// The values of one export, each object from its shape.
-class Builder {
+// The bytes RapidJSON's writers make, gathered in a small buffer and
+// appended to the QByteArray a chunk at a time.
+class ByteArrayStream {
 public:
-    QJsonObject BodyObject(const Body& body) {
-        const Shape& shape = BodyShapeOf(body.kind);
-        const CellRow& cells = body.cells;
-        QJsonObject object = shape.Object();
-        shape.Set(object, Key::Row, body.row);
-        shape.Set(object, Key::Name, texts_.TextOrNull(body.Name()));
-        shape.Set(object, Key::Type, texts_.TextOrNull(body.Type()));
-        if (IsStar(body.kind))
-            shape.Set(object, Key::StarType, texts_.TextOrNull(body.Size()));
-        if (body.kind == BodyKind::GasGiant)
-            shape.Set(object, Key::SizeClass, texts_.TextOrNull(body.Size()));
-        if (IsWorld(body.kind)) {
-            shape.Set(object, Key::Size, texts_.Number(body.Size()));
-            shape.Set(object, Key::Atmosphere, texts_.TextOrNull(cells.Cell(colAtmosphere)));
-            shape.Set(object, Key::Hydrography, texts_.Number(cells.Cell(colHydrography), "%"));
-            shape.Set(object, Key::Climate, texts_.Number(cells.Cell(colClimate)));
-        }
-        if (HasRatings(body.kind)) {
-            shape.Set(object, Key::Population, texts_.Number(cells.Cell(colPopulation)));
-            shape.Set(object, Key::Settlement, texts_.TextOrNull(cells.Cell(colSettlement)));
-            shape.Set(object, Key::Justice, texts_.Number(cells.Cell(colJustice)));
-            shape.Set(object, Key::Crime, texts_.Number(cells.Cell(colCrime)));
-            shape.Set(object, Key::Service, texts_.Number(cells.Cell(colService)));
-            shape.Set(object, Key::Availability, texts_.Number(cells.Cell(colAvailability)));
-            shape.Set(object, Key::DataGrid, texts_.TextOrNull(cells.Cell(colDataGrid)));
-        }
-        if (IsSatellite(body.kind))
-            shape.Set(object, Key::Distance, texts_.Number(cells.Cell(colCompanion)));
-        if (!body.stations.empty())
-            shape.Set(object, Key::Stations, BodyArray(body.stations));
-        if (!body.satellites.empty())
-            shape.Set(object, Key::Satellites, BodyArray(body.satellites));
-        return object;
-    }
+    using Ch = char;
+    explicit ByteArrayStream(QByteArray& out) : out_(out) {}
+    ByteArrayStream(const ByteArrayStream&) = delete;
+    ByteArrayStream& operator=(const ByteArrayStream&) = delete;
+    ~ByteArrayStream() { Flush(); }
 
-    QJsonArray BodyArray(std::span<const Body> bodies) {
-        QJsonArray array;
-        for (const Body& body : bodies)
-            array.append(BodyObject(body));
-        return array;
+    void Put(char c) {
+        if (used_ == buffer_.size())
+            Flush();
+        buffer_[used_++] = c;
     }
-
-    QJsonObject OrbitObject(const Orbit& orbit) {
-        const Shape& shape = OrbitShape();
-        QJsonObject object = shape.Object();
-        shape.Set(object, Key::Orbit, orbit.number);
-        shape.Set(object, Key::LifeZone, orbit.inLifeZone);
-        shape.Set(object, Key::Body, BodyObject(orbit.body));
-        return object;
-    }
-
-    static QJsonObject OtherObject(const OtherRow& other) {
-        const Shape& shape = OtherRowShape();
-        QJsonObject object = shape.Object();
-        shape.Set(object, Key::Row, other.row);
-        shape.Set(object, Key::Reason, QLatin1StringView(ReasonName(other.reason)));
-        return object;
-    }
-
-    // The row's 16 cells as they stand.
-    QJsonArray RowArray(const SystemSheet& sheet, int row) {
-        std::array<std::string_view, ColumnCount> cells;
-        sheet.RowTexts(row, cells);
-        QStringList texts;
-        texts.reserve(ColumnCount);
-        for (const std::string_view cell : cells)
-            texts.append(texts_.String(cell));
-        // A string list becomes the document's array text by text; appending
-        // QJsonValues would make a container for every cell on the way in.
-        return QJsonDocument::fromVariant(QVariant(texts)).array();
+    void Flush() {
+        out_.append(buffer_.data(), static_cast<qsizetype>(used_));
+        used_ = 0;
     }
 
 private:
-    CellTexts texts_;
+    QByteArray& out_;
+    std::array<char, 1 << 16> buffer_{};
+    std::size_t used_ = 0;
 };
 
-// The array of make(i) for i below count.
-template <typename Make> QJsonArray ArrayOf(std::size_t count, Make make) {
-    QJsonArray array;
-    for (std::size_t i = 0; i < count; ++i)
-        array.append(make(i));
-    return array;
+// Cells as JSON values: texts in UTF-8, numbers where a cell wholly holds
+// one, null for an empty cell.
+class CellValues {
+public:
+    template <typename Writer> void Text(Writer& writer, std::string_view cell) {
+        const std::string_view text = Utf8(cell);
+        writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    }
+
+    template <typename Writer> void TextOrNull(Writer& writer, std::string_view cell) {
+        if (cell.empty())
+            writer.Null();
+        else
+            Text(writer, cell);
+    }
+
+    // A cell as a number where it wholly holds a decimal one, as text
+    // otherwise, null when empty: a hand-edited sheet keeps what it says.
+    template <typename Writer>
+    void Number(Writer& writer, std::string_view cell, std::string_view unit = {}) {
+        if (cell.empty()) {
+            writer.Null();
+            return;
+        }
+        std::string_view digits = cell;
+        if (!unit.empty() && digits.size() > unit.size() &&
+            digits.substr(digits.size() - unit.size()) == unit)
+            digits.remove_suffix(unit.size());
+        int value = 0;
+        const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        const bool whole = result.ec == std::errc{} &&
+                           result.ptr == digits.data() + digits.size() &&
+                           !(digits.size() > 1 && digits.front() == '0') && digits.front() != '+';
+        if (whole)
+            writer.Int(value);
+        else
+            Text(writer, cell);
+    }
+
+private:
+    // Most cells are ASCII and go out as they stand.
+    std::string_view Utf8(std::string_view cell) {
+        if (std::all_of(cell.begin(), cell.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return cell;
+        utf8_.clear();
+        for (const char byte : cell) {
+            const char16_t u = Windows1252ToUnicode(static_cast<unsigned char>(byte));
+            if (u < 0x80) {
+                utf8_.push_back(static_cast<char>(u));
+            } else if (u < 0x800) {
+                utf8_.push_back(static_cast<char>(0xC0 | (u >> 6)));
+                utf8_.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+            } else {
+                utf8_.push_back(static_cast<char>(0xE0 | (u >> 12)));
+                utf8_.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+                utf8_.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+            }
+        }
+        return utf8_;
+    }
+
+    std::string utf8_;
+};
+
+template <typename Writer> void WriteKey(Writer& writer, const char* key) {
+    writer.Key(key, static_cast<rapidjson::SizeType>(std::char_traits<char>::length(key)));
 }
+
+// One body with its stations and satellites, the keys by its kind.
+template <typename Writer> void WriteBody(Writer& w, CellValues& values, const Body& body) {
+    const CellRow& cells = body.cells;
+    w.StartObject();
+    WriteKey(w, "row");
+    w.Int(body.row);
+    WriteKey(w, "kind");
+    w.String(KindName(body.kind));
+    WriteKey(w, "name");
+    values.TextOrNull(w, body.Name());
+    WriteKey(w, "type");
+    values.TextOrNull(w, body.Type());
+    if (IsStar(body.kind)) {
+        WriteKey(w, "starType");
+        values.TextOrNull(w, body.Size());
+    }
+    if (body.kind == BodyKind::GasGiant) {
+        WriteKey(w, "sizeClass");
+        values.TextOrNull(w, body.Size());
+    }
+    if (IsWorld(body.kind)) {
+        WriteKey(w, "size");
+        values.Number(w, body.Size());
+        WriteKey(w, "atmosphere");
+        values.TextOrNull(w, cells.Cell(colAtmosphere));
+        WriteKey(w, "hydrography");
+        values.Number(w, cells.Cell(colHydrography), "%");
+        WriteKey(w, "climate");
+        values.Number(w, cells.Cell(colClimate));
+    }
+    if (HasRatings(body.kind)) {
+        WriteKey(w, "population");
+        values.Number(w, cells.Cell(colPopulation));
+        WriteKey(w, "settlement");
+        values.TextOrNull(w, cells.Cell(colSettlement));
+        WriteKey(w, "justice");
+        values.Number(w, cells.Cell(colJustice));
+        WriteKey(w, "crime");
+        values.Number(w, cells.Cell(colCrime));
+        WriteKey(w, "service");
+        values.Number(w, cells.Cell(colService));
+        WriteKey(w, "availability");
+        values.Number(w, cells.Cell(colAvailability));
+        WriteKey(w, "dataGrid");
+        values.TextOrNull(w, cells.Cell(colDataGrid));
+    }
+    if (IsSatellite(body.kind)) {
+        WriteKey(w, "distance");
+        values.Number(w, cells.Cell(colCompanion));
+    }
+    WriteKey(w, "stations");
+    w.StartArray();
+    for (const Body& station : body.stations)
+        WriteBody(w, values, station);
+    w.EndArray();
+    WriteKey(w, "satellites");
+    w.StartArray();
+    for (const Body& satellite : body.satellites)
+        WriteBody(w, values, satellite);
+    w.EndArray();
+    w.EndObject();
+}
+
+template <typename Writer> void WriteOrbit(Writer& w, CellValues& values, const Orbit& orbit) {
+    w.StartObject();
+    WriteKey(w, "orbit");
+    w.Int(orbit.number);
+    WriteKey(w, "lifeZone");
+    w.Bool(orbit.inLifeZone);
+    WriteKey(w, "body");
+    WriteBody(w, values, orbit.body);
+    w.EndObject();
+}
+
+template <typename Writer> void WriteOther(Writer& w, const OtherRow& other) {
+    w.StartObject();
+    WriteKey(w, "row");
+    w.Int(other.row);
+    WriteKey(w, "reason");
+    w.String(ReasonName(other.reason));
+    w.EndObject();
+}
+
+// The export: indented, with each entry of the system's lists and each row
+// on a line of its own. A body is written compact, its keys on its line:
+// indenting every key would make the file several times its system file.
+class JsonWriter {
+public:
+    explicit JsonWriter(QByteArray& out) : stream_(out), pretty_(stream_) {
+        pretty_.SetIndent(' ', 2);
+    }
+
+    rapidjson::PrettyWriter<ByteArrayStream>& Pretty() { return pretty_; }
+    CellValues& Values() { return values_; }
+
+    // The list of write(writer, item) for each item, an item a line.
+    template <typename Items, typename Write> void Lines(const Items& items, Write write) {
+        pretty_.StartArray();
+        for (const auto& item : items) {
+            part_.Clear();
+            compact_.Reset(part_);
+            write(compact_, item);
+            pretty_.RawValue(part_.GetString(), part_.GetSize(), rapidjson::kObjectType);
+        }
+        pretty_.EndArray();
+    }
+
+    // The row's 16 cells as they stand, on one line, written compact as the
+    // bodies are: a blank after each comma would cost a tenth of the file.
+    void Row(const SystemSheet& sheet, int row) {
+        std::array<std::string_view, ColumnCount> cells;
+        sheet.RowTexts(row, cells);
+        part_.Clear();
+        compact_.Reset(part_);
+        compact_.StartArray();
+        for (const std::string_view cell : cells)
+            values_.Text(compact_, cell);
+        compact_.EndArray();
+        pretty_.RawValue(part_.GetString(), part_.GetSize(), rapidjson::kArrayType);
+    }
+
+    void Numbers(std::span<const int> numbers) {
+        pretty_.SetFormatOptions(rapidjson::kFormatSingleLineArray);
+        pretty_.StartArray();
+        for (const int number : numbers)
+            pretty_.Int(number);
+        pretty_.EndArray();
+        pretty_.SetFormatOptions(rapidjson::kFormatDefault);
+    }
+
+private:
+    ByteArrayStream stream_;
+    rapidjson::PrettyWriter<ByteArrayStream> pretty_;
+    rapidjson::StringBuffer part_;
+    rapidjson::Writer<rapidjson::StringBuffer> compact_;
+    CellValues values_;
+};
 
 [[noreturn]] void Refuse(const QString& name, const QString& reason) {
     const QString message =
@@ -359,179 +331,579 @@ template <typename Make> QJsonArray ArrayOf(std::size_t count, Make make) {
 // Where a parse error lies, as an editor shows it: lines counted from 1,
 // ended by LF, CR LF or a lone CR; columns counted from 1 in characters
 // (Unicode code points, so "ä" or "€" is one column however many UTF-8
-// bytes it takes). `offset` is the error's byte offset into `json`; a
-// leading byte order mark is no column.
-struct TextPosition {
-    qsizetype line = 1;
-    qsizetype column = 1;
-};
-
-TextPosition PositionOf(const QByteArray& json, qsizetype offset) {
-    const std::string_view bytes(json.constData(), static_cast<std::size_t>(json.size()));
-    const std::size_t end =
-        std::min(static_cast<std::size_t>(std::max<qsizetype>(offset, 0)), bytes.size());
-    std::size_t at = bytes.starts_with("\xEF\xBB\xBF") ? std::min<std::size_t>(3, end) : 0;
-    TextPosition position;
-    for (; at < end; ++at) {
-        const char byte = bytes[at];
-        if (byte == '\n' || (byte == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n'))) {
-            ++position.line;
-            position.column = 1;
-        } else if (byte != '\r' && (static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
-            // A UTF-8 continuation byte belongs to the character before it.
-            ++position.column;
+// bytes it takes). Fed the bytes before the error, in as many parts as
+// they come; a leading byte order mark is not fed.
+class TextPosition {
+public:
+    void Feed(std::string_view bytes) {
+        for (const char byte : bytes) {
+            if (byte == '\r' || (byte == '\n' && !afterCr_)) {
+                ++line_;
+                column_ = 1;
+            } else if (byte != '\n' && (static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
+                // A UTF-8 continuation byte belongs to the character before it.
+                ++column_;
+            }
+            afterCr_ = byte == '\r';
         }
     }
-    return position;
-}
 
-// A JSON that is an object of ours in name but lacks what every export of
-// ours holds is refused as a foreign one is, with what it lacks.
-[[noreturn]] void RefuseForeign(const QString& name, const QString& lack) {
-    Refuse(
-        name,
-        QStringLiteral("nicht im Format \u201e%1\u201c (%2)").arg(QLatin1String(FormatName), lack));
-}
+    QString Text() const { return QStringLiteral("(Zeile %1, Spalte %2)").arg(line_).arg(column_); }
 
-// The structured part is not read, but a file without it was not written
-// by us: its four lists must be there.
-void CheckSystem(const QJsonObject& root, const QString& name) {
-    const QJsonValue system = root.value(QStringLiteral("system"));
-    if (!system.isObject())
-        RefuseForeign(name, QStringLiteral("die Gliederung \u201esystem\u201c fehlt"));
-    const QJsonObject parts = system.toObject();
-    for (const char* list : {"centralStars", "lifeZone", "orbits", "otherRows"})
-        if (!parts.value(QLatin1StringView(list)).isArray())
-            RefuseForeign(name, QStringLiteral("die Liste \u201esystem.%1\u201c fehlt")
-                                    .arg(QLatin1StringView(list)));
-}
+private:
+    qsizetype line_ = 1;
+    qsizetype column_ = 1;
+    bool afterCr_ = false; // a LF now ends the line the CR ended
+};
 
-// The header row names the 16 columns, exactly as a system sheet does: a
-// table of other columns would put its cells under the wrong headers.
-void CheckHeader(const QJsonObject& root, const QString& name) {
-    const QJsonValue header = root.value(QStringLiteral("header"));
-    if (!header.isArray())
-        RefuseForeign(name, QStringLiteral("die Kopfzeile \u201eheader\u201c fehlt"));
-    const QJsonArray cells = header.toArray();
-    if (cells.size() != ColumnCount)
-        RefuseForeign(name,
-                      QStringLiteral("die Kopfzeile \u201eheader\u201c hat %1 statt %2 Spalten")
-                          .arg(cells.size())
-                          .arg(ColumnCount));
-    for (qsizetype c = 0; c < ColumnCount; ++c) {
-        const QString expected = DecodeWindows1252(HeaderTexts[static_cast<std::size_t>(c)]);
-        if (!cells[c].isString() || cells[c].toString() != expected)
-            RefuseForeign(name,
-                          QStringLiteral("Spalte %1 der Kopfzeile \u201eheader\u201c ist nicht "
-                                         "\u201e%2\u201c")
-                              .arg(c + 1)
-                              .arg(expected));
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// A file's bytes for RapidJSON's reader, a buffer at a time: the reader
+// never holds more of the file than that.
+class DeviceStream {
+public:
+    using Ch = char;
+    explicit DeviceStream(QIODevice& device) : device_(device) {
+        Fill();
+        if (std::string_view(buffer_.data(), size_).starts_with(ByteOrderMark))
+            at_ = ByteOrderMark.size();
     }
+
+    char Peek() {
+        if (at_ == size_)
+            Fill();
+        return at_ < size_ ? buffer_[at_] : '\0';
+    }
+    char Take() {
+        const char c = Peek();
+        if (at_ < size_) {
+            ++at_;
+            ++taken_;
+        }
+        return c;
+    }
+    std::size_t Tell() const { return taken_; }
+    bool Failed() const { return failed_; }
+
+    // Only for writing, which this stream is not.
+    char* PutBegin() { return nullptr; }
+    void Put(char) {}
+    void Flush() {}
+    std::size_t PutEnd(char*) { return 0; }
+
+private:
+    void Fill() {
+        at_ = size_ = 0;
+        if (ended_)
+            return;
+        const qint64 read = device_.read(buffer_.data(), static_cast<qint64>(buffer_.size()));
+        if (read <= 0) {
+            ended_ = true;
+            failed_ = read < 0;
+            return;
+        }
+        size_ = static_cast<std::size_t>(read);
+    }
+
+    QIODevice& device_;
+    std::array<char, 1 << 16> buffer_{};
+    std::size_t size_ = 0;
+    std::size_t at_ = 0;
+    std::size_t taken_ = 0; // bytes the reader took, the mark not counted
+    bool ended_ = false;
+    bool failed_ = false;
+};
+
+QString NotOurs(const QString& lack) {
+    return QStringLiteral("nicht im Format \u201e%1\u201c (%2)")
+        .arg(QLatin1String(FormatName), lack);
 }
+
+// What a cell may not hold because its system file could not keep it: ";"
+// would split the cell, CR and LF the line, and Ctrl-Z ends the file for
+// the reader, so that every row after it would be lost. Typing refuses the
+// same characters.
+bool SplitsTheFile(char32_t c) {
+    return c == U';' || c == U'\r' || c == U'\n' || c == U'\x1A';
+}
+
+// The row being read, as Windows-1252 bytes, and the first reason it cannot
+// be kept. A row's faults are told in the order the cells come, but a row of
+// more than 16 cells is told as that, whatever its cells hold.
+class RowBuilder {
+public:
+    void Begin(int line) {
+        line_ = line;
+        cells_ = 0;
+        bytes_.clear();
+        fault_.clear();
+        tooLong_ = false;
+    }
+
+    void NotText() {
+        if (fault_.isEmpty())
+            fault_ = QStringLiteral("Zeile %1, Zelle %2 ist kein Text").arg(line_).arg(cells_ + 1);
+        ++cells_;
+    }
+
+    void Text(std::string_view utf8) {
+        if (cells_ < ColumnCount && fault_.isEmpty())
+            Encode(utf8);
+        ++cells_;
+    }
+
+    // Adds the row to the sheet; the reason it cannot, or "".
+    QString End(SystemSheet& sheet, int& cursor) {
+        if (cells_ > ColumnCount)
+            return QStringLiteral("Zeile %1 hat mehr als %2 Zellen").arg(line_).arg(ColumnCount);
+        if (!fault_.isEmpty())
+            return fault_;
+        std::array<std::string_view, ColumnCount> views;
+        std::size_t at = 0;
+        std::size_t texts = 0;
+        // The line's characters up to its last text: the separators after
+        // it are dropped on writing, when the line is full, and still read.
+        std::size_t line = 0;
+        for (std::size_t c = 0; c < static_cast<std::size_t>(cells_); ++c) {
+            const auto length = static_cast<unsigned char>(bytes_[at]);
+            views[c] = std::string_view(bytes_).substr(at + 1, length);
+            at += 1 + length;
+            texts += length;
+            if (length > 0)
+                line = texts + c;
+        }
+        if (tooLong_ || line > MaxLine)
+            return QStringLiteral("Zeile %1 ist l\u00e4nger als eine Zeile der Systemdatei "
+                                  "(%2 Zeichen)")
+                .arg(line_)
+                .arg(MaxLine);
+        sheet.SetRowTexts(std::span(views.data(), static_cast<std::size_t>(cells_)), cursor);
+        sheet.NextRow(cursor);
+        return {};
+    }
+
+private:
+    // The cell's bytes after a byte of their length; a cell too long for its
+    // line is cut at 255 bytes, the row is then refused as too long anyway.
+    void Encode(std::string_view utf8) {
+        const std::size_t lengthAt = bytes_.size();
+        bytes_.push_back('\0');
+        bool splits = false;
+        bool foreign = false;
+        std::size_t length = 0;
+        for (std::size_t i = 0; i < utf8.size();) {
+            // RapidJSON has checked that the bytes are UTF-8.
+            const auto lead = static_cast<unsigned char>(utf8[i]);
+            char32_t c = lead;
+            std::size_t size = 1;
+            if (lead >= 0xF0) {
+                c = lead & 0x07U;
+                size = 4;
+            } else if (lead >= 0xE0) {
+                c = lead & 0x0FU;
+                size = 3;
+            } else if (lead >= 0xC0) {
+                c = lead & 0x1FU;
+                size = 2;
+            }
+            for (std::size_t k = 1; k < size; ++k)
+                c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3FU);
+            i += size;
+            splits = splits || SplitsTheFile(c);
+            const std::optional<unsigned char> byte =
+                c < 0x80 ? std::optional<unsigned char>(static_cast<unsigned char>(c))
+                         : UnicodeToWindows1252(c);
+            if (!byte) {
+                foreign = true;
+            } else if (length < MaxCellLength) {
+                bytes_.push_back(static_cast<char>(*byte));
+                ++length;
+            } else {
+                length = MaxCellLength + 1; // more than a line holds
+            }
+        }
+        if (splits)
+            fault_ = QStringLiteral("Zeile %1, Zelle %2 enth\u00e4lt \u201e;\u201c oder einen "
+                                    "Zeilenumbruch, den eine Systemdatei nicht halten kann")
+                         .arg(line_)
+                         .arg(cells_ + 1);
+        else if (foreign)
+            fault_ = QStringLiteral("Zeile %1, Zelle %2 enth\u00e4lt Zeichen au\u00dferhalb "
+                                    "von Windows-1252")
+                         .arg(line_)
+                         .arg(cells_ + 1);
+        tooLong_ = tooLong_ || length > MaxCellLength;
+        bytes_[lengthAt] = static_cast<char>(std::min(length, MaxCellLength));
+    }
+
+    int line_ = 0;
+    int cells_ = 0;
+    std::string bytes_;
+    QString fault_;
+    bool tooLong_ = false; // a cell longer than any line
+};
+
+// RapidJSON's events, read straight into the sheet: the rows cell by cell,
+// of the rest only what tells our files from others. Nothing of the file is
+// kept but the sheet it makes. A fault is noted and reading goes on, so that
+// a file that is no JSON at all is told as such wherever the fault lies.
+class SheetHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, SheetHandler> {
+public:
+    enum class Value : std::uint8_t { Object, Array, Text, Number, Other };
+
+    bool Null() { return OnValue(Value::Other); }
+    bool Bool(bool) { return OnValue(Value::Other); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        return OnValue(Value::Number, std::string_view(text, length));
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        return OnValue(Value::Text, std::string_view(text, length));
+    }
+    bool StartObject() { return Open(Value::Object); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool StartArray() { return Open(Value::Array); }
+    bool EndArray(rapidjson::SizeType) {
+        if (frames_.back() == Frame::Row && rowFault_.isEmpty())
+            rowFault_ = row_.End(sheet_, cursor_);
+        return Close();
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        const std::string_view key(text, length);
+        if (frames_.back() == Frame::Root)
+            rootKey_ = RootKeyOf(key);
+        else if (frames_.back() == Frame::System)
+            listKey_ = ListOf(key);
+        return true;
+    }
+
+    bool TooDeep() const { return tooDeep_; }
+
+    // The sheet, or the reason the file is not one of ours.
+    SystemSheet Result(const QString& name) {
+        if (!rootIsObject_ || !format_)
+            Refuse(name,
+                   QStringLiteral("nicht im Format \u201e%1\u201c").arg(QLatin1String(FormatName)));
+        CheckVersion(name);
+        if (!systemIsObject_)
+            Refuse(name, NotOurs(QStringLiteral("die Gliederung \u201esystem\u201c fehlt")));
+        for (std::size_t k = 0; k < Lists.size(); ++k)
+            if (!lists_[k])
+                Refuse(name, NotOurs(QStringLiteral("die Liste \u201esystem.%1\u201c fehlt")
+                                         .arg(QLatin1StringView(Lists[k]))));
+        CheckHeader(name);
+        if (!rowsIsArray_)
+            Refuse(name, QStringLiteral("die Liste \u201erows\u201c fehlt"));
+        if (!rowFault_.isEmpty())
+            Refuse(name, rowFault_);
+        sheet_.ShrinkToFit();
+        return std::move(sheet_);
+    }
+
+private:
+    // What an open object or array is to us.
+    enum class Frame : std::uint8_t { Root, System, Header, Rows, Row, Ignored };
+    enum class RootKey : std::uint8_t { Format, Version, System, Header, Rows, Other };
+    static constexpr std::array<const char*, 4> Lists = {"centralStars", "lifeZone", "orbits",
+                                                         "otherRows"};
+
+    static RootKey RootKeyOf(std::string_view key) {
+        if (key == "format")
+            return RootKey::Format;
+        if (key == "version")
+            return RootKey::Version;
+        if (key == "system")
+            return RootKey::System;
+        if (key == "header")
+            return RootKey::Header;
+        if (key == "rows")
+            return RootKey::Rows;
+        return RootKey::Other;
+    }
+    static int ListOf(std::string_view key) {
+        for (std::size_t k = 0; k < Lists.size(); ++k)
+            if (key == Lists[k])
+                return static_cast<int>(k);
+        return -1;
+    }
+
+    bool Open(Value value) {
+        if (frames_.size() >= MaxDepth) {
+            tooDeep_ = true;
+            return false;
+        }
+        const Frame parent = frames_.empty() ? Frame::Ignored : frames_.back();
+        OnValue(value);
+        Frame frame = Frame::Ignored;
+        if (frames_.empty() && value == Value::Object)
+            frame = Frame::Root;
+        else if (parent == Frame::Root && rootKey_ == RootKey::System && value == Value::Object)
+            frame = Frame::System;
+        else if (parent == Frame::Root && rootKey_ == RootKey::Header && value == Value::Array)
+            frame = Frame::Header;
+        else if (parent == Frame::Root && rootKey_ == RootKey::Rows && value == Value::Array)
+            frame = Frame::Rows;
+        else if (parent == Frame::Rows && value == Value::Array)
+            frame = Frame::Row;
+        frames_.push_back(frame);
+        return true;
+    }
+
+    bool Close() {
+        frames_.pop_back();
+        return true;
+    }
+
+    // A value begins where the open frames say; a later key of the same
+    // name replaces what an earlier one gave, as in any JSON reader.
+    bool OnValue(Value value, std::string_view text = {}) {
+        if (frames_.empty()) {
+            rootIsObject_ = value == Value::Object;
+            return true;
+        }
+        switch (frames_.back()) {
+        case Frame::Root:
+            OnRootValue(value, text);
+            break;
+        case Frame::System:
+            if (listKey_ >= 0)
+                lists_[static_cast<std::size_t>(listKey_)] = value == Value::Array;
+            break;
+        case Frame::Header:
+            if (headerCells_++ < ColumnCount)
+                header_.push_back(value == Value::Text ? std::optional<std::string>(text)
+                                                       : std::nullopt);
+            break;
+        case Frame::Rows:
+            ++rows_;
+            if (value == Value::Array)
+                row_.Begin(rows_);
+            else if (rowFault_.isEmpty())
+                rowFault_ = QStringLiteral("Zeile %1 ist keine Liste von Zellen").arg(rows_);
+            break;
+        case Frame::Row:
+            if (!rowFault_.isEmpty())
+                break;
+            if (value == Value::Text)
+                row_.Text(text);
+            else
+                row_.NotText();
+            break;
+        case Frame::Ignored:
+            break;
+        }
+        return true;
+    }
+
+    void OnRootValue(Value value, std::string_view text) {
+        switch (rootKey_) {
+        case RootKey::Format:
+            format_ = value == Value::Text && text == FormatName;
+            break;
+        case RootKey::Version:
+            version_ = value == Value::Number ? std::optional<std::string>(text) : std::string();
+            break;
+        case RootKey::System:
+            systemIsObject_ = value == Value::Object;
+            lists_.fill(false);
+            listKey_ = -1;
+            break;
+        case RootKey::Header:
+            headerIsArray_ = value == Value::Array;
+            header_.clear();
+            headerCells_ = 0;
+            break;
+        case RootKey::Rows:
+            rowsIsArray_ = value == Value::Array;
+            sheet_ = SystemSheet();
+            cursor_ = 1;
+            rows_ = 0;
+            rowFault_.clear();
+            break;
+        case RootKey::Other:
+            break;
+        }
+    }
+
+    // The version as written, digit for digit: a number too large for any
+    // integer type is shown as it stands, not rounded.
+    void CheckVersion(const QString& name) const {
+        if (!version_)
+            Refuse(name, QStringLiteral("die Angabe \u201eversion\u201c fehlt"));
+        if (version_->empty())
+            Refuse(name, QStringLiteral("die Angabe \u201eversion\u201c ist keine Zahl"));
+        double value = 0;
+        const auto result =
+            std::from_chars(version_->data(), version_->data() + version_->size(), value);
+        if (result.ec != std::errc{} || value != FormatVersion)
+            Refuse(name, QStringLiteral("unbekannte Version %1").arg(QLatin1String(*version_)));
+    }
+
+    // The header row names the 16 columns, exactly as a system sheet does: a
+    // table of other columns would put its cells under the wrong headers.
+    void CheckHeader(const QString& name) const {
+        if (!headerIsArray_)
+            Refuse(name, NotOurs(QStringLiteral("die Kopfzeile \u201eheader\u201c fehlt")));
+        if (headerCells_ != ColumnCount)
+            Refuse(name, NotOurs(QStringLiteral("die Kopfzeile \u201eheader\u201c hat %1 statt %2 "
+                                                "Spalten")
+                                     .arg(headerCells_)
+                                     .arg(ColumnCount)));
+        for (std::size_t c = 0; c < ColumnCount; ++c) {
+            const QString expected = DecodeWindows1252(HeaderTexts[c]);
+            if (!header_[c] || QString::fromUtf8(*header_[c]) != expected)
+                Refuse(name, NotOurs(QStringLiteral("Spalte %1 der Kopfzeile \u201eheader\u201c "
+                                                    "ist nicht \u201e%2\u201c")
+                                         .arg(c + 1)
+                                         .arg(expected)));
+        }
+    }
+
+    std::vector<Frame> frames_;
+    RootKey rootKey_ = RootKey::Other;
+    int listKey_ = -1;
+    bool tooDeep_ = false;
+    bool rootIsObject_ = false;
+    bool format_ = false;
+    // Nothing when missing, empty when no number.
+    std::optional<std::string> version_;
+    bool systemIsObject_ = false;
+    std::array<bool, Lists.size()> lists_{};
+    bool headerIsArray_ = false;
+    std::vector<std::optional<std::string>> header_; // the first 16 cells
+    std::size_t headerCells_ = 0;
+    bool rowsIsArray_ = false;
+    SystemSheet sheet_;
+    int cursor_ = 1;
+    int rows_ = 0;
+    RowBuilder row_;
+    QString rowFault_;
+};
 
 } // namespace
 
 QByteArray SystemJson(const SystemSheet& sheet) {
     const SystemReading reading = ReadSystem(sheet);
-    Builder builder;
-    const QJsonArray stars = ArrayOf(reading.centralStars.size(), [&](std::size_t i) {
-        return builder.BodyObject(reading.centralStars[i]);
-    });
-    const QJsonArray orbits = ArrayOf(reading.orbits.size(), [&](std::size_t i) {
-        return builder.OrbitObject(reading.orbits[i]);
-    });
-    const QJsonArray others = ArrayOf(reading.otherRows.size(), [&](std::size_t i) {
-        return Builder::OtherObject(reading.otherRows[i]);
-    });
-    QJsonArray lifeZone;
-    for (const int orbit : reading.LifeZone())
-        lifeZone.append(orbit);
-    const QJsonArray rows = ArrayOf(static_cast<std::size_t>(reading.dataRows), [&](std::size_t i) {
-        return builder.RowArray(sheet, static_cast<int>(i) + 1);
-    });
-    const QJsonObject root{
-        {QStringLiteral("format"), QString::fromLatin1(FormatName)},
-        {QStringLiteral("version"), FormatVersion},
-        {QStringLiteral("system"), QJsonObject{{QStringLiteral("centralStars"), stars},
-                                               {QStringLiteral("lifeZone"), lifeZone},
-                                               {QStringLiteral("orbits"), orbits},
-                                               {QStringLiteral("otherRows"), others}}},
-        {QStringLiteral("header"), builder.RowArray(sheet, 0)},
-        {QStringLiteral("rows"), rows},
-    };
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    QByteArray json;
+    {
+        JsonWriter writer(json);
+        auto& w = writer.Pretty();
+        CellValues& values = writer.Values();
+        w.StartObject();
+        WriteKey(w, "format");
+        w.String(FormatName);
+        WriteKey(w, "version");
+        w.Int(FormatVersion);
+        WriteKey(w, "system");
+        w.StartObject();
+        WriteKey(w, "centralStars");
+        writer.Lines(reading.centralStars,
+                     [&](auto& line, const Body& star) { WriteBody(line, values, star); });
+        WriteKey(w, "lifeZone");
+        const std::vector<int> lifeZone = reading.LifeZone();
+        writer.Numbers(lifeZone);
+        WriteKey(w, "orbits");
+        writer.Lines(reading.orbits,
+                     [&](auto& line, const Orbit& orbit) { WriteOrbit(line, values, orbit); });
+        WriteKey(w, "otherRows");
+        writer.Lines(reading.otherRows,
+                     [](auto& line, const OtherRow& other) { WriteOther(line, other); });
+        w.EndObject();
+        WriteKey(w, "header");
+        writer.Row(sheet, 0);
+        WriteKey(w, "rows");
+        w.StartArray();
+        for (int r = 1; r <= reading.dataRows; ++r)
+            writer.Row(sheet, r);
+        w.EndArray();
+        w.EndObject();
+    }
+    json.append('\n');
+    return json;
 }
 
+bool LooksLikeJson(const QByteArray& bytes) {
+    const QByteArrayView text =
+        bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    return text.trimmed().startsWith('{');
+}
+
+namespace {
+
+// The sheet from the bytes of `stream`; `where(offset)` tells where the
+// byte at `offset` after any byte order mark lies.
+template <typename Stream, typename Where>
+SystemSheet ReadSheet(Stream& stream, const QString& name, Where where) {
+    SheetHandler handler;
+    rapidjson::Reader reader;
+    constexpr unsigned Flags = rapidjson::kParseValidateEncodingFlag |
+                               rapidjson::kParseIterativeFlag |
+                               rapidjson::kParseNumbersAsStringsFlag;
+    if (!reader.Parse<Flags>(stream, handler)) {
+        const QString at = where(reader.GetErrorOffset());
+        if (handler.TooDeep())
+            Refuse(
+                name,
+                QStringLiteral("mehr als %1 Ebenen tief verschachtelt %2").arg(MaxDepth).arg(at));
+        Refuse(name, QStringLiteral("kein g\u00fcltiges JSON %1").arg(at));
+    }
+    return handler.Result(name);
+}
+
+[[noreturn]] void FailReading(const QString& name) {
+    throw FileError(
+        QStringLiteral("Die Datei %1 konnte nicht gelesen werden: Lesefehler").arg(name));
+}
+
+} // namespace
+
 SystemSheet SheetFromJson(const QByteArray& json, const QString& name) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError) {
-        const TextPosition at = PositionOf(json, error.offset);
-        Refuse(name, QStringLiteral("kein g\u00fcltiges JSON (Zeile %1, Spalte %2)")
-                         .arg(at.line)
-                         .arg(at.column));
+    // A byte order mark is no part of the JSON.
+    const std::string_view all(json.constData(), static_cast<std::size_t>(json.size()));
+    const std::string_view text = all.substr(all.starts_with(ByteOrderMark) ? 3 : 0);
+    rapidjson::MemoryStream bytes(text.data(), text.size());
+    return ReadSheet(bytes, name, [&](std::size_t offset) {
+        TextPosition position;
+        position.Feed(text.substr(0, offset));
+        return position.Text();
+    });
+}
+
+SystemSheet SheetFromJson(QIODevice& device, const QString& name) {
+    DeviceStream stream(device);
+    try {
+        SystemSheet sheet = ReadSheet(stream, name, [&](std::size_t offset) {
+            // The bytes before the fault, read again.
+            TextPosition position;
+            if (stream.Failed() || !device.seek(0))
+                return position.Text();
+            std::array<char, 1 << 16> buffer{};
+            std::size_t skip = 0;
+            std::size_t left = offset;
+            bool first = true;
+            while (left > 0) {
+                const qint64 read = device.read(buffer.data(), static_cast<qint64>(buffer.size()));
+                if (read <= 0)
+                    break;
+                std::string_view part(buffer.data(), static_cast<std::size_t>(read));
+                if (first && part.starts_with(ByteOrderMark))
+                    skip = ByteOrderMark.size();
+                first = false;
+                part.remove_prefix(std::exchange(skip, 0));
+                const std::string_view before = part.substr(0, left);
+                position.Feed(before);
+                left -= before.size();
+            }
+            return position.Text();
+        });
+        if (stream.Failed())
+            FailReading(name);
+        return sheet;
+    } catch (const FileError&) {
+        // A fault that is only the file's end where reading failed.
+        if (stream.Failed())
+            FailReading(name);
+        throw;
     }
-    const QJsonObject root = document.object();
-    if (!document.isObject() ||
-        root.value(QStringLiteral("format")).toString() != QLatin1String(FormatName))
-        Refuse(name,
-               QStringLiteral("nicht im Format \u201e%1\u201c").arg(QLatin1String(FormatName)));
-    if (root.value(QStringLiteral("version")).toInt() != FormatVersion)
-        Refuse(name, QStringLiteral("unbekannte Version %1")
-                         .arg(root.value(QStringLiteral("version")).toVariant().toString()));
-    CheckSystem(root, name);
-    CheckHeader(root, name);
-    const QJsonValue rowsValue = root.value(QStringLiteral("rows"));
-    if (!rowsValue.isArray())
-        Refuse(name, QStringLiteral("die Liste \u201erows\u201c fehlt"));
-    const QJsonArray rows = rowsValue.toArray();
-    SystemSheet sheet;
-    int cursor = 1;
-    std::vector<std::string> cells;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        const int line = static_cast<int>(r) + 1;
-        if (!rows[r].isArray())
-            Refuse(name, QStringLiteral("Zeile %1 ist keine Liste von Zellen").arg(line));
-        const QJsonArray row = rows[r].toArray();
-        if (row.size() > ColumnCount)
-            Refuse(name,
-                   QStringLiteral("Zeile %1 hat mehr als %2 Zellen").arg(line).arg(ColumnCount));
-        cells.assign(static_cast<std::size_t>(row.size()), std::string());
-        std::size_t length = 0;
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            if (!row[c].isString())
-                Refuse(name,
-                       QStringLiteral("Zeile %1, Zelle %2 ist kein Text").arg(line).arg(c + 1));
-            const QString text = row[c].toString();
-            if (text.contains(u';') || text.contains(u'\r') || text.contains(u'\n'))
-                Refuse(name,
-                       QStringLiteral("Zeile %1, Zelle %2 enth\u00e4lt \u201e;\u201c oder einen "
-                                      "Zeilenumbruch, den eine Systemdatei nicht halten kann")
-                           .arg(line)
-                           .arg(c + 1));
-            std::optional<std::string> bytes = EncodeWindows1252(text);
-            if (!bytes)
-                Refuse(name,
-                       QStringLiteral("Zeile %1, Zelle %2 enth\u00e4lt Zeichen au\u00dferhalb "
-                                      "von Windows-1252")
-                           .arg(line)
-                           .arg(c + 1));
-            length += bytes->size() + 1;
-            cells[static_cast<std::size_t>(c)] = std::move(*bytes);
-        }
-        // 16 cells with their separators, as the system file's line holds them.
-        length += static_cast<std::size_t>(ColumnCount - row.size());
-        if (length - 1 > MaxLine)
-            Refuse(name, QStringLiteral("Zeile %1 ist l\u00e4nger als eine Zeile der Systemdatei "
-                                        "(%2 Zeichen)")
-                             .arg(line)
-                             .arg(MaxLine));
-        const std::vector<std::string_view> views(cells.begin(), cells.end());
-        sheet.SetRowTexts(views, cursor);
-        sheet.NextRow(cursor);
-    }
-    sheet.ShrinkToFit();
-    return sheet;
 }
 
 } // namespace kelvoran

@@ -3,6 +3,7 @@
 #include "generator/system_sheet.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 namespace kelvoran {
@@ -23,5 +24,14 @@ QByteArray SystemJson(const SystemSheet& sheet);
 // cannot (";", line breaks, characters outside Windows-1252, more than 16
 // cells, a row too long for its line). `name` names the file in the message.
 SystemSheet SheetFromJson(const QByteArray& json, const QString& name);
+// The same read from a device (a file), a buffer at a time: beside the sheet
+// it makes, reading holds little more than that buffer. A failed read is
+// the FileError "konnte nicht gelesen werden".
+SystemSheet SheetFromJson(QIODevice& device, const QString& name);
+
+// Whether bytes of unknown kind (standard input) are JSON rather than a
+// system file: an object after white space and perhaps a byte order mark.
+// A system file begins with its header "Bahn;".
+bool LooksLikeJson(const QByteArray& bytes);
 
 } // namespace kelvoran

@@ -4,6 +4,7 @@
 #include "formats/file_formats.h"
 #include "generator/system_reading.h"
 #include "storage/system_file.h"
+#include "storage/system_json.h"
 #include "tools/command_line.h"
 
 #include <QByteArray>
@@ -193,7 +194,7 @@ SystemSheet ReadInput(const QString& path) {
     try {
         if (path == u"-") {
             const QByteArray bytes = ReadStandardInput();
-            const FileFormat& format = bytes.trimmed().startsWith('{')
+            const FileFormat& format = kelvoran::LooksLikeJson(bytes)
                                            ? *kelvoran::FormatNamed(u"json")
                                            : kelvoran::SystemFileFormat();
             return format.readBytes(bytes, QStringLiteral("Standardeingabe"));

@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvoran {
@@ -37,6 +40,15 @@ QByteArray ToKvx(const SystemSheet& sheet) {
     buffer.open(QIODevice::WriteOnly);
     WriteSystemText(sheet, buffer);
     return buffer.data();
+}
+
+// The sheet a JSON holds, read from a device as a file is, a buffer at a
+// time.
+SystemSheet FromJsonDevice(const QByteArray& json, const QString& name) {
+    QBuffer buffer;
+    buffer.setData(json);
+    buffer.open(QIODevice::ReadOnly);
+    return SheetFromJson(buffer, name);
 }
 
 TEST(SystemJson, GoldenSystemsComeBackByteForByte) {
@@ -239,6 +251,26 @@ TEST(SystemJson, ManyRowsInOrder) {
     }
     EXPECT_EQ(ToKvx(SheetFromJson(json, QStringLiteral("X.json"))).toStdString(),
               ToKvx(sheet).toStdString());
+    // Many buffers long, read from a device as from a file.
+    ASSERT_GT(json.size(), 10 * 65536);
+    EXPECT_EQ(ToKvx(FromJsonDevice(json, QStringLiteral("X.json"))).toStdString(),
+              ToKvx(sheet).toStdString());
+    // A fault after many buffers is placed as in the bytes: the last row's
+    // line, its first column.
+    QByteArray broken = json;
+    broken.insert(broken.lastIndexOf("\n    [") + 5, '@');
+    const qsizetype line = broken.left(broken.indexOf('@')).count('\n') + 1;
+    const std::string where =
+        "kein g\u00fcltiges JSON (Zeile " + std::to_string(line) + ", Spalte 5)";
+    for (const bool device : {false, true}) {
+        try {
+            device ? FromJsonDevice(broken, QStringLiteral("X.json"))
+                   : SheetFromJson(broken, QStringLiteral("X.json"));
+            ADD_FAILURE() << "accepted";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Reason().toStdString(), where) << device;
+        }
+    }
 }
 
 // Exports of rolled, edited and odd sheets validate against the schema in
@@ -334,6 +366,13 @@ TEST_P(SheetFromBadJson, IsRefusedWithAClearMessage) {
         ADD_FAILURE() << "accepted";
     } catch (const FileError& error) {
         EXPECT_EQ(error.FailureKind(), FileError::Kind::InvalidFormat);
+        // Read from a device, the same message.
+        try {
+            FromJsonDevice(GetParam().json, QStringLiteral("BETA.json"));
+            ADD_FAILURE() << "accepted from a device";
+        } catch (const FileError& fromDevice) {
+            EXPECT_EQ(fromDevice.Message().toStdString(), error.Message().toStdString());
+        }
         if (beginning) {
             EXPECT_TRUE(error.Message().startsWith(lead + reason)) << error.Message().toStdString();
         } else {
@@ -451,6 +490,43 @@ const std::vector<BadJson> BadJsonCases = {
         "SeventeenCells",
         Ours(R"([["1","2","3","4","5","6","7","8","9","10","11","12","13","14","15","16","17"]])"),
         "Zeile 1 hat mehr als 16 Zellen"},
+    // Typing refuses Ctrl-Z, which ends a system file for its reader: the
+    // import refuses it as it refuses a line break.
+    BadJson{"CtrlZ", Ours(R"([["Pla\u001anet-2"]])"),
+            "Zeile 1, Zelle 1 enth\u00e4lt \u201e;\u201c oder einen Zeilenumbruch, den eine "
+            "Systemdatei nicht halten kann"},
+    // JSON forbids raw control characters in strings and bytes that are no
+    // UTF-8; the escaped \u0001 a system file can hold is taken.
+    BadJson{"RawControlCharacter", Ours("[[\"a\x01b\"]]"),
+            "kein g\u00fcltiges JSON (Zeile 1, Spalte ..."},
+    BadJson{"RawCtrlZ", Ours("[[\"a\x1a\"]]"), "kein g\u00fcltiges JSON (Zeile 1, Spalte ..."},
+    BadJson{"NotUtf8",
+            Ours("[[\"Gr\xf6\xdf"
+                 "e\"]]"),
+            "kein g\u00fcltiges JSON (Zeile 1, Spalte ..."},
+    BadJson{"LoneSurrogate", Ours(R"([["\ud800"]])"),
+            "kein g\u00fcltiges JSON (Zeile 1, Spalte ..."},
+    BadJson{"NestedTooDeep", "{\"x\": " + QByteArray(100, '[') + QByteArray(100, ']') + "}",
+            "mehr als 64 Ebenen tief verschachtelt (Zeile 1, Spalte 70)"},
+    // The version as it stands, or what it lacks.
+    BadJson{"NoVersion", R"({"format": "kelvoran-system", "rows": []})",
+            "die Angabe \u201eversion\u201c fehlt"},
+    BadJson{"VersionAsText", R"({"format": "kelvoran-system", "version": "1", "rows": []})",
+            "die Angabe \u201eversion\u201c ist keine Zahl"},
+    BadJson{"VersionBeyondAnyInteger",
+            R"({"format": "kelvoran-system", "version": 18446744073709551617, "rows": []})",
+            "unbekannte Version 18446744073709551617"},
+    BadJson{"VersionAsFraction", R"({"format": "kelvoran-system", "version": 1.5, "rows": []})",
+            "unbekannte Version 1.5"},
+    // The first fault of a row is told, but too many cells before all.
+    BadJson{
+        "SeventeenCellsOneNotText",
+        Ours(R"([["1",2,"3","4","5","6","7","8","9","10","11","12","13","14","15","16","17"]])"),
+        "Zeile 1 hat mehr als 16 Zellen"},
+    BadJson{"SecondRowBad", Ours(R"([["1"], ["a", null, "\u0416"]])"),
+            "Zeile 2, Zelle 2 ist kein Text"},
+    BadJson{"OneCellLongerThanALine", Ours(("[[\"" + std::string(300, 'x') + "\"]]").c_str()),
+            "Zeile 1 ist l\u00e4nger als eine Zeile der Systemdatei (254 Zeichen)"},
     BadJson{"TooLongARow", Ours(("[[\"" + std::string(250, 'x') + "\", \"yyyyy\"]]").c_str()),
             "Zeile 1 ist l\u00e4nger als eine Zeile der Systemdatei (254 Zeichen)"},
 };
@@ -500,8 +576,112 @@ TEST(SheetFromJson, AcceptsEveryExport) {
         try {
             EXPECT_EQ(ToKvx(SheetFromJson(json, QStringLiteral("X.json"))).toStdString(),
                       ToKvx(*sheet).toStdString());
+            EXPECT_EQ(ToKvx(FromJsonDevice(json, QStringLiteral("X.json"))).toStdString(),
+                      ToKvx(*sheet).toStdString());
         } catch (const FileError& error) {
             ADD_FAILURE() << error.Message().toStdString() << "\n" << json.toStdString();
+        }
+    }
+}
+
+// What the system file reader takes, the import takes back: every line it
+// reads, up to the longest it keeps, goes through JSON to the same bytes.
+TEST(SheetFromJson, TakesEveryRowTheSystemFileReaderTakes) {
+    const std::string x240(240, 'x');
+    const std::vector<std::string> lines = {
+        "Bahn;" + x240,                               // 245 characters, 14 separators dropped
+        "1;" + x240 + std::string(13, ';'),           // 255 characters, kept whole
+        std::string(15, ';') + std::string(239, 'z'), // the last cell at the line's end
+        "1;" + std::string(300, 'y'),                 // cut by the reader
+        "a\x01b;\x7f;\x81\x8d\x8f\x90\x9d",           // control and undefined bytes
+    };
+    std::string header;
+    for (const std::string_view text : HeaderTexts)
+        header.append(text).append(";");
+    header.back() = '\r';
+    header += '\n';
+    for (const std::string& line : lines) {
+        const QByteArray kvx = ToKvx(FromKvx(QByteArray::fromStdString(header + line + "\r\n")));
+        ASSERT_EQ(FromKvx(kvx).RowCount(), 3) << line;
+        const QByteArray json = SystemJson(FromKvx(kvx));
+        try {
+            EXPECT_EQ(ToKvx(SheetFromJson(json, QStringLiteral("X.json"))).toStdString(),
+                      kvx.toStdString());
+        } catch (const FileError& error) {
+            ADD_FAILURE() << error.Message().toStdString() << "\n" << line;
+        }
+    }
+}
+
+// Our own export with a byte order mark before it, and with its keys in
+// another order, as another program may write it; a later key of a name
+// replaces an earlier one.
+TEST(SheetFromJson, ByteOrderMarkAndKeysInAnyOrder) {
+    const QByteArray rows = R"([["1", "L", "", "Planet-1"], ["2"]])";
+    const QByteArray json = "\xef\xbb\xbf{\"rows\": [[\"gone\"]], \"rows\": " + rows +
+                            R"(, "header": )" + Header() + R"(, "system": )" + System +
+                            R"(, "version": 1.0, "format": "kelvoran-system"})";
+    const SystemSheet sheet = SheetFromJson(json, QStringLiteral("X.json"));
+    EXPECT_EQ(sheet.RowCount(), 4);
+    EXPECT_EQ(sheet.CellText(colName, 1), "Planet-1");
+    EXPECT_EQ(sheet.CellText(colOrbit, 2), "2");
+}
+
+// Standard input is told by its first character: a JSON object, also after
+// a byte order mark or blank lines; a system file or anything else is not.
+TEST(SheetFromJson, LooksLikeJson) {
+    EXPECT_TRUE(LooksLikeJson("{}"));
+    EXPECT_TRUE(LooksLikeJson(" \r\n\t{\"format\": 1}"));
+    EXPECT_TRUE(LooksLikeJson("\xEF\xBB\xBF{\"format\": 1}"));
+    EXPECT_TRUE(LooksLikeJson("\xEF\xBB\xBF\n  {"));
+    EXPECT_FALSE(LooksLikeJson(""));
+    EXPECT_FALSE(LooksLikeJson("\xEF\xBB\xBF"));
+    EXPECT_FALSE(LooksLikeJson("Bahn;Lebenszone;Begleiter\r\n"));
+    EXPECT_FALSE(LooksLikeJson("[{}]"));
+    EXPECT_FALSE(LooksLikeJson("\xEF\xBB{"));
+}
+
+// A device that gives `good` bytes of a JSON and then fails, as a file on
+// a failing disk does.
+class FailingDevice : public QIODevice {
+public:
+    FailingDevice(QByteArray bytes, qint64 good) : bytes_(std::move(bytes)), good_(good) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        if (at_ >= good_)
+            return -1;
+        const qint64 n = std::min(size, good_ - at_);
+        std::memcpy(data, bytes_.constData() + at_, static_cast<std::size_t>(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 good_;
+    qint64 at_ = 0;
+};
+
+// A read that fails is told as a failed read, not as JSON cut short or as
+// a row the file could not hold, wherever it stops.
+TEST(SheetFromJson, AFailedReadIsAReadError) {
+    SystemSheet sheet;
+    AddRows(sheet, {{"1", "", "", "Planet-1", "Planet"}, {"", "", "", "RS-1", "RS"}});
+    const QByteArray json = SystemJson(sheet);
+    for (const qint64 good : {qint64{0}, qint64{1}, json.size() / 2, json.size() - 2}) {
+        FailingDevice device(json, good);
+        try {
+            SheetFromJson(device, QStringLiteral("BETA.json"));
+            ADD_FAILURE() << "accepted after " << good << " bytes";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Message().toStdString(),
+                      "Die Datei BETA.json konnte nicht gelesen werden: Lesefehler")
+                << good;
         }
     }
 }

@@ -459,7 +459,28 @@ TEST_F(ExportTest, JsonComesBackAsTheSameSystemFile) {
         const Result in = Export({"--format=kvx", "-", "-"}, piped);
         ASSERT_EQ(in.exitCode, 0) << in.err;
         EXPECT_EQ(in.out, systems[k].toStdString());
+
+        // A JSON with a byte order mark, as some editors save it, is JSON.
+        const QString marked = folder.filePath(QStringLiteral("S%1-bom.json").arg(k));
+        WriteBytes(marked, "\xEF\xBB\xBF" + ReadBytes(json));
+        piped.input = Std(marked);
+        const Result in2 = Export({"--format=kvx", "-", "-"}, piped);
+        ASSERT_EQ(in2.exitCode, 0) << in2.err;
+        EXPECT_EQ(in2.out, systems[k].toStdString());
     }
+}
+
+// A folder named like a JSON file is no file to read, and the message says
+// so rather than naming an error without a number.
+TEST_F(ExportTest, AFolderNamedJsonIsNoFile) {
+    const QString json = folder.filePath(QStringLiteral("Ordner.json"));
+    ASSERT_TRUE(QDir().mkdir(json));
+    const Result r = Export({Std(json), Std(folder.filePath(QStringLiteral("out.KVX")))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "kelvoran-export: Die Datei " + Std(json) +
+                         " konnte nicht ge\xC3\xB6"
+                         "ffnet werden: Der Pfad ist ein Ordner\n");
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("out.KVX"))));
 }
 
 TEST_F(ExportTest, TableForms) {
