@@ -71,7 +71,7 @@ void SystemSheet::SetRowCount(int count) {
     const auto rows = static_cast<std::size_t>(std::max(count, 2));
     const auto before = static_cast<std::size_t>(rowCount_);
     if (rows < before) {
-        const std::size_t keep = std::max(rows, std::min(before, SpareRows));
+        const std::size_t keep = std::max(rows, std::min(rows_.size(), SpareRows));
         rows_.resize(keep);
         for (std::size_t r = rows; r < keep; ++r)
             rows_[r].clear();
