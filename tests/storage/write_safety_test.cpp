@@ -91,17 +91,24 @@ std::ostream& operator<<(std::ostream& out, const StepCase& c) {
     return out << NameOf(c.step) << " errno " << c.error;
 }
 
-class ReplaceFailure : public FailingCalls, public ::testing::WithParamInterface<StepCase> {};
+class ReplaceFailure : public FailingCalls, public ::testing::WithParamInterface<StepCase> {
+protected:
+    // The step fails once: the old file stays as it was, and nothing else is
+    // left in the folder.
+    void ExpectTheOldFileKept() {
+        const StepCase& c = GetParam();
+        WriteBytes(Path(), OldContent);
+        injected.step = c.step;
+        injected.error = c.error;
+        EXPECT_EQ(WriteCatching(WriteMode::Replace), Failure(c.reason));
+        EXPECT_EQ(injected.calls, 1);
+        EXPECT_EQ(ReadBytes(Path()), OldContent);
+        EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+    }
+};
 
 TEST_P(ReplaceFailure, KeepsTheOldFileAndLeavesNothingBehind) {
-    const StepCase& c = GetParam();
-    WriteBytes(Path(), OldContent);
-    injected.step = c.step;
-    injected.error = c.error;
-    EXPECT_EQ(WriteCatching(WriteMode::Replace), Failure(c.reason));
-    EXPECT_EQ(injected.calls, 1);
-    EXPECT_EQ(ReadBytes(Path()), OldContent);
-    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+    ExpectTheOldFileKept();
 }
 
 // Exports and pictures are written the same way, with the same reports.
@@ -139,14 +146,7 @@ protected:
 };
 
 TEST_P(NamedReplaceFailure, KeepsTheOldFileAndLeavesNothingBehind) {
-    const StepCase& c = GetParam();
-    WriteBytes(Path(), OldContent);
-    injected.step = c.step;
-    injected.error = c.error;
-    EXPECT_EQ(WriteCatching(WriteMode::Replace), Failure(c.reason));
-    EXPECT_EQ(injected.calls, 1);
-    EXPECT_EQ(ReadBytes(Path()), OldContent);
-    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ALPHA.KVX")});
+    ExpectTheOldFileKept();
 }
 
 const auto ReplaceSteps = ::testing::Values(
