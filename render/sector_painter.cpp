@@ -24,8 +24,8 @@ constexpr double NumberFontShare = 0.21;
 constexpr double NameFontShare = 0.22;
 constexpr double StarRadiusShare = 0.19;
 constexpr double MarkOffsetShare = 0.5; // population and station beside the star
-constexpr double StarRiseShare = 0.14;   // the star a little above the centre
-constexpr double NameDropShare = 0.32;   // the name's centre below the hex's centre
+constexpr double StarRiseShare = 0.14;  // the star a little above the centre
+constexpr double NameDropShare = 0.32;  // the name's centre below the hex's centre
 constexpr double RouteWidthShare = 0.07;
 constexpr double SelectedPen = 3;
 constexpr double HoverPen = 2;
@@ -189,12 +189,14 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
     if (exposed.isEmpty() || size <= 0)
         return;
     painter.save();
+    // The pens and texts reach a little past a hex's box. The ground too,
+    // and not antialiased, so that an exposed rectangle whose edges fall
+    // between pixels has no seam.
+    const QRectF reach = exposed.adjusted(-SelectedPen, -SelectedPen, SelectedPen, SelectedPen);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(reach, colors.background);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(exposed, colors.background);
-
-    // The pens and texts reach a little past a hex's box.
-    const QRectF reach = exposed.adjusted(-SelectedPen, -SelectedPen, SelectedPen, SelectedPen);
     const HexRange range = layout.HexesIn({reach.x(), reach.y(), reach.width(), reach.height()});
     if (range.Empty()) {
         painter.restore();
