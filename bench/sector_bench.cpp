@@ -2,15 +2,17 @@
 // 1920 x 1080 picture, as a maximised sector window paints it, at zoom 1
 // (a part of the map, every text), at 0.6 (half the map, the smallest zoom
 // with texts) and with the whole map fitted in (the marks alone); a pan of
-// 40 pixels at zoom 1, which paints only the strip it uncovers; and the
-// layout data made from the sector. Single paints as repetitions, for the
-// p99 beside the mean:
+// 40 pixels at zoom 1, which paints only the strip it uncovers; the map's
+// data made from the sector; and the Sektorheft of a subsector as a
+// PDF. The paints are single paints as repetitions, for the p99 beside the
+// mean:
 //
 //   build-release/bin/sector_bench
 //   build-release/bin/sector_bench --benchmark_filter=Paint
 
 #include "generator/sector.h"
 #include "map/sector_layout.h"
+#include "render/sector_export.h"
 #include "render/sector_painter.h"
 
 #include <QGuiApplication>
@@ -113,6 +115,18 @@ BENCHMARK(BM_PaintPanStrip)
     ->Repetitions(Repetitions)
     ->ComputeStatistics("p99", P99)
     ->ReportAggregatesOnly(true);
+
+// The Sektorheft of a subsector (8 x 10 at density 50) as the PDF's bytes:
+// the map, the contents and every system's pages.
+void BM_SectorBook(benchmark::State& state) {
+    const Sector sector = RollSector("Subsektor", 8, 10, 50, 2026);
+    qsizetype bytes = 0;
+    for (auto _ : state)
+        bytes = SectorBookPdf(sector, QDate(2026, 1, 2)).size();
+    state.counters["systems"] = static_cast<double>(sector.systems.size());
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SectorBook)->Unit(benchmark::kMillisecond);
 
 // The map's data from the sector: every system summarised.
 void BM_MapData(benchmark::State& state) {
