@@ -1,10 +1,12 @@
 #include "sector_io.h"
 
 #include "recent_files.h"
+#include "render/sector_export.h"
 #include "sector_standins.h"
 #include "storage/system_file.h"
 
 #include <QCollator>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -411,9 +413,10 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
 void ShowSectorPages(Dialogs& dialogs, QWidget*, const Sector& sector, bool print) {
     dialogs.ShowPages(print, [&sector](QPrinter& printer) {
         // Printed to a PDF, the pages carry the title an exported one has.
-        printer.setDocName(SectorBookletTitle(sector));
+        printer.setDocName(SectorBookTitle(sector));
+        printer.setPageLayout(SectorBookPageLayout());
         QPainter painter(&printer);
-        PaintSectorBooklet(sector, painter, printer);
+        PaintSectorBook(painter, printer, sector, QDate::currentDate());
     });
 }
 

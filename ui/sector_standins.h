@@ -3,20 +3,15 @@
 #include "generator/sector.h"
 
 #include <QByteArray>
-#include <QString>
 
 #include <span>
 #include <string_view>
 
-class QPagedPaintDevice;
-class QPainter;
-
 namespace kelvoran {
 
-// Stand-ins for the list of a sector's file forms and for the painting of
-// the "Sektorheft", with the shape the sector commands need of them, until
-// the real ones are there to call. Each form writes little: enough for the
-// commands and their tests to tell one from another.
+// A stand-in for the one list of a sector's file forms, with the shape the
+// sector commands need of it, until that list is there to call. Each form
+// writes through the routine that makes it.
 
 struct SectorFormat {
     // Its name in lower case, and the extension the dialogs append.
@@ -33,10 +28,5 @@ struct SectorFormat {
 
 // Every form, in the order the export dialog offers them.
 std::span<const SectorFormat> SectorFormats();
-
-// The title a PDF of the Sektorheft carries, whichever way it is made.
-QString SectorBookletTitle(const Sector& sector);
-// Paints the Sektorheft onto the device, which the painter is open on.
-void PaintSectorBooklet(const Sector& sector, QPainter& painter, QPagedPaintDevice& device);
 
 } // namespace kelvoran

@@ -4,6 +4,7 @@
 #include "ui_fixture.h"
 
 #include "generator/sector.h"
+#include "render/sector_export.h"
 #include "storage/system_file.h"
 #include "ui/sector_io.h"
 #include "ui/sector_standins.h"
@@ -496,7 +497,7 @@ TEST_F(SectorIo, PreviewAndPrintPaintTheSektorheft) {
     // What is printed is the Sektorheft that Exportieren writes as PDF.
     const QString exported = InFolder(QStringLiteral("heft.pdf"));
     WriteBytes(exported, FormatWithId("pdf").render(rolled, 1));
-    EXPECT_EQ(PdfInfo(dialogs.printedTo, QStringLiteral("Title")), SectorBookletTitle(rolled));
+    EXPECT_EQ(PdfInfo(dialogs.printedTo, QStringLiteral("Title")), SectorBookTitle(rolled));
     EXPECT_EQ(PdfInfo(dialogs.printedTo, QStringLiteral("Pages")),
               PdfInfo(exported, QStringLiteral("Pages")));
     EXPECT_GE(PdfInfo(dialogs.printedTo, QStringLiteral("Pages")).toInt(),
