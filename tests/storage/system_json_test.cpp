@@ -27,6 +27,8 @@ namespace kelvoran {
 namespace {
 
 using testing::AddRows;
+using testing::NoJsonSchema;
+using testing::SchemaCheck;
 
 SystemSheet FromKvx(const QByteArray& bytes) {
     QBuffer buffer;
@@ -275,47 +277,6 @@ TEST(SystemJson, ManyRowsInOrder) {
 
 // Exports of rolled, edited and odd sheets validate against the schema in
 // the repository, checked by Debian's python3-jsonschema.
-// Debian's python3-jsonschema run over the files with the schema in the
-// repository: "" when each file is valid (with `refused`: each invalid),
-// what went wrong otherwise; nullopt where python3-jsonschema is missing.
-std::optional<std::string> SchemaCheck(const QStringList& files, bool refused = false) {
-    const QString python = QStringLiteral("/usr/bin/python3");
-    QProcess probe;
-    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import jsonschema")});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        return std::nullopt;
-    QProcess check;
-    const QString script =
-        QStringLiteral("import json, sys, jsonschema\n"
-                       "schema = json.load(open(sys.argv[1]))\n"
-                       "jsonschema.Draft202012Validator.check_schema(schema)\n"
-                       "refused = sys.argv[2] == 'refused'\n"
-                       "for name in sys.argv[3:]:\n"
-                       "    try:\n"
-                       "        jsonschema.validate(json.load(open(name, encoding='utf-8')),\n"
-                       "                            schema, cls=jsonschema.Draft202012Validator)\n"
-                       "    except jsonschema.ValidationError:\n"
-                       "        if refused:\n"
-                       "            continue\n"
-                       "        raise\n"
-                       "    if refused:\n"
-                       "        sys.exit(name + ' is valid')\n");
-    check.start(python, QStringList{QStringLiteral("-c"), script,
-                                    QStringLiteral(KELVORAN_SOURCE_DIR
-                                                   "/resources/kelvoran-system.schema.json"),
-                                    refused ? QStringLiteral("refused") : QStringLiteral("valid")} +
-                            files);
-    if (!check.waitForFinished(60000))
-        return "python3 did not finish";
-    if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
-        return "exit " + std::to_string(check.exitCode()) + ": " +
-               check.readAllStandardError().toStdString();
-    return std::string();
-}
-
-const char* const NoJsonSchema =
-    "python3-jsonschema is not installed (scripts/install-deps.sh installs it)";
-
 TEST(SystemJson, ValidAgainstTheSchema) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
