@@ -82,9 +82,7 @@ std::string EncodeWindows1252Lossy(QStringView text, char replacement) {
     return out;
 }
 
-std::string Windows1252ToUtf8(std::string_view bytes) {
-    std::string utf8;
-    utf8.reserve(bytes.size());
+void AppendWindows1252AsUtf8(std::string_view bytes, std::string& utf8) {
     for (const char byte : bytes) {
         const char16_t u = Windows1252ToUnicode(static_cast<unsigned char>(byte));
         if (u < 0x80) {
@@ -98,6 +96,12 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
             utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
         }
     }
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+    std::string utf8;
+    utf8.reserve(bytes.size());
+    AppendWindows1252AsUtf8(bytes, utf8);
     return utf8;
 }
 

@@ -31,6 +31,7 @@ std::string EncodeWindows1252Lossy(QStringView text, char replacement = '?');
 // text: every byte has its character, so the way there never fails; the way
 // back gives nothing for a character the code page lacks.
 std::string Windows1252ToUtf8(std::string_view bytes);
+void AppendWindows1252AsUtf8(std::string_view bytes, std::string& utf8);
 std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
 
 } // namespace kelvoran
