@@ -158,7 +158,9 @@ SidecarNotes NotesFromSidecar(std::string_view bytes, const SystemSheet& sheet,
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return {};
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    // Iteratively: a damaged file nested however deep costs no stack.
+    document.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(
+        text.data(), text.size());
     if (document.HasParseError())
         return Damaged(bytes, name, QStringLiteral("kein g\u00fcltiges JSON"));
     const rapidjson::Value* format = Member(document, "format");

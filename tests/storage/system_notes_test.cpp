@@ -241,6 +241,8 @@ TEST(Sidecar, ADamagedFileIsKeptAsOneNote) {
     const std::vector<Case> cases = {
         {"cut off", good.substr(0, good.size() / 2), "kein g\u00fcltiges JSON",
          good.substr(0, good.size() / 2)},
+        {"nested a million deep", std::string(1'000'000, '['), "kein g\u00fcltiges JSON",
+         std::string(1'000'000, '[')},
         {"not JSON", "Zeile 1: Hafen\n", "kein g\u00fcltiges JSON", "Zeile 1: Hafen\n"},
         {"Windows-1252 text",
          "Gr\xF6\xDF"
