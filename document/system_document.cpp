@@ -6,6 +6,7 @@
 #include "storage/notes_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -263,6 +264,11 @@ std::optional<QString> ReadSystemFile(SystemDocument& document, const QString& p
 
 void WriteSystemFile(SystemDocument& document, const QString& path, WriteMode mode) {
     WriteSystemFile(document.Sheet(), path, mode);
+    // A device or a pipe written into has no folder for notes beside it.
+    if (!QFileInfo(path).isFile()) {
+        document.MarkSaved(path);
+        return;
+    }
     // Notes emptied since they were read from the file there are out of
     // date; so is a notes' file that went with the system file just
     // replaced under a new name.

@@ -4,6 +4,7 @@
 #include "windows1252.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <rapidjson/document.h>
@@ -263,7 +264,9 @@ void WriteSidecar(const QString& systemPath, const SystemNotes& notes, const Sys
         WriteFileBytes(SidecarJson(notes, sheet), path, mode);
         return;
     }
-    if (empty == EmptyNotes::KeepFile)
+    // Only a file that is there is removed: a folder that takes no change
+    // need not, where there is nothing to remove.
+    if (empty == EmptyNotes::KeepFile || !QFileInfo::exists(path))
         return;
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
         const int error = errno;

@@ -245,5 +245,16 @@ TEST(DocumentNotes, NotesThatLostTheirRowsAreKeptThroughSaving) {
     EXPECT_EQ(again.Notes(), read.Notes());
 }
 
+// A device written into has no folder beside it to take notes.
+TEST(DocumentNotes, ADeviceGetsNoNotesFile) {
+    SystemDocument document(SheetOf({"Z;;;Sonne"}));
+    document.SetRowNote(1, Note{"Stern", true}, QStringLiteral("Notiz"));
+    const QString device = QStringLiteral("/dev/null");
+    ASSERT_FALSE(QFile::exists(SidecarPath(device)));
+    EXPECT_NO_THROW(WriteSystemFile(document, device));
+    EXPECT_FALSE(QFile::exists(SidecarPath(device)));
+    QFile::remove(SidecarPath(device));
+}
+
 } // namespace
 } // namespace kelvoran
