@@ -39,7 +39,8 @@ struct RowNotes {
 
 // A note that lost its row: the system file was changed elsewhere, or the
 // notes' file was damaged. Kept, never thrown away, with a German line that
-// says where it came from ("Zeile 4 „Planet-1“ (Planet)").
+// says where it came from ("Zeile 4 „Planet-1“ (Planet)"). Its row being
+// unknown, it is the game master's alone: never shown to the players.
 struct UnplacedNote {
     std::string text;
     std::string origin;
