@@ -265,6 +265,15 @@ MapColors MapColors::Light() {
     return ForPalette(palette);
 }
 
+QColor NoteMarkColor() {
+    return QColor(0xd0, 0x80, 0x00);
+}
+
+QRectF NoteMarkBounds(const MapSymbol& symbol) {
+    constexpr double Side = 5;
+    return {symbol.shape.Right() - 1, symbol.shape.y - Side + 1, Side, Side};
+}
+
 void PaintSystemMap(QPainter& painter, const MapLayout& layout, const MapColors& colors,
                     int highlightedRow) {
     painter.save();
@@ -305,6 +314,14 @@ void PaintSystemMap(QPainter& painter, const MapLayout& layout, const MapColors&
 
     for (const MapSymbol& symbol : layout.symbols)
         PaintSymbol(painter, symbol, colors);
+    // Drawn only where there are notes: a map without any is what it was.
+    for (const MapSymbol& symbol : layout.symbols) {
+        if (!symbol.noted)
+            continue;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(NoteMarkColor());
+        painter.drawRect(NoteMarkBounds(symbol));
+    }
 
     if (highlightedRow > 0) {
         if (const MapSymbol* symbol = layout.SymbolOfRow(highlightedRow)) {

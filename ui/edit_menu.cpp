@@ -107,8 +107,13 @@ void EditMenu::ErstellenMitStartwertClick() {
 }
 
 void EditMenu::Update(TTable* active) {
+    active_ = active;
+    // The players' view changes nothing: only copying what it shows of a
+    // cell and the seed are left. "System kopieren" would copy the hidden
+    // rows as well.
+    const bool editable = active && !active->PlayersView();
     for (QAction* action : std::as_const(commands_))
-        action->setEnabled(active != nullptr);
+        action->setEnabled(action == Kopieren ? active != nullptr : editable);
     StartwertKopieren->setEnabled(active && active->Document().Seed().has_value());
     QUndoStack* stack = active ? &active->Document().UndoStack() : nullptr;
     if (stack)
@@ -132,8 +137,9 @@ void EditMenu::UpdateUndoTexts() {
     };
     Rueckgaengig->setText(label(QStringLiteral("&Rückgängig"), history_->undoText()));
     Wiederherstellen->setText(label(QStringLiteral("&Wiederherstellen"), history_->redoText()));
-    Rueckgaengig->setEnabled(history_->canUndo());
-    Wiederherstellen->setEnabled(history_->canRedo());
+    const bool editable = active_ && !active_->PlayersView();
+    Rueckgaengig->setEnabled(editable && history_->canUndo());
+    Wiederherstellen->setEnabled(editable && history_->canRedo());
 }
 
 } // namespace kelvoran

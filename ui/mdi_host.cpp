@@ -123,6 +123,11 @@ void TMDIHost::CreateMenu() {
     Systemkarte = Ansicht->addAction(QStringLiteral("&Systemkarte"));
     Systemkarte->setCheckable(true);
     Systemkarte->setChecked(MapShownSetting());
+    Notizen = Ansicht->addAction(QStringLiteral("&Notizen"));
+    Notizen->setCheckable(true);
+    Notizen->setChecked(NotesShownSetting());
+    Spieleransicht = Ansicht->addAction(QStringLiteral("S&pieleransicht"));
+    Spieleransicht->setCheckable(true);
 
     Fenster1 = MainMenu->addMenu(QStringLiteral("Fenster"));
     Nebeneinander1 = Fenster1->addAction(QStringLiteral("Übereinander"));
@@ -148,6 +153,8 @@ void TMDIHost::CreateMenu() {
         });
     });
     connect(Systemkarte, &QAction::triggered, this, &TMDIHost::SystemkarteClick);
+    connect(Notizen, &QAction::triggered, this, &TMDIHost::NotizenClick);
+    connect(Spieleransicht, &QAction::triggered, this, &TMDIHost::SpieleransichtClick);
     connect(About, &QAction::triggered, this, &TMDIHost::AboutClick);
     connect(Quit, &QAction::triggered, this, &TMDIHost::QuitClick);
     connect(Nebeneinander1, &QAction::triggered, this, &TMDIHost::Nebeneinander1Click);
@@ -242,6 +249,8 @@ TTable* TMDIHost::OpenSystemWindow(std::unique_ptr<SystemDocument> document) {
     const QString caption = QStringLiteral("System ") + QString::number(systemNumber_);
     auto* table = new TTable(dialogs_, std::move(document));
     table->SetMapShown(Systemkarte->isChecked());
+    table->SetNotesShown(Notizen->isChecked());
+    table->SetPlayersView(Spieleransicht->isChecked());
     connect(table, &TTable::Activated, this, &TMDIHost::UpdateActions);
     connect(table, &TTable::Closed, this, &TMDIHost::SystemWindowClosed);
     connect(table, &TTable::FileUsed, ZuletztGeoeffnet, &RecentFilesMenu::Add);
@@ -270,7 +279,7 @@ void TMDIHost::SystemWindowClosed() {
 void TMDIHost::UpdateActions() {
     const bool open = TableCount() > 0;
     ButtonSave->setEnabled(open);
-    ButtonAuto->setEnabled(open);
+    ButtonAuto->setEnabled(open && !Spieleransicht->isChecked());
     KarteSpeichernUnter->setEnabled(open);
     Exportieren->setEnabled(open);
     Seitenansicht->setEnabled(open);
@@ -315,14 +324,19 @@ void TMDIHost::OpenSystemFile(const QString& path) {
             return;
         }
         auto document = std::make_unique<SystemDocument>();
+        std::optional<QString> message;
         try {
-            ReadDocumentFile(*document, path);
+            message = ReadDocumentFile(*document, path);
         } catch (...) {
             ShowCurrentFailure(dialogs_);
             ZuletztGeoeffnet->Remove(path);
             return;
         }
         OpenSystemWindow(std::move(document))->ShowReadFile(path);
+        // Notes that lost their rows are said once, over the window they
+        // are kept in.
+        if (message)
+            dialogs_.ShowMessage(MessageKind::Information, *message, MessageButtons::Ok);
     });
 }
 
@@ -372,6 +386,18 @@ void TMDIHost::SystemkarteClick(bool checked) {
     SetMapShownSetting(checked);
     for (TTable* table : Tables())
         table->SetMapShown(checked);
+}
+
+void TMDIHost::NotizenClick(bool checked) {
+    SetNotesShownSetting(checked);
+    for (TTable* table : Tables())
+        table->SetNotesShown(checked);
+}
+
+void TMDIHost::SpieleransichtClick(bool checked) {
+    for (TTable* table : Tables())
+        table->SetPlayersView(checked);
+    UpdateActions();
 }
 
 void TMDIHost::ButtonAutoClick() {
