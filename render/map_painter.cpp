@@ -270,8 +270,8 @@ QColor NoteMarkColor() {
 }
 
 QRectF NoteMarkBounds(const MapSymbol& symbol) {
-    constexpr double Side = 5;
-    return {symbol.shape.Right() - 1, symbol.shape.y - Side + 1, Side, Side};
+    constexpr double Side = 6;
+    return {symbol.shape.Right(), symbol.shape.y - Side, Side, Side};
 }
 
 void PaintSystemMap(QPainter& painter, const MapLayout& layout, const MapColors& colors,
@@ -314,14 +314,6 @@ void PaintSystemMap(QPainter& painter, const MapLayout& layout, const MapColors&
 
     for (const MapSymbol& symbol : layout.symbols)
         PaintSymbol(painter, symbol, colors);
-    // Drawn only where there are notes: a map without any is what it was.
-    for (const MapSymbol& symbol : layout.symbols) {
-        if (!symbol.noted)
-            continue;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(NoteMarkColor());
-        painter.drawRect(NoteMarkBounds(symbol));
-    }
 
     if (highlightedRow > 0) {
         if (const MapSymbol* symbol = layout.SymbolOfRow(highlightedRow)) {
@@ -330,6 +322,15 @@ void PaintSystemMap(QPainter& painter, const MapLayout& layout, const MapColors&
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(shape.center(), HighlightRadius(shape), HighlightRadius(shape));
         }
+    }
+    // Over the highlight's ring, which would hide it. Drawn only where there
+    // are notes: a map without any is what it was.
+    for (const MapSymbol& symbol : layout.symbols) {
+        if (!symbol.noted)
+            continue;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(NoteMarkColor());
+        painter.drawRect(NoteMarkBounds(symbol));
     }
 
     const QFont font = MapFont();

@@ -49,10 +49,15 @@ void SheetTableModel::Observe() {
     UpdateNoteMarks();
 }
 
+void SheetTableModel::SetPlayersView(bool on) {
+    readOnly_ = on;
+    UpdateNoteMarks();
+}
+
 void SheetTableModel::UpdateNoteMarks() {
     std::vector<int> marked;
     for (const SystemNotes::Entry& entry : document_->Notes().Rows())
-        if (!entry.notes.note.text.empty())
+        if (Marked(entry.notes.note))
             marked.push_back(entry.row);
     if (marked == markedRows_)
         return;
@@ -78,7 +83,7 @@ QVariant SheetTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     if (role == NoteMarkRole)
-        return !document_->Notes().Row(index.row() + 1).note.text.empty();
+        return Marked(document_->Notes().Row(index.row() + 1).note);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     return DecodeCellText(Sheet().CellText(index.column(), index.row() + 1));

@@ -25,14 +25,16 @@ public:
     // Shows `document`, which must outlive the model.
     explicit SheetTableModel(SystemDocument& document, QObject* parent = nullptr);
 
-    // True for the cells of a row that has a note with text: the grid marks
+    // True for the cells of a row that has a note with text (in the players'
+    // view one that is not hidden): the grid marks
     // the row, the texts of its cells stay as they are.
     static constexpr int NoteMarkRole = Qt::UserRole + 1;
 
     SystemDocument& Document() const { return *document_; }
-    // Read-only (the players' view): no cell is editable and nothing typed
-    // or pasted reaches the document.
-    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // The players' view: no cell is editable, nothing typed or pasted
+    // reaches the document, and only the notes the players may read are
+    // marked.
+    void SetPlayersView(bool on);
     bool ReadOnly() const { return readOnly_; }
     const SystemSheet& Sheet() const { return document_->Sheet(); }
 
@@ -58,6 +60,9 @@ private:
     void Observe();
     // Tells the views of rows whose note mark came or went.
     void UpdateNoteMarks();
+    bool Marked(const Note& note) const {
+        return !note.text.empty() && !(readOnly_ && note.hidden);
+    }
 
     SystemDocument* document_;
     bool readOnly_ = false;

@@ -457,7 +457,7 @@ void TTable::SetPlayersView(bool on) {
         return;
     CommitOpenEditor();
     players_ = on;
-    Model().SetReadOnly(on);
+    Model().SetPlayersView(on);
     Notes->SetPlayersView(on);
     Map->SetPlayersView(on);
     ShowPlayersRowsAndColumns();

@@ -242,6 +242,9 @@ TEST_F(Notes, ThePlayersViewHidesSecretsAndRefusesEdits) {
         EXPECT_EQ(grid.isRowHidden(r), r == 1 || r == 2) << "sheet row " << r + 1;
     for (int c = 0; c < ColumnCount; ++c)
         EXPECT_EQ(grid.isColumnHidden(c), c == colPopulation) << c;
+    // Only the note the players may read is marked.
+    EXPECT_FALSE(table->Model().index(0, 0).data(SheetTableModel::NoteMarkRole).toBool());
+    EXPECT_TRUE(table->Model().index(3, 0).data(SheetTableModel::NoteMarkRole).toBool());
     // The map leaves out the hidden body and what hangs under it.
     table->Map->resize(600, 200);
     std::vector<std::string> names;
@@ -249,6 +252,8 @@ TEST_F(Notes, ThePlayersViewHidesSecretsAndRefusesEdits) {
         if (symbol.body)
             names.emplace_back(symbol.body->Name());
     EXPECT_EQ(names, (std::vector<std::string>{"Sonne-1", "Planet-1"}));
+    for (const MapSymbol& symbol : table->Map->Layout().symbols)
+        EXPECT_EQ(symbol.noted, symbol.row == 2) << "the planet, row 2 of the players' map";
     // Clicks on the map still name the document's rows.
     const MapSymbol* planet = table->Map->Layout().SymbolOfRow(2);
     ASSERT_NE(planet, nullptr);
