@@ -3,107 +3,120 @@
 #include "generator/system_reading.h"
 
 #include <array>
-#include <span>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace kelvoran {
 
 namespace {
 
-// Marks the rows of a body and of everything the reading places under it.
-void MarkBody(const Body& body, std::vector<char>& hidden) {
-    hidden[static_cast<std::size_t>(body.row)] = 1;
-    for (const Body& station : body.stations)
-        MarkBody(station, hidden);
-    for (const Body& satellite : body.satellites)
-        MarkBody(satellite, hidden);
-}
-
-// Looks for hidden rows among a body and what it holds.
-void HideUnder(const Body& body, const SystemNotes& notes, std::vector<char>& hidden) {
-    if (notes.Row(body.row).hidden) {
-        MarkBody(body, hidden);
-        return;
-    }
-    for (const Body& station : body.stations)
-        HideUnder(station, notes, hidden);
-    for (const Body& satellite : body.satellites)
-        HideUnder(satellite, notes, hidden);
-}
-
-bool NoteShown(const Note& note) {
-    return !note.hidden && !note.text.empty();
-}
-
-} // namespace
-
-std::vector<int> PlayersRows(const SystemSheet& sheet, const SystemNotes& notes) {
-    const int dataRows = sheet.RowCount() - 2;
-    std::vector<int> rows;
-    if (notes.Rows().empty()) {
-        rows.reserve(static_cast<std::size_t>(dataRows));
-        for (int row = 1; row <= dataRows; ++row)
-            rows.push_back(row);
-        return rows;
-    }
-    std::vector<char> hidden(static_cast<std::size_t>(sheet.RowCount()), 0);
-    for (const SystemNotes::Entry& entry : notes.Rows())
-        if (entry.notes.hidden && entry.row >= 1 && entry.row <= dataRows)
-            hidden[static_cast<std::size_t>(entry.row)] = 1;
+// Rows marked hidden and those they take along, by row; the data rows only.
+std::vector<bool> HiddenRows(const SystemSheet& sheet, const SystemNotes& notes) {
     const SystemReading reading = ReadSystem(sheet);
-    for (const Body& star : reading.centralStars)
-        HideUnder(star, notes, hidden);
-    for (const Orbit& orbit : reading.orbits)
-        HideUnder(orbit.body, notes, hidden);
-    for (int row = 1; row <= dataRows; ++row)
+    std::vector<bool> hidden(static_cast<std::size_t>(reading.dataRows) + 1, false);
+    const auto hide = [&hidden](int row) { hidden[static_cast<std::size_t>(row)] = true; };
+    const auto isHidden = [&hidden](int row) { return hidden[static_cast<std::size_t>(row)]; };
+    for (const SystemNotes::Entry& entry : notes.Rows())
+        if (entry.notes.hidden && entry.row >= 1 && entry.row <= reading.dataRows)
+            hide(entry.row);
+    const auto hideStations = [&](const Body& body) {
+        for (const Body& station : body.stations)
+            hide(station.row);
+    };
+    for (const Orbit& orbit : reading.orbits) {
+        const bool bodyHidden = isHidden(orbit.body.row);
+        if (bodyHidden)
+            hideStations(orbit.body);
+        for (const Body& satellite : orbit.body.satellites) {
+            if (bodyHidden)
+                hide(satellite.row);
+            if (isHidden(satellite.row))
+                hideStations(satellite);
+        }
+    }
+    return hidden;
+}
+
+std::vector<int> KeptRows(const SystemSheet& sheet, const SystemNotes& notes) {
+    if (notes.SystemHidden())
+        return {};
+    const std::vector<bool> hidden = HiddenRows(sheet, notes);
+    std::vector<int> rows;
+    rows.reserve(hidden.size());
+    for (int row = 1; row < static_cast<int>(hidden.size()); ++row)
         if (!hidden[static_cast<std::size_t>(row)])
             rows.push_back(row);
     return rows;
 }
 
-SystemSheet PlayersSheet(const SystemSheet& sheet, const SystemNotes& notes) {
-    const std::vector<int> rows = PlayersRows(sheet, notes);
+SystemSheet SheetOfRows(const SystemSheet& sheet, const SystemNotes& notes,
+                        const std::vector<int>& rows) {
     SystemSheet players;
     players.SetRowCount(static_cast<int>(rows.size()) + 2);
-    std::array<std::string_view, ColumnCount> texts{};
-    const auto copy = [&](int from, int to) {
-        sheet.RowTexts(from, texts);
+    std::array<std::string_view, ColumnCount> texts;
+    sheet.RowTexts(0, texts);
+    players.SetRowTexts(texts, 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        sheet.RowTexts(rows[i], texts);
         for (int c = 0; c < ColumnCount; ++c)
             if (notes.ColumnHidden(c))
                 texts[static_cast<std::size_t>(c)] = {};
-        players.SetRowTexts(texts, to);
-    };
-    copy(0, 0);
-    int to = 1;
-    for (const int row : rows)
-        copy(row, to++);
+        players.SetRowTexts(texts, static_cast<int>(i) + 1);
+    }
     return players;
 }
 
-SystemNotes PlayersNotes(const SystemNotes& notes) {
+std::optional<Note> PublicNote(const Note& note) {
+    if (note.hidden || note.text.empty())
+        return std::nullopt;
+    return Note{note.text, false};
+}
+
+SystemNotes NotesOfRows(const SystemNotes& notes, const std::vector<int>& rows) {
     SystemNotes players;
-    SystemMarks marks;
-    if (NoteShown(notes.SystemNote()))
-        marks.note = notes.SystemNote();
-    players.SetMarks(marks);
-    for (const SystemNotes::Entry& entry : notes.Rows())
-        if (!entry.notes.hidden && NoteShown(entry.notes.note))
-            players.SetRow(entry.row, RowNotes{entry.notes.note, false});
+    if (notes.SystemHidden())
+        return players;
+    if (std::optional<Note> note = PublicNote(notes.SystemNote())) {
+        SystemMarks marks;
+        marks.note = std::move(*note);
+        players.SetMarks(std::move(marks));
+    }
+    // Both lists are in row order: one walk places every public note.
+    std::size_t at = 0;
+    for (const SystemNotes::Entry& entry : notes.Rows()) {
+        while (at < rows.size() && rows[at] < entry.row)
+            ++at;
+        if (at == rows.size())
+            break;
+        if (rows[at] != entry.row)
+            continue;
+        if (std::optional<Note> note = PublicNote(entry.notes.note))
+            players.SetRow(static_cast<int>(at) + 1, RowNotes{std::move(*note), false});
+    }
     return players;
+}
+
+} // namespace
+
+PlayersSystem ForPlayers(const SystemSheet& sheet, const SystemNotes& notes) {
+    PlayersSystem players;
+    players.sourceRows = KeptRows(sheet, notes);
+    players.sheet = SheetOfRows(sheet, notes, players.sourceRows);
+    players.notes = NotesOfRows(notes, players.sourceRows);
+    return players;
+}
+
+SystemSheet PlayersSheet(const SystemSheet& sheet, const SystemNotes& notes) {
+    return SheetOfRows(sheet, notes, KeptRows(sheet, notes));
 }
 
 SystemNotes PlayersNotes(const SystemSheet& sheet, const SystemNotes& notes) {
-    const SystemNotes shown = PlayersNotes(notes);
-    SystemNotes players;
-    players.SetMarks(shown.Marks());
-    const std::vector<int> rows = PlayersRows(sheet, notes);
-    int to = 1;
-    for (const int row : rows) {
-        if (const RowNotes& entry = shown.Row(row); !entry.IsDefault())
-            players.SetRow(to, entry);
-        ++to;
-    }
-    return players;
+    return NotesOfRows(notes, KeptRows(sheet, notes));
+}
+
+std::vector<int> PlayersRows(const SystemSheet& sheet, const SystemNotes& notes) {
+    return KeptRows(sheet, notes);
 }
 
 } // namespace kelvoran

@@ -7,30 +7,37 @@
 
 namespace kelvoran {
 
-// What the players may see of a system: everything the game master did not
-// mark as theirs alone. Shared by the windows' players' view and by every
-// handout, so that what a window shows the players and what is printed for
-// them cannot differ.
+// What the players may see of a system: the sheet and notes that every
+// handout ("für Spieler") is made from, and the window's players' view.
+//
+// A hidden row goes, and a hidden orbit body takes along what the sheet
+// places under it, its stations and its satellites with theirs, as a hidden
+// satellite takes its stations: left in, they would read as the stations
+// and moons of the body above. Cells of hidden columns are empty, while the
+// header row keeps every column's text, so the players' sheet is still a
+// system file any reader takes. A hidden system leaves nothing but the
+// header row: a handout of it says that there is a system and no more.
+//
+// Notes come along only where they are public, on the rows they belong to
+// in the players' sheet; the system's own note the same. Notes without a
+// row never do: nobody knows whose they are. The players' notes carry no
+// marks, as nothing in the players' sheet is hidden from them.
 
-// The data rows the players see, in order: every row but those marked
-// hidden and what the sheet places under a hidden body. A hidden orbit's body
-// hides its satellites and stations, a hidden satellite its stations: left
-// in, they would be read as belonging to the body above the hidden one and
-// hang on the wrong body in the map and the tables.
-std::vector<int> PlayersRows(const SystemSheet& sheet, const SystemNotes& notes);
+struct PlayersSystem {
+    SystemSheet sheet;
+    SystemNotes notes;
+    // For each data row of `sheet` (row 1 first), the row of the game
+    // master's sheet it shows.
+    std::vector<int> sourceRows;
+};
 
-// The sheet with only the players' rows (PlayersRows), the header row and the
-// trailing empty row kept, and the cells of hidden columns emptied (their
-// headers too).
+PlayersSystem ForPlayers(const SystemSheet& sheet, const SystemNotes& notes);
+
+// The parts of ForPlayers on their own.
 SystemSheet PlayersSheet(const SystemSheet& sheet, const SystemNotes& notes);
-
-// The notes the players may read, of the rows they keep their numbers: the
-// system's note unless hidden, the rows' notes that are not hidden and whose
-// rows are not marked hidden; no notes without a row (their rows are
-// unknown) and no marks (nothing is hidden in what is left). Rows the sheet
-// hides under a hidden body are not known here: see the overload.
-SystemNotes PlayersNotes(const SystemNotes& notes);
-// The same for the rows of PlayersSheet(sheet, notes), numbered as there.
+// Needs the sheet: which rows go with a hidden row follows from its cells.
 SystemNotes PlayersNotes(const SystemSheet& sheet, const SystemNotes& notes);
+// The data rows of the game master's sheet the players see, in order.
+std::vector<int> PlayersRows(const SystemSheet& sheet, const SystemNotes& notes);
 
 } // namespace kelvoran

@@ -260,13 +260,15 @@ void NotesPanel::Refresh() {
         RowTitle->setText(QStringLiteral("Keine Zeile"));
     }
     const RowNotes& row = dataRow ? notes.Row(row_) : RowNotes{};
-    // The players read a note only where the game master let them.
-    RowNote->SetNote(players_ && row.note.hidden ? Note{} : row.note);
+    // The players read a note only where the game master let them, and
+    // nothing of a hidden system.
+    const bool systemHidden = players_ && notes.SystemHidden();
+    RowNote->SetNote(players_ && (row.note.hidden || systemHidden) ? Note{} : row.note);
     RowNote->setEnabled(dataRow);
     RowSecret->setEnabled(dataRow);
     RowSecret->setChecked(row.hidden);
     const Note& system = notes.SystemNote();
-    SystemNote->SetNote(players_ && system.hidden ? Note{} : system);
+    SystemNote->SetNote(players_ && (system.hidden || systemHidden) ? Note{} : system);
     SystemSecret->setChecked(notes.SystemHidden());
 
     // Their rows unknown, the notes without a row are the game master's.

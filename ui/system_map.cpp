@@ -104,8 +104,9 @@ void SystemMapView::SheetChanged() {
     reading_.reset();
     layout_.reset();
     if (playersSheet_) {
-        playersSheet_ = PlayersSheet(document_->Sheet(), document_->Notes());
-        playersRows_ = PlayersRows(document_->Sheet(), document_->Notes());
+        PlayersSystem players = ForPlayers(document_->Sheet(), document_->Notes());
+        playersSheet_ = std::move(players.sheet);
+        playersRows_ = std::move(players.sourceRows);
     }
     update();
 }

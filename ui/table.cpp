@@ -473,7 +473,7 @@ void TTable::ShowPlayersRowsAndColumns() {
     for (int r = 0; rows->hiddenSectionCount() > 0 && r < model_->rowCount(); ++r)
         if (rows->isSectionHidden(r))
             StringGrid1->setRowHidden(r, false);
-    if (!players_ || notes.Rows().empty())
+    if (!players_ || (notes.Rows().empty() && !notes.SystemHidden()))
         return;
     // Model row r is sheet row r + 1; the trailing row stays.
     const std::vector<int> shown = PlayersRows(Sheet(), notes);

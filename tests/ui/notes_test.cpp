@@ -289,6 +289,16 @@ TEST_F(Notes, ThePlayersViewHidesSecretsAndRefusesEdits) {
     EXPECT_EQ(document.UndoStack().count(), steps);
     EXPECT_EQ(document.Sheet().RowCount(), sheetBefore.RowCount());
 
+    // A hidden system shows the players none of its rows and notes.
+    table->SelectRow(4);
+    document.SetSystemHidden(true, QStringLiteral("x"));
+    for (int r = 0; r + 1 < table->Model().rowCount(); ++r)
+        EXPECT_TRUE(grid.isRowHidden(r)) << "sheet row " << r + 1;
+    EXPECT_TRUE(table->Map->Layout().symbols.empty());
+    EXPECT_TRUE(rowView->toPlainText().isEmpty());
+    document.UndoStack().undo();
+    EXPECT_FALSE(grid.isRowHidden(3));
+
     // A window opened in the view is in it too; leaving it shows everything.
     host->New->trigger();
     EXPECT_TRUE(host->ActiveTable()->PlayersView());

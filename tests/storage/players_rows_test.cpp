@@ -76,7 +76,8 @@ TEST(PlayersSheetTest, KeepsTheShownRowsInOrderAndEmptiesHiddenColumns) {
     const SystemSheet players = PlayersSheet(sheet, notes);
     EXPECT_EQ(Names(players), (std::vector<std::string>{"Sonne-1", "Planet-1", "Begleiter-3"}));
     EXPECT_EQ(players.RowCount(), 5); // header, three rows, the trailing one
-    EXPECT_EQ(players.CellText(colPopulation, 0), "");
+    EXPECT_EQ(players.CellText(colPopulation, 0), sheet.CellText(colPopulation, 0))
+        << "the header keeps its texts: a system file any reader takes";
     EXPECT_EQ(players.CellText(colPopulation, 2), "");
     EXPECT_EQ(players.CellText(colClimate, 2), "5");
     EXPECT_EQ(players.CellText(colName, 0), sheet.CellText(colName, 0));
@@ -94,12 +95,6 @@ TEST(PlayersNotesTest, LeavesOutEverySecret) {
     notes.SetRow(8, RowNotes{Note{"Mond offen", false}, false});
     notes.AddUnplaced(UnplacedNote{"ohne Zeile", "Zeile 9"});
 
-    const SystemNotes kept = PlayersNotes(notes);
-    EXPECT_TRUE(kept.SystemNote().IsDefault());
-    EXPECT_TRUE(kept.Unplaced().empty());
-    ASSERT_EQ(kept.Rows().size(), 3U); // rows 1, 4 and 8: the sheet is not known
-    EXPECT_EQ(kept.Row(4).note.text, "Mond unter verborgenem Riesen");
-
     // Numbered as the players' sheet (rows 1, 7, 8 become 1, 2, 3), without
     // the moon under the hidden gas giant.
     const SystemNotes numbered = PlayersNotes(sheet, notes);
@@ -108,9 +103,12 @@ TEST(PlayersNotesTest, LeavesOutEverySecret) {
     EXPECT_EQ(numbered.Row(3).note.text, "Mond offen");
     EXPECT_FALSE(numbered.Row(3).hidden);
 
+    EXPECT_TRUE(numbered.SystemNote().IsDefault());
+    EXPECT_TRUE(numbered.Unplaced().empty());
+
     notes.SetMarks(SystemMarks{Note{"Systemnotiz offen", false}, false, 1});
-    EXPECT_EQ(PlayersNotes(notes).SystemNote().text, "Systemnotiz offen");
-    EXPECT_EQ(PlayersNotes(notes).Marks().hiddenColumns, 0);
+    EXPECT_EQ(PlayersNotes(sheet, notes).SystemNote().text, "Systemnotiz offen");
+    EXPECT_EQ(PlayersNotes(sheet, notes).Marks().hiddenColumns, 0);
 }
 
 } // namespace
