@@ -408,8 +408,9 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
 void ShowSectorPages(Dialogs& dialogs, QWidget*, const Sector& sector, bool print) {
     dialogs.ShowPages(print, [&sector](QPrinter& printer) {
         // Printed to a PDF, the pages carry the title an exported one has.
+        // The page layout is the printer's: the dialogs start it at the
+        // Sektorheft's own, a system's, and the user may have changed it.
         printer.setDocName(SectorBookTitle(sector));
-        printer.setPageLayout(SectorBookPageLayout());
         QPainter painter(&printer);
         PaintSectorBook(painter, printer, sector, QDate::currentDate());
     });

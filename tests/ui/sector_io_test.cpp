@@ -6,6 +6,7 @@
 #include "formats/sector_formats.h"
 #include "generator/sector.h"
 #include "render/sector_export.h"
+#include "render/system_pages.h"
 #include "storage/system_file.h"
 #include "ui/sector_io.h"
 
@@ -495,6 +496,12 @@ TEST_F(SectorIo, ExportFailuresAndCancelsWriteNothing) {
     dialogs.typedSavePaths = {std::nullopt};
     EXPECT_FALSE(ExportSector(dialogs, nullptr, rolled, {}).has_value());
     EXPECT_TRUE(FolderListing().isEmpty());
+}
+
+// The preview and the print dialog start the printer at a system's pages;
+// the Sektorheft is laid out for the same, or it would print on others.
+TEST(SectorPagesTest, TheDialogsStartAtTheSektorheftsPageLayout) {
+    EXPECT_TRUE(SectorBookPageLayout().isEquivalentTo(SystemPageLayout()));
 }
 
 TEST_F(SectorIo, PreviewAndPrintPaintTheSektorheft) {
