@@ -8,6 +8,7 @@
 #include "render/sector_export.h"
 #include "render/system_pages.h"
 #include "storage/system_file.h"
+#include "tests/support/failing_calls.h"
 #include "ui/sector_io.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,28 @@ TEST_F(SectorIo, AFileThatCannotBeWrittenStopsWithItsMessage) {
     EXPECT_EQ(FolderListing(),
               (QStringList{SystemFileName(rolled.systems[0]), SystemFileName(rolled.systems[1]),
                            SystemFileName(rolled.systems[2])}));
+}
+
+// A folder that takes no new file, whose files may be written: asked once
+// for all of them, as a system window asks for its one file.
+TEST_F(SectorIo, AFolderWithoutRoomAsksOnceBeforeWritingIntoTheFiles) {
+    for (const SectorSystem& system : rolled.systems)
+        WriteBytes(InFolder(SystemFileName(system)), MinimalSystem);
+    testing::ScopedFailingCalls failing;
+    testing::injected.step = testing::Step::MakeTemporary;
+    testing::injected.error = EACCES;
+    dialogs.folders = {folder};
+    dialogs.answers = {Answer::Yes, Answer::Yes};
+
+    EXPECT_EQ(SaveSystemsToFolder(rolled, dialogs, nullptr),
+              static_cast<int>(rolled.systems.size()));
+    EXPECT_EQ(dialogs.Texts(),
+              (QStringList{
+                  QStringLiteral("%1 Dateien gibt es schon. Ersetzen?").arg(rolled.systems.size()),
+                  OverwriteInPlaceQuestion()}));
+    for (const SectorSystem& system : rolled.systems)
+        EXPECT_EQ(ReadBytes(InFolder(SystemFileName(system))).toStdString(),
+                  FileBytesOf(system.sheet));
 }
 
 TEST_F(SectorIo, AnEmptySectorOrACancelledFolderWritesNothing) {
