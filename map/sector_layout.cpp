@@ -135,19 +135,34 @@ HexRange SectorLayout::HexesIn(const MapRect& rect) const {
     range.lastColumn = std::min(columns_, CeilToInt(Clamped((rect.Right() - margin_) / step)));
     if (range.firstColumn > range.lastColumn)
         return range;
-    // Row r of a column lowered by `lowered` spans margin + lowered +
-    // (r - 1) * height to that plus a height: the rows of both kinds of
-    // column that are among the columns.
-    const bool raised = range.firstColumn % 2 == 1 || range.firstColumn < range.lastColumn;
-    const bool lowered = range.firstColumn % 2 == 0 || range.firstColumn < range.lastColumn;
-    const auto firstRow = [&](double offset) {
-        return FloorToInt(Clamped((rect.y - margin_ - height_ - offset) / height_)) + 2;
+    // Row r of a column spans margin + (r - 1) * height to that plus a
+    // height, half a height lower in even columns.
+    const auto rowsOf = [&](int column) {
+        const double offset = column % 2 == 0 ? height_ / 2 : 0;
+        return std::pair{
+            std::max(1, FloorToInt(Clamped((rect.y - margin_ - height_ - offset) / height_)) + 2),
+            std::min(rows_, CeilToInt(Clamped((rect.Bottom() - margin_ - offset) / height_)))};
     };
-    const auto lastRow = [&](double offset) {
-        return CeilToInt(Clamped((rect.Bottom() - margin_ - offset) / height_));
+    const auto none = [&](int column) {
+        const auto [first, last] = rowsOf(column);
+        return first > last;
     };
-    range.firstRow = std::max(1, lowered ? firstRow(height_ / 2) : firstRow(0));
-    range.lastRow = std::min(rows_, raised ? lastRow(0) : lastRow(height_ / 2));
+    // A column at either end whose hexes end above or start below the
+    // rectangle (the notches along the map's rim) holds none of them.
+    while (range.firstColumn <= range.lastColumn && none(range.firstColumn))
+        ++range.firstColumn;
+    while (range.firstColumn <= range.lastColumn && none(range.lastColumn))
+        --range.lastColumn;
+    if (range.firstColumn > range.lastColumn)
+        return range;
+    const auto [firstA, lastA] = rowsOf(range.firstColumn);
+    range.firstRow = firstA;
+    range.lastRow = lastA;
+    if (range.firstColumn < range.lastColumn) {
+        const auto [firstB, lastB] = rowsOf(range.firstColumn + 1);
+        range.firstRow = std::min(range.firstRow, firstB);
+        range.lastRow = std::max(range.lastRow, lastB);
+    }
     return range;
 }
 
