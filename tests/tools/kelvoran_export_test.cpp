@@ -628,7 +628,8 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"NoSectorForm",
              {"SEC", "@/x.md"},
              2,
-             "nennt keine bekannte Form eines Sektors; bekannt sind .json, .csv und .kvs."},
+             "nennt keine bekannte Form eines Sektors; bekannt sind .json, .csv und .kvs. Ein "
+             "System des Sektors schreibt --system FELD."},
         Call{"UnknownSectorFormat",
              {"--format", "md", "SEC", "@/x.md"},
              2,
