@@ -42,11 +42,25 @@ public:
             showPages(print, paint);
     }
     std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t>) override { return seed; }
+    std::optional<QString> AskFolder(const QString&) override { return folder; }
+    std::optional<QString> AskSavePathOfTypes(const QString&, const QString&,
+                                              const std::vector<SaveType>&) override {
+        return exportPath;
+    }
+    std::optional<int> AskScale(int suggested, int) override { return suggested; }
+    // Never cancelled.
+    std::unique_ptr<Progress> StartProgress(const QString&, int, QWidget*) override {
+        struct Steady final : Progress {
+            bool Advance(int) override { return true; }
+        };
+        return std::make_unique<Steady>();
+    }
 
     std::optional<QString> openPath;
     std::optional<QString> savePath;
     std::optional<QString> exportPath;
     std::optional<std::uint64_t> seed;
+    std::optional<QString> folder;
     std::function<void(bool, const std::function<void(QPrinter&)>&)> showPages;
 };
 
