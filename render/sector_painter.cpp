@@ -62,32 +62,6 @@ QPointF ToQt(MapPoint p) {
     return {p.x, p.y};
 }
 
-// The part of a line inside a rectangle (Liang and Barsky), none where it
-// misses it or has no length. A long route is only drawn where it is seen:
-// the raster engine's cost grows with what a shape spans, seen or not.
-std::optional<QLineF> Clipped(const QLineF& line, const QRectF& rect) {
-    const double dx = line.dx();
-    const double dy = line.dy();
-    if (dx == 0 && dy == 0)
-        return std::nullopt;
-    double enter = 0;
-    double leave = 1;
-    const auto edge = [&](double p, double q) {
-        if (p == 0)
-            return q >= 0;
-        const double t = q / p;
-        if (p < 0)
-            enter = std::max(enter, t);
-        else
-            leave = std::min(leave, t);
-        return enter <= leave;
-    };
-    if (!edge(-dx, line.x1() - rect.left()) || !edge(dx, rect.right() - line.x1()) ||
-        !edge(-dy, line.y1() - rect.top()) || !edge(dy, rect.bottom() - line.y1()))
-        return std::nullopt;
-    return QLineF(line.pointAt(enter), line.pointAt(leave));
-}
-
 QPolygonF Hexagon(const SectorLayout& layout, HexCoord hex) {
     const std::array<MapPoint, 6> corners = layout.Corners(hex);
     QPolygonF polygon;
@@ -169,13 +143,16 @@ void PaintStation(QPainter& painter, QPointF centre, double half, const QColor& 
 // then copied into place, whole pixels apart from where it would be drawn:
 // hundreds of antialiased discs cost the raster engine many times the
 // copies. Elsewhere (SVG, PDF, a printer) they are drawn as shapes.
+bool OnRaster(QPainter& painter) {
+    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+}
+
 class Marks {
 public:
     explicit Marks(QPainter& painter)
         : painter_(painter), transform_(painter.worldTransform()),
-          sprites_(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
-                   transform_.type() <= QTransform::TxScale && transform_.m11() > 0 &&
-                   transform_.m22() > 0) {}
+          sprites_(OnRaster(painter) && transform_.type() <= QTransform::TxScale &&
+                   transform_.m11() > 0 && transform_.m22() > 0) {}
 
     // Draws what `paint` draws round 0,0, reaching at most `extent` units
     // from it; `key` names its look and size.
@@ -433,22 +410,38 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
     painter.setBrush(Qt::NoBrush);
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 
-    // Routes under the marks, so that the marks stay whole; each a thin
-    // filled band from centre to centre, which the raster engine fills far
-    // faster than it strokes a wide pen (the ends lie under the stars).
-    painter.setPen(Qt::NoPen);
-    const double routeHalf = std::max(0.75, size * RouteWidthShare / 2);
+    // Routes under the marks, so that the marks stay whole. On a raster
+    // device a route is parallel lines half a device pixel apart, each of
+    // the raster engine's quick cosmetic kind, which it clips to what is seen
+    // before drawing: a wide pen or a filled band costs it many times more
+    // and grows with the whole length. Elsewhere (SVG, PDF, a printer) it is
+    // one line of its width.
+    const bool raster = OnRaster(painter);
+    const double routeWidth = std::max(1.5, size * RouteWidthShare);
+    // Half a pixel apart: a pixel apart, a slanted route shows stripes.
+    const int strands =
+        std::max(1, static_cast<int>(std::lround(2 * routeWidth * devicePerUnit)) - 1);
     for (const SectorMapRoute& route : data.routes) {
-        const std::optional<QLineF> clipped =
-            Clipped(QLineF(ToQt(layout.Centre(route.from)), ToQt(layout.Centre(route.to))), reach);
-        if (!clipped)
+        const QLineF line(ToQt(layout.Centre(route.from)), ToQt(layout.Centre(route.to)));
+        if (line.length() <= 0 || !QRectF(line.p1(), line.p2())
+                                       .normalized()
+                                       .adjusted(-routeWidth, -routeWidth, routeWidth, routeWidth)
+                                       .intersects(reach))
             continue;
-        const QLineF& line = *clipped;
-        const QPointF across = QPointF(-line.dy(), line.dx()) * (routeHalf / line.length());
-        const std::array<QPointF, 4> band = {line.p1() + across, line.p2() + across,
-                                             line.p2() - across, line.p1() - across};
-        painter.setBrush(QColor::fromRgba(route.colour));
-        painter.drawPolygon(band.data(), static_cast<int>(band.size()));
+        const QColor colour = QColor::fromRgba(route.colour);
+        if (!raster) {
+            painter.setPen(QPen(colour, routeWidth, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(line);
+            continue;
+        }
+        QPen pen(colour, 1);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        // Half a device pixel across the line, in the layout's units.
+        const QPointF across =
+            QPointF(-line.dy(), line.dx()) / (2 * line.length() * std::max(devicePerUnit, 1e-9));
+        for (int k = 0; k < strands; ++k)
+            painter.drawLine(line.translated(across * (k - (strands - 1) / 2.0)));
     }
 
     const double devicePixels = size * devicePerUnit;
