@@ -42,11 +42,20 @@ public:
             showPages(print, paint);
     }
     std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t>) override { return seed; }
+    std::optional<NewSectorChoice> AskNewSector(const QString&) override { return newSector; }
+    std::optional<QString> AskSectorSavePath(const QString&) override { return savePath; }
+    std::optional<QString> AskText(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<int> AskChoice(const QString&, const QString&, const QStringList&) override {
+        return std::nullopt;
+    }
 
     std::optional<QString> openPath;
     std::optional<QString> savePath;
     std::optional<QString> exportPath;
     std::optional<std::uint64_t> seed;
+    std::optional<NewSectorChoice> newSector;
     std::function<void(bool, const std::function<void(QPrinter&)>&)> showPages;
 };
 
