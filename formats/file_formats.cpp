@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 
 namespace kelvoran {
 
@@ -27,17 +26,8 @@ SystemSheet ReadSystemBytes(const QByteArray& bytes, const QString& name) {
 }
 
 SystemSheet ReadJsonFile(const QString& path) {
-    // A folder opens for reading but gives no bytes, and no errno to tell why.
-    if (QFileInfo(path).isDir())
-        throw FileError(QStringLiteral("Die Datei %1 konnte nicht ge\u00f6ffnet werden: %2")
-                            .arg(path, ReasonForErrno(EISDIR)));
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int error = errno;
-        throw FileError(QStringLiteral("Die Datei %1 konnte nicht ge\u00f6ffnet werden: %2")
-                            .arg(path, ReasonForErrno(error != 0 ? error : ENOENT)));
-    }
+    QFile file;
+    OpenForReading(file, path);
     return SheetFromJson(file, path);
 }
 

@@ -1,6 +1,7 @@
 #include "map_layout.h"
 
 #include "generator/star_types.h"
+#include "star_look.h"
 
 #include <algorithm>
 #include <array>
@@ -40,29 +41,6 @@ constexpr std::string_view Ellipsis = "\x85";
 // A text as wide as its room fits, also where adding up the room's edges
 // rounds it a little narrower.
 constexpr double FitTolerance = 1e-6;
-
-struct StarLook {
-    StarGroup group = StarGroup::Other;
-    int starClass = -1;
-};
-
-static_assert(static_cast<std::size_t>(StarGroup::Su) == StarTypeGroups.size(),
-              "StarGroup names the star type groups in their order, after Other");
-
-// The group is the name's first two letters, the class the letter after the
-// blank: "Ha G". Any other text is drawn as a star of no known group.
-StarLook LookOfStar(std::string_view type) {
-    StarLook look;
-    if (type.size() != 2 && (type.size() < 3 || type[2] != ' '))
-        return look;
-    const auto group = std::ranges::find(StarTypeGroups, type.substr(0, 2));
-    if (group == StarTypeGroups.end())
-        return look;
-    look.group = static_cast<StarGroup>(group - StarTypeGroups.begin() + 1);
-    if (type.size() == 4 && type[3] >= 'A' && type[3] <= 'G')
-        look.starClass = type[3] - 'A';
-    return look;
-}
 
 // Stars grow with the orbits their group gives a system: the table's orbit
 // count modifier is -12 for SL and NS, 0 for WZ and Ha, 4 for Gi, 8 for Su.

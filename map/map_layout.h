@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generator/system_reading.h"
+#include "star_look.h"
 
 #include <cstdint>
 #include <string>
@@ -52,10 +53,6 @@ public:
     // The height of one line.
     virtual double Height() const = 0;
 };
-
-// How a star is drawn: its group (the two letters its type name begins with,
-// in the order of StarTypeGroups) and its class letter.
-enum class StarGroup : std::uint8_t { Other, SL, NS, WZ, Ha, Gi, Su };
 
 struct MapSymbol {
     BodyKind kind = BodyKind::EmptyOrbit;

@@ -54,24 +54,18 @@ QByteArray RenderPng(const MapLayout& layout) {
 } // namespace
 
 QString SvgText(QStringView text) {
+    const QString kept = XmlSafeText(text);
     QString xml;
-    xml.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const char16_t u = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            xml += c;
-            xml += text[++i];
-        } else if (u == '&') {
+    xml.reserve(kept.size());
+    for (const QChar c : kept) {
+        if (c == u'&')
             xml += u"&amp;";
-        } else if (u == '<') {
+        else if (c == u'<')
             xml += u"&lt;";
-        } else if (u == '>') {
+        else if (c == u'>')
             xml += u"&gt;";
-        } else if ((u >= 0x20 || u == '\t' || u == '\n' || u == '\r') && !c.isSurrogate() &&
-                   u != 0xFFFE && u != 0xFFFF) {
+        else
             xml += c;
-        }
     }
     return xml;
 }

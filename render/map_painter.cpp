@@ -16,32 +16,8 @@ namespace kelvoran {
 
 namespace {
 
-// Class letters A to G take, in their order, the seven usual colours of the
-// stellar classes from blue to red. A convention of the picture only: the
-// letters mean nothing more here than in the sheet.
-constexpr std::array<QRgb, 7> StarClassColours = {
-    0xff5a78ff, // A
-    0xff8aaaff, // B
-    0xffcfdcff, // C
-    0xfffff1c2, // D
-    0xffffd54a, // E
-    0xffff9a3c, // F
-    0xffe5533a, // G
-};
-
-QColor StarColour(const MapSymbol& symbol) {
-    if (symbol.starClass >= 0 && symbol.starClass < static_cast<int>(StarClassColours.size()))
-        return QColor::fromRgb(StarClassColours[static_cast<std::size_t>(symbol.starClass)]);
-    // The two groups without a class letter get looks of their own, so that
-    // they are told apart from each other and from a star of unknown type.
-    switch (symbol.starGroup) {
-    case StarGroup::SL:
-        return QColor(0x26, 0x22, 0x2e);
-    case StarGroup::NS:
-        return QColor(0xe4, 0xdc, 0xff);
-    default:
-        return QColor(0xc4, 0xc4, 0xc4);
-    }
+QColor SymbolStarColour(const MapSymbol& symbol) {
+    return QColor::fromRgba(StarColour(StarLook{symbol.starGroup, symbol.starClass}));
 }
 
 QRectF ToQt(const MapRect& rect) {
@@ -72,7 +48,7 @@ void FillDisc(QPainter& painter, const QRectF& shape, const QColor& fill) {
 
 void PaintStar(QPainter& painter, const MapSymbol& symbol) {
     const QRectF shape = ToQt(symbol.shape);
-    const QColor colour = StarColour(symbol);
+    const QColor colour = SymbolStarColour(symbol);
     const QPointF centre = shape.center();
     const double outer = shape.width() / 2;
     const double r = outer * 0.68;
@@ -236,6 +212,23 @@ QString MapText(std::string_view text) {
     std::string kept(text);
     std::erase_if(kept, control);
     return DecodeWindows1252(kept);
+}
+
+QString XmlSafeText(QStringView text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            kept += c;
+            kept += text[++i];
+        } else if ((u >= 0x20 || u == '\t' || u == '\n' || u == '\r') && !c.isSurrogate() &&
+                   u != 0xFFFE && u != 0xFFFF) {
+            kept += c;
+        }
+    }
+    return kept;
 }
 
 FontTextMetrics::FontTextMetrics(const QFont& font)

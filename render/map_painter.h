@@ -27,6 +27,10 @@ QFont MapFont();
 // and no place in an XML document (an SVG with one does not parse).
 QString MapText(std::string_view text);
 
+// A text without what has no glyph and no place in an XML document: control
+// characters but tab and line breaks, lone surrogates, U+FFFE and U+FFFF.
+QString XmlSafeText(QStringView text);
+
 // The widths of texts in a font, for the layout. Needs a QGuiApplication.
 // Keeps the widths it measured: a map's names come again at every layout.
 class FontTextMetrics final : public TextMetrics {

@@ -972,4 +972,16 @@ SystemSheet ReadSystemFile(const QString& path) {
     return ReadSystemText(file, path);
 }
 
+void OpenForReading(QFile& file, const QString& path) {
+    // A folder opens for reading but gives no bytes, and no errno to tell why.
+    if (QFileInfo(path).isDir())
+        Fail(OpenMessage(path), ReasonForErrno(EISDIR));
+    file.setFileName(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        const int error = errno;
+        Fail(OpenMessage(path), ReasonForErrno(error != 0 ? error : ENOENT));
+    }
+}
+
 } // namespace kelvoran

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+class QFile;
 class QFileDevice;
 class QIODevice;
 
@@ -123,6 +124,10 @@ SystemCalls& FileSystemCalls();
 // Reads a system file into a new sheet, its data lines from row 1 on. Throws
 // FileError, "Dateiformat ung\u00fcltig!" when the file is not a system file.
 SystemSheet ReadSystemFile(const QString& path);
+// Opens a file of another kind (JSON, a sector) for reading, unbuffered.
+// Throws FileError "konnte nicht ge\u00f6ffnet werden" with the reason, also
+// for a folder, which would open but give no bytes.
+void OpenForReading(QFile& file, const QString& path);
 
 // The same on an open device, for the roller and for tests. Every write must
 // take all its bytes; a file device is flushed at the end. Errors name the

@@ -1,6 +1,7 @@
 #include "system_json.h"
 
 #include "generator/system_reading.h"
+#include "json_parts.h"
 #include "system_file.h"
 #include "windows1252.h"
 
@@ -27,11 +28,10 @@ namespace kelvoran {
 
 namespace {
 
+using namespace json_parts;
+
 constexpr auto FormatName = "kelvoran-system";
 constexpr int FormatVersion = 1;
-// A row's line holds at most this many characters: the writer drops what
-// lies beyond, and the reader never hands on more.
-constexpr std::size_t MaxLine = 254;
 // Our own files nest eight levels at most (a station of a moon of a planet
 // in its orbit); a file nested far deeper is no export of ours, and the
 // limit keeps the reader's stack small whatever the input.
@@ -86,101 +86,6 @@ bool HasRatings(BodyKind kind) {
 }
 bool IsSatellite(BodyKind kind) {
     return kind == BodyKind::Moon || kind == BodyKind::Ring;
-}
-
-// The bytes RapidJSON's writers make, gathered in a small buffer and
-// appended to the QByteArray a chunk at a time.
-class ByteArrayStream {
-public:
-    using Ch = char;
-    explicit ByteArrayStream(QByteArray& out) : out_(out) {}
-    ByteArrayStream(const ByteArrayStream&) = delete;
-    ByteArrayStream& operator=(const ByteArrayStream&) = delete;
-    ~ByteArrayStream() { Flush(); }
-
-    void Put(char c) {
-        if (used_ == buffer_.size())
-            Flush();
-        buffer_[used_++] = c;
-    }
-    void Flush() {
-        out_.append(buffer_.data(), static_cast<qsizetype>(used_));
-        used_ = 0;
-    }
-
-private:
-    QByteArray& out_;
-    std::array<char, 1 << 16> buffer_{};
-    std::size_t used_ = 0;
-};
-
-// Cells as JSON values: texts in UTF-8, numbers where a cell wholly holds
-// one, null for an empty cell.
-class CellValues {
-public:
-    template <typename Writer> void Text(Writer& writer, std::string_view cell) {
-        const std::string_view text = Utf8(cell);
-        writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-    }
-
-    template <typename Writer> void TextOrNull(Writer& writer, std::string_view cell) {
-        if (cell.empty())
-            writer.Null();
-        else
-            Text(writer, cell);
-    }
-
-    // A cell as a number where it wholly holds a decimal one, as text
-    // otherwise, null when empty: a hand-edited sheet keeps what it says.
-    template <typename Writer>
-    void Number(Writer& writer, std::string_view cell, std::string_view unit = {}) {
-        if (cell.empty()) {
-            writer.Null();
-            return;
-        }
-        std::string_view digits = cell;
-        if (!unit.empty() && digits.size() > unit.size() &&
-            digits.substr(digits.size() - unit.size()) == unit)
-            digits.remove_suffix(unit.size());
-        int value = 0;
-        const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        const bool whole = result.ec == std::errc{} &&
-                           result.ptr == digits.data() + digits.size() &&
-                           !(digits.size() > 1 && digits.front() == '0') && digits.front() != '+';
-        if (whole)
-            writer.Int(value);
-        else
-            Text(writer, cell);
-    }
-
-private:
-    // Most cells are ASCII and go out as they stand.
-    std::string_view Utf8(std::string_view cell) {
-        if (std::all_of(cell.begin(), cell.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-            return cell;
-        utf8_.clear();
-        for (const char byte : cell) {
-            const char16_t u = Windows1252ToUnicode(static_cast<unsigned char>(byte));
-            if (u < 0x80) {
-                utf8_.push_back(static_cast<char>(u));
-            } else if (u < 0x800) {
-                utf8_.push_back(static_cast<char>(0xC0 | (u >> 6)));
-                utf8_.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-            } else {
-                utf8_.push_back(static_cast<char>(0xE0 | (u >> 12)));
-                utf8_.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-                utf8_.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-            }
-        }
-        return utf8_;
-    }
-
-    std::string utf8_;
-};
-
-template <typename Writer> void WriteKey(Writer& writer, const char* key) {
-    writer.Key(key, static_cast<rapidjson::SizeType>(std::char_traits<char>::length(key)));
 }
 
 // One body with its stations and satellites, the keys by its kind.
@@ -266,97 +171,12 @@ template <typename Writer> void WriteOther(Writer& w, const OtherRow& other) {
     w.EndObject();
 }
 
-// The export: indented, with each entry of the system's lists and each row
-// on a line of its own. A body is written compact, its keys on its line:
-// indenting every key would make the file several times its system file.
-class JsonWriter {
-public:
-    explicit JsonWriter(QByteArray& out) : stream_(out), pretty_(stream_) {
-        pretty_.SetIndent(' ', 2);
-    }
-
-    rapidjson::PrettyWriter<ByteArrayStream>& Pretty() { return pretty_; }
-    CellValues& Values() { return values_; }
-
-    // The list of write(writer, item) for each item, an item a line.
-    template <typename Items, typename Write> void Lines(const Items& items, Write write) {
-        pretty_.StartArray();
-        for (const auto& item : items) {
-            part_.Clear();
-            compact_.Reset(part_);
-            write(compact_, item);
-            pretty_.RawValue(part_.GetString(), part_.GetSize(), rapidjson::kObjectType);
-        }
-        pretty_.EndArray();
-    }
-
-    // The row's 16 cells as they stand, on one line, written compact as the
-    // bodies are: a blank after each comma would cost a tenth of the file.
-    void Row(const SystemSheet& sheet, int row) {
-        std::array<std::string_view, ColumnCount> cells;
-        sheet.RowTexts(row, cells);
-        part_.Clear();
-        compact_.Reset(part_);
-        compact_.StartArray();
-        for (const std::string_view cell : cells)
-            values_.Text(compact_, cell);
-        compact_.EndArray();
-        pretty_.RawValue(part_.GetString(), part_.GetSize(), rapidjson::kArrayType);
-    }
-
-    void Numbers(std::span<const int> numbers) {
-        pretty_.SetFormatOptions(rapidjson::kFormatSingleLineArray);
-        pretty_.StartArray();
-        for (const int number : numbers)
-            pretty_.Int(number);
-        pretty_.EndArray();
-        pretty_.SetFormatOptions(rapidjson::kFormatDefault);
-    }
-
-private:
-    ByteArrayStream stream_;
-    rapidjson::PrettyWriter<ByteArrayStream> pretty_;
-    rapidjson::StringBuffer part_;
-    rapidjson::Writer<rapidjson::StringBuffer> compact_;
-    CellValues values_;
-};
-
 [[noreturn]] void Refuse(const QString& name, const QString& reason) {
     const QString message =
         QStringLiteral("Die Datei %1 ist keine g\u00fcltige Kelvoran-JSON-Datei: %2")
             .arg(name, reason);
     throw FileError(message, reason, FileError::Kind::InvalidFormat);
 }
-
-// Where a parse error lies, as an editor shows it: lines counted from 1,
-// ended by LF, CR LF or a lone CR; columns counted from 1 in characters
-// (Unicode code points, so "ä" or "€" is one column however many UTF-8
-// bytes it takes). Fed the bytes before the error, in as many parts as
-// they come; a leading byte order mark is not fed.
-class TextPosition {
-public:
-    void Feed(std::string_view bytes) {
-        for (const char byte : bytes) {
-            if (byte == '\r' || (byte == '\n' && !afterCr_)) {
-                ++line_;
-                column_ = 1;
-            } else if (byte != '\n' && (static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
-                // A UTF-8 continuation byte belongs to the character before it.
-                ++column_;
-            }
-            afterCr_ = byte == '\r';
-        }
-    }
-
-    QString Text() const { return QStringLiteral("(Zeile %1, Spalte %2)").arg(line_).arg(column_); }
-
-private:
-    qsizetype line_ = 1;
-    qsizetype column_ = 1;
-    bool afterCr_ = false; // a LF now ends the line the CR ended
-};
-
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // A file's bytes for RapidJSON's reader, a buffer at a time: the reader
 // never holds more of the file than that.
@@ -418,130 +238,6 @@ QString NotOurs(const QString& lack) {
     return QStringLiteral("nicht im Format \u201e%1\u201c (%2)")
         .arg(QLatin1String(FormatName), lack);
 }
-
-// What a cell may not hold because its system file could not keep it: ";"
-// would split the cell, CR and LF the line, and Ctrl-Z ends the file for
-// the reader, so that every row after it would be lost. Typing refuses the
-// same characters.
-bool SplitsTheFile(char32_t c) {
-    return c == U';' || c == U'\r' || c == U'\n' || c == U'\x1A';
-}
-
-// The row being read, as Windows-1252 bytes, and the first reason it cannot
-// be kept. A row's faults are told in the order the cells come, but a row of
-// more than 16 cells is told as that, whatever its cells hold.
-class RowBuilder {
-public:
-    void Begin(int line) {
-        line_ = line;
-        cells_ = 0;
-        bytes_.clear();
-        fault_.clear();
-        tooLong_ = false;
-    }
-
-    void NotText() {
-        if (fault_.isEmpty())
-            fault_ = QStringLiteral("Zeile %1, Zelle %2 ist kein Text").arg(line_).arg(cells_ + 1);
-        ++cells_;
-    }
-
-    void Text(std::string_view utf8) {
-        if (cells_ < ColumnCount && fault_.isEmpty())
-            Encode(utf8);
-        ++cells_;
-    }
-
-    // Adds the row to the sheet; the reason it cannot, or "".
-    QString End(SystemSheet& sheet, int& cursor) {
-        if (cells_ > ColumnCount)
-            return QStringLiteral("Zeile %1 hat mehr als %2 Zellen").arg(line_).arg(ColumnCount);
-        if (!fault_.isEmpty())
-            return fault_;
-        std::array<std::string_view, ColumnCount> views;
-        std::size_t at = 0;
-        std::size_t texts = 0;
-        // The line's characters up to its last text: the separators after
-        // it are dropped on writing, when the line is full, and still read.
-        std::size_t line = 0;
-        for (std::size_t c = 0; c < static_cast<std::size_t>(cells_); ++c) {
-            const auto length = static_cast<unsigned char>(bytes_[at]);
-            views[c] = std::string_view(bytes_).substr(at + 1, length);
-            at += 1 + length;
-            texts += length;
-            if (length > 0)
-                line = texts + c;
-        }
-        if (tooLong_ || line > MaxLine)
-            return QStringLiteral("Zeile %1 ist l\u00e4nger als eine Zeile der Systemdatei "
-                                  "(%2 Zeichen)")
-                .arg(line_)
-                .arg(MaxLine);
-        sheet.SetRowTexts(std::span(views.data(), static_cast<std::size_t>(cells_)), cursor);
-        sheet.NextRow(cursor);
-        return {};
-    }
-
-private:
-    // The cell's bytes after a byte of their length; a cell too long for its
-    // line is cut at 255 bytes, the row is then refused as too long anyway.
-    void Encode(std::string_view utf8) {
-        const std::size_t lengthAt = bytes_.size();
-        bytes_.push_back('\0');
-        bool splits = false;
-        bool foreign = false;
-        std::size_t length = 0;
-        for (std::size_t i = 0; i < utf8.size();) {
-            // RapidJSON has checked that the bytes are UTF-8.
-            const auto lead = static_cast<unsigned char>(utf8[i]);
-            char32_t c = lead;
-            std::size_t size = 1;
-            if (lead >= 0xF0) {
-                c = lead & 0x07U;
-                size = 4;
-            } else if (lead >= 0xE0) {
-                c = lead & 0x0FU;
-                size = 3;
-            } else if (lead >= 0xC0) {
-                c = lead & 0x1FU;
-                size = 2;
-            }
-            for (std::size_t k = 1; k < size; ++k)
-                c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3FU);
-            i += size;
-            splits = splits || SplitsTheFile(c);
-            const std::optional<unsigned char> byte =
-                c < 0x80 ? std::optional<unsigned char>(static_cast<unsigned char>(c))
-                         : UnicodeToWindows1252(c);
-            if (!byte) {
-                foreign = true;
-            } else if (length < MaxCellLength) {
-                bytes_.push_back(static_cast<char>(*byte));
-                ++length;
-            } else {
-                length = MaxCellLength + 1; // more than a line holds
-            }
-        }
-        if (splits)
-            fault_ = QStringLiteral("Zeile %1, Zelle %2 enth\u00e4lt \u201e;\u201c oder einen "
-                                    "Zeilenumbruch, den eine Systemdatei nicht halten kann")
-                         .arg(line_)
-                         .arg(cells_ + 1);
-        else if (foreign)
-            fault_ = QStringLiteral("Zeile %1, Zelle %2 enth\u00e4lt Zeichen au\u00dferhalb "
-                                    "von Windows-1252")
-                         .arg(line_)
-                         .arg(cells_ + 1);
-        tooLong_ = tooLong_ || length > MaxCellLength;
-        bytes_[lengthAt] = static_cast<char>(std::min(length, MaxCellLength));
-    }
-
-    int line_ = 0;
-    int cells_ = 0;
-    std::string bytes_;
-    QString fault_;
-    bool tooLong_ = false; // a cell longer than any line
-};
 
 // RapidJSON's events, read straight into the sheet: the rows cell by cell,
 // of the rest only what tells our files from others. Nothing of the file is
@@ -861,11 +557,7 @@ SystemSheet SheetFromJson(const QByteArray& json, const QString& name) {
     const std::string_view all(json.constData(), static_cast<std::size_t>(json.size()));
     const std::string_view text = all.substr(all.starts_with(ByteOrderMark) ? 3 : 0);
     rapidjson::MemoryStream bytes(text.data(), text.size());
-    return ReadSheet(bytes, name, [&](std::size_t offset) {
-        TextPosition position;
-        position.Feed(text.substr(0, offset));
-        return position.Text();
-    });
+    return ReadSheet(bytes, name, [&](std::size_t offset) { return PositionIn(text, offset); });
 }
 
 SystemSheet SheetFromJson(QIODevice& device, const QString& name) {

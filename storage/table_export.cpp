@@ -79,12 +79,18 @@ bool NeedsFormulaGuard(std::string_view cell) {
     return cell != "-" && !IsNumber(cell);
 }
 
-void AppendCsvField(std::string& out, std::string_view cell) {
+void AppendText(std::string& out, std::string_view text) {
+    out.append(text);
+}
+
+// The field's text goes out through `append`, which turns it into UTF-8.
+void AppendGuardedField(std::string& out, std::string_view cell,
+                        void (*append)(std::string&, std::string_view)) {
     const bool guard = NeedsFormulaGuard(cell);
     if (!NeedsQuotes(cell)) {
         if (guard)
             out.push_back('\'');
-        AppendUtf8(out, cell);
+        append(out, cell);
         return;
     }
     out.push_back('"');
@@ -93,10 +99,10 @@ void AppendCsvField(std::string& out, std::string_view cell) {
     std::size_t start = 0;
     for (std::size_t quote; (quote = cell.find('"', start)) != std::string_view::npos;
          start = quote + 1) {
-        AppendUtf8(out, cell.substr(start, quote + 1 - start));
+        append(out, cell.substr(start, quote + 1 - start));
         out.push_back('"');
     }
-    AppendUtf8(out, cell.substr(start));
+    append(out, cell.substr(start));
     out.push_back('"');
 }
 
@@ -137,6 +143,14 @@ void AppendMarkdownCell(std::string& out, std::string_view cell) {
 }
 
 } // namespace
+
+void AppendCsvField(std::string& out, std::string_view cell) {
+    AppendGuardedField(out, cell, AppendUtf8);
+}
+
+void AppendCsvFieldUtf8(std::string& out, std::string_view text) {
+    AppendGuardedField(out, text, AppendText);
+}
 
 std::string SystemCsv(const SystemSheet& sheet) {
     std::string out = "\xEF\xBB\xBF";

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 namespace kelvoran {
 
@@ -19,6 +20,11 @@ namespace kelvoran {
 // "=", "+", "-", "@", a tab or a CR, gets a "'" before it; "-" alone and
 // numbers such as "-3" or "+2,5" stay as they are.
 std::string SystemCsv(const SystemSheet& sheet);
+
+// One field of such a CSV, quoted and guarded so, appended to `out`: a cell
+// of Windows-1252 bytes, or a text that is UTF-8 already (a sector's names).
+void AppendCsvField(std::string& out, std::string_view cell);
+void AppendCsvFieldUtf8(std::string& out, std::string_view text);
 
 // Markdown for wikis and note programs: a heading with the title, then a pipe
 // table with the header row. "|" and "\" in cells are escaped, "<", ">" and

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "generator/system_sheet.h"
+#include "storage/system_file.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +66,14 @@ inline void AddRows(SystemSheet& sheet, const Rows& rows) {
     }
 }
 
+// The system file's bytes for a sheet, as saving writes them.
+inline QByteArray ToKvx(const SystemSheet& sheet) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteSystemText(sheet, buffer);
+    return buffer.data();
+}
+
 inline bool LastRowEmpty(const SystemSheet& sheet) {
     for (int c = 0; c < ColumnCount; ++c)
         if (!sheet.CellText(c, sheet.RowCount() - 1).empty())
@@ -72,5 +85,46 @@ inline QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
+
+// Debian's python3-jsonschema run over the files with the schema in the
+// repository (resources/`schema`): "" when each file is valid (with `refused`: each invalid),
+// what went wrong otherwise; nullopt where python3-jsonschema is missing.
+inline std::optional<std::string> SchemaCheck(const QString& schema, const QStringList& files,
+                                              bool refused = false) {
+    const QString python = QStringLiteral("/usr/bin/python3");
+    QProcess probe;
+    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import jsonschema")});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        return std::nullopt;
+    QProcess check;
+    const QString script =
+        QStringLiteral("import json, sys, jsonschema\n"
+                       "schema = json.load(open(sys.argv[1]))\n"
+                       "jsonschema.Draft202012Validator.check_schema(schema)\n"
+                       "refused = sys.argv[2] == 'refused'\n"
+                       "for name in sys.argv[3:]:\n"
+                       "    try:\n"
+                       "        jsonschema.validate(json.load(open(name, encoding='utf-8')),\n"
+                       "                            schema, cls=jsonschema.Draft202012Validator)\n"
+                       "    except jsonschema.ValidationError:\n"
+                       "        if refused:\n"
+                       "            continue\n"
+                       "        raise\n"
+                       "    if refused:\n"
+                       "        sys.exit(name + ' is valid')\n");
+    check.start(python, QStringList{QStringLiteral("-c"), script,
+                                    QStringLiteral(KELVORAN_SOURCE_DIR "/resources/") + schema,
+                                    refused ? QStringLiteral("refused") : QStringLiteral("valid")} +
+                            files);
+    if (!check.waitForFinished(60000))
+        return "python3 did not finish";
+    if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
+        return "exit " + std::to_string(check.exitCode()) + ": " +
+               check.readAllStandardError().toStdString();
+    return std::string();
+}
+
+inline const char* const NoJsonSchema =
+    "python3-jsonschema is not installed (scripts/install-deps.sh installs it)";
 
 } // namespace kelvoran::testing

@@ -27,19 +27,13 @@ namespace kelvoran {
 namespace {
 
 using testing::AddRows;
+using testing::ToKvx;
 
 SystemSheet FromKvx(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return ReadSystemText(buffer);
-}
-
-QByteArray ToKvx(const SystemSheet& sheet) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    WriteSystemText(sheet, buffer);
-    return buffer.data();
 }
 
 // The sheet a JSON holds, read from a device as a file is, a buffer at a
@@ -273,49 +267,15 @@ TEST(SystemJson, ManyRowsInOrder) {
     }
 }
 
-// Exports of rolled, edited and odd sheets validate against the schema in
-// the repository, checked by Debian's python3-jsonschema.
-// Debian's python3-jsonschema run over the files with the schema in the
-// repository: "" when each file is valid (with `refused`: each invalid),
-// what went wrong otherwise; nullopt where python3-jsonschema is missing.
+// The files checked against the system's schema.
 std::optional<std::string> SchemaCheck(const QStringList& files, bool refused = false) {
-    const QString python = QStringLiteral("/usr/bin/python3");
-    QProcess probe;
-    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import jsonschema")});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        return std::nullopt;
-    QProcess check;
-    const QString script =
-        QStringLiteral("import json, sys, jsonschema\n"
-                       "schema = json.load(open(sys.argv[1]))\n"
-                       "jsonschema.Draft202012Validator.check_schema(schema)\n"
-                       "refused = sys.argv[2] == 'refused'\n"
-                       "for name in sys.argv[3:]:\n"
-                       "    try:\n"
-                       "        jsonschema.validate(json.load(open(name, encoding='utf-8')),\n"
-                       "                            schema, cls=jsonschema.Draft202012Validator)\n"
-                       "    except jsonschema.ValidationError:\n"
-                       "        if refused:\n"
-                       "            continue\n"
-                       "        raise\n"
-                       "    if refused:\n"
-                       "        sys.exit(name + ' is valid')\n");
-    check.start(python, QStringList{QStringLiteral("-c"), script,
-                                    QStringLiteral(KELVORAN_SOURCE_DIR
-                                                   "/resources/kelvoran-system.schema.json"),
-                                    refused ? QStringLiteral("refused") : QStringLiteral("valid")} +
-                            files);
-    if (!check.waitForFinished(60000))
-        return "python3 did not finish";
-    if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
-        return "exit " + std::to_string(check.exitCode()) + ": " +
-               check.readAllStandardError().toStdString();
-    return std::string();
+    return testing::SchemaCheck(QStringLiteral("kelvoran-system.schema.json"), files, refused);
 }
 
-const char* const NoJsonSchema =
-    "python3-jsonschema is not installed (scripts/install-deps.sh installs it)";
+using testing::NoJsonSchema;
 
+// Exports of rolled, edited and odd sheets validate against the schema in
+// the repository, checked by Debian's python3-jsonschema.
 TEST(SystemJson, ValidAgainstTheSchema) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

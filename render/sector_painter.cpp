@@ -1,0 +1,328 @@
+#include "sector_painter.h"
+
+#include "map_painter.h"
+
+#include <QFontMetricsF>
+#include <QLineF>
+#include <QPainter>
+#include <QPalette>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace kelvoran {
+
+namespace {
+
+// Sizes in hex sizes (centre to corner), so that the hex's contents grow
+// with it: at the size of zoom 1 the texts are 10 and 11 pixels high.
+constexpr double NumberFontShare = 0.21;
+constexpr double NameFontShare = 0.22;
+constexpr double StarRadiusShare = 0.19;
+constexpr double MarkOffsetShare = 0.5; // population and station beside the star
+constexpr double StarRiseShare = 0.14;  // the star a little above the centre
+constexpr double NameDropShare = 0.32;  // the name's centre below the hex's centre
+constexpr double RouteWidthShare = 0.07;
+constexpr double SelectedPen = 3;
+constexpr double HoverPen = 2;
+
+QColor WithAlpha(QColor colour, int alpha) {
+    colour.setAlpha(alpha);
+    return colour;
+}
+
+bool IsLight(const QColor& background) {
+    return background.lightnessF() >= 0.5;
+}
+
+QPointF ToQt(MapPoint p) {
+    return {p.x, p.y};
+}
+
+QPolygonF Hexagon(const SectorLayout& layout, HexCoord hex) {
+    const std::array<MapPoint, 6> corners = layout.Corners(hex);
+    QPolygonF polygon;
+    polygon.reserve(6);
+    for (const MapPoint& corner : corners)
+        polygon.append(ToQt(corner));
+    return polygon;
+}
+
+// Every edge of the hexes in range once: each hex draws its top and its
+// two left edges, and the edges that no neighbour in the sector draws (the
+// bottom of the last row, the right edges where there is no hex to the
+// right).
+void AddEdges(std::vector<QLineF>& lines, const SectorLayout& layout, const HexRange& range) {
+    const int columns = layout.Columns();
+    const int rows = layout.Rows();
+    for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
+        // Odd columns stand higher: their right neighbours are the row above
+        // and the same row; an even column's the same row and the one below.
+        const int upperRight = column % 2 == 1 ? -1 : 0;
+        for (int row = range.firstRow; row <= range.lastRow; ++row) {
+            const auto c = layout.Corners({column, row});
+            const auto line = [&](int a, int b) {
+                lines.emplace_back(ToQt(c[static_cast<std::size_t>(a)]),
+                                   ToQt(c[static_cast<std::size_t>(b)]));
+            };
+            line(4, 5); // top
+            line(3, 4); // upper left
+            line(2, 3); // lower left
+            if (row == rows)
+                line(1, 2); // bottom
+            const bool lastColumn = column == columns;
+            if (lastColumn || !HexInSector({column + 1, row + upperRight}, columns, rows))
+                line(5, 0); // upper right
+            if (lastColumn || !HexInSector({column + 1, row + upperRight + 1}, columns, rows))
+                line(0, 1); // lower right
+        }
+    }
+}
+
+void PaintStar(QPainter& painter, QPointF centre, double radius, StarLook look) {
+    const QColor colour = QColor::fromRgba(StarColour(look));
+    painter.setPen(QPen(colour.darker(170), std::max(1.0, radius / 8)));
+    painter.setBrush(colour);
+    painter.drawEllipse(centre, radius, radius);
+    if (look.group == StarGroup::SL) {
+        // A dark disc needs a light rim on a dark background.
+        painter.setPen(QPen(QColor(0x9a, 0x94, 0xb0), std::max(1.0, radius / 8)));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(centre, radius * 0.8, radius * 0.8);
+    }
+}
+
+// A station: a small square turned on its corner.
+void PaintStation(QPainter& painter, QPointF centre, double half, const QColor& colour) {
+    const std::array<QPointF, 4> diamond = {
+        QPointF(centre.x(), centre.y() - half), QPointF(centre.x() + half, centre.y()),
+        QPointF(centre.x(), centre.y() + half), QPointF(centre.x() - half, centre.y())};
+    painter.setPen(QPen(colour.darker(140), std::max(1.0, half / 4)));
+    painter.setBrush(colour);
+    painter.drawPolygon(diamond.data(), static_cast<int>(diamond.size()));
+}
+
+QFont Bold(QFont font) {
+    font.setBold(true);
+    return font;
+}
+
+int FontPixels(double size, double share) {
+    return std::max(1, static_cast<int>(std::lround(size * share)));
+}
+
+// The fonts and measures of one paint.
+struct HexTexts {
+    explicit HexTexts(double size)
+        : numberFont(SectorMapFont(FontPixels(size, NumberFontShare))),
+          nameFont(SectorMapFont(FontPixels(size, NameFontShare))),
+          populationFont(Bold(numberFont)), numberMetrics(numberFont), nameMetrics(nameFont),
+          populationMetrics(populationFont),
+          numberWidth(numberMetrics.horizontalAdvance(QStringLiteral("0000"))) {}
+
+    QFont numberFont;
+    QFont nameFont;
+    QFont populationFont;
+    QFontMetricsF numberMetrics;
+    QFontMetricsF nameMetrics;
+    QFontMetricsF populationMetrics;
+    double numberWidth;
+};
+
+double Baseline(const QFontMetricsF& metrics) {
+    return (metrics.ascent() - metrics.descent()) / 2;
+}
+
+} // namespace
+
+QFont SectorMapFont(int pixelSize) {
+    QFont font = MapFont();
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QString SectorText(std::string_view utf8) {
+    QString text = XmlSafeText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    for (QChar& c : text)
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    return text;
+}
+
+SectorMapColors SectorMapColors::ForPalette(const QPalette& palette) {
+    SectorMapColors colors;
+    colors.background = palette.color(QPalette::Active, QPalette::Base);
+    colors.text = palette.color(QPalette::Active, QPalette::Text);
+    colors.highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    const bool light = IsLight(colors.background);
+    colors.grid = WithAlpha(colors.text, light ? 90 : 110);
+    colors.faint = WithAlpha(colors.text, light ? 150 : 160);
+    colors.occupied = WithAlpha(colors.text, light ? 14 : 22);
+    colors.populated = light ? QColor(0x1f, 0x8a, 0x3c) : QColor(0x6c, 0xd8, 0x84);
+    colors.station = light ? QColor(0x4a, 0x7e, 0xc8) : QColor(0x8c, 0xb4, 0xf0);
+    colors.hover = WithAlpha(colors.highlight, 150);
+    return colors;
+}
+
+SectorMapColors SectorMapColors::Light() {
+    QPalette palette;
+    palette.setColor(QPalette::Active, QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Active, QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+    return ForPalette(palette);
+}
+
+QRectF SectorHexBounds(const SectorLayout& layout, HexCoord hex) {
+    const MapRect box = layout.Bounds(hex);
+    const double pen = std::max(SelectedPen, HoverPen);
+    return QRectF(box.x, box.y, box.width, box.height).adjusted(-pen, -pen, pen, pen);
+}
+
+void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorMapData& data,
+                    const SectorMapColors& colors, const QRectF& exposed,
+                    std::optional<HexCoord> selected, std::optional<HexCoord> hovered) {
+    const double size = layout.HexSize();
+    if (exposed.isEmpty() || size <= 0)
+        return;
+    painter.save();
+    // The pens and texts reach a little past a hex's box. The ground too,
+    // and not antialiased, so that an exposed rectangle whose edges fall
+    // between pixels has no seam.
+    const QRectF reach = exposed.adjusted(-SelectedPen, -SelectedPen, SelectedPen, SelectedPen);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(reach, colors.background);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const HexRange range = layout.HexesIn({reach.x(), reach.y(), reach.width(), reach.height()});
+    if (range.Empty()) {
+        painter.restore();
+        return;
+    }
+    const auto first = std::ranges::lower_bound(
+        data.hexes, HexCoord{range.firstColumn, 1}, [](HexCoord a, HexCoord b) { return a < b; },
+        &SectorMapHex::hex);
+    const auto visible = [&](const SectorMapHex& hex) { return range.Contains(hex.hex); };
+
+    // The ground of the occupied hexes, then the grid over it.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.occupied);
+    for (auto it = first; it != data.hexes.end() && it->hex.column <= range.lastColumn; ++it)
+        if (visible(*it))
+            painter.drawPolygon(Hexagon(layout, it->hex));
+    if (selected && range.Contains(*selected)) {
+        painter.setBrush(WithAlpha(colors.highlight, 56));
+        painter.drawPolygon(Hexagon(layout, *selected));
+    }
+
+    std::vector<QLineF> lines;
+    lines.reserve(static_cast<std::size_t>(3 * (range.lastColumn - range.firstColumn + 1) *
+                                           (range.lastRow - range.firstRow + 2)));
+    AddEdges(lines, layout, range);
+    painter.setPen(QPen(colors.grid, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+
+    // Routes under the marks, so that the marks stay whole.
+    const QRectF exposedReach = reach;
+    for (const SectorMapRoute& route : data.routes) {
+        const QLineF line(ToQt(layout.Centre(route.from)), ToQt(layout.Centre(route.to)));
+        const QRectF box =
+            QRectF(line.p1(), line.p2()).normalized().adjusted(-size, -size, size, size);
+        if (!box.intersects(exposedReach))
+            continue;
+        painter.setPen(QPen(QColor::fromRgba(route.colour), std::max(1.5, size * RouteWidthShare),
+                            Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(line);
+    }
+
+    const QTransform& transform = painter.worldTransform();
+    const double devicePixels =
+        size *
+        std::sqrt(std::abs(transform.m11() * transform.m22() - transform.m12() * transform.m21()));
+    const bool texts = devicePixels >= SectorTextsFromPixels;
+    const double starRadius = size * StarRadiusShare;
+    const double markOffset = size * MarkOffsetShare;
+    const double starRise = size * StarRiseShare;
+    const double half = layout.HexHeight() / 2;
+
+    if (texts) {
+        const HexTexts fonts(size);
+        const double numberBaseline = Baseline(fonts.numberMetrics);
+        const double nameBaseline = Baseline(fonts.nameMetrics);
+        const double numberY = -half + 2 + fonts.numberMetrics.height() / 2;
+        const double nameY = size * NameDropShare;
+        // The hex's width at the name's lower edge, less a little room.
+        const double nameBottom = nameY + fonts.nameMetrics.height() / 2;
+        const double nameRoom = 2 * (size - nameBottom / std::numbers::sqrt3) - size * 0.06;
+        for (auto it = first; it != data.hexes.end() && it->hex.column <= range.lastColumn; ++it) {
+            const SectorMapHex& hex = *it;
+            if (!visible(hex))
+                continue;
+            const QPointF c = ToQt(layout.Centre(hex.hex));
+            const QPointF star(c.x(), c.y() - starRise);
+            if (hex.hasStar)
+                PaintStar(painter, star, starRadius, hex.star);
+            if (hex.stations)
+                PaintStation(painter, QPointF(star.x() + markOffset, star.y()), starRadius * 0.55,
+                             colors.station);
+            painter.setFont(fonts.numberFont);
+            painter.setPen(colors.faint);
+            painter.drawText(
+                QPointF(c.x() - fonts.numberWidth / 2, c.y() + numberY + numberBaseline),
+                QString::fromLatin1(hex.number.data(), static_cast<qsizetype>(hex.number.size())));
+            if (hex.population > 0) {
+                const QString grade = QString::number(hex.population);
+                painter.setFont(fonts.populationFont);
+                painter.setPen(colors.populated);
+                const double width = fonts.populationMetrics.horizontalAdvance(grade);
+                painter.drawText(QPointF(star.x() - markOffset - width / 2,
+                                         star.y() + Baseline(fonts.populationMetrics)),
+                                 grade);
+            }
+            const QString name =
+                fonts.nameMetrics.elidedText(SectorText(hex.name), Qt::ElideRight, nameRoom);
+            if (!name.isEmpty()) {
+                painter.setFont(fonts.nameFont);
+                painter.setPen(colors.text);
+                const double width = fonts.nameMetrics.horizontalAdvance(name);
+                painter.drawText(QPointF(c.x() - width / 2, c.y() + nameY + nameBaseline), name);
+            }
+        }
+    } else {
+        // Too small for texts: the star a little larger, a ring for a
+        // populated world, a dot for stations.
+        for (auto it = first; it != data.hexes.end() && it->hex.column <= range.lastColumn; ++it) {
+            const SectorMapHex& hex = *it;
+            if (!visible(hex))
+                continue;
+            const QPointF c = ToQt(layout.Centre(hex.hex));
+            if (hex.population > 0) {
+                painter.setPen(QPen(colors.populated, size * 0.1));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(c, starRadius * 1.9, starRadius * 1.9);
+            }
+            if (hex.hasStar)
+                PaintStar(painter, c, starRadius * 1.4, hex.star);
+            if (hex.stations)
+                PaintStation(painter, QPointF(c.x() + markOffset * 1.1, c.y()), starRadius * 0.8,
+                             colors.station);
+        }
+    }
+
+    painter.setBrush(Qt::NoBrush);
+    if (hovered && range.Contains(*hovered) && hovered != selected) {
+        painter.setPen(QPen(colors.hover, HoverPen));
+        painter.drawPolygon(Hexagon(layout, *hovered));
+    }
+    if (selected && range.Contains(*selected)) {
+        painter.setPen(QPen(colors.highlight, SelectedPen));
+        painter.drawPolygon(Hexagon(layout, *selected));
+    }
+    painter.restore();
+}
+
+} // namespace kelvoran

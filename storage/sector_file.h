@@ -1,0 +1,47 @@
+#pragma once
+
+#include "generator/sector.h"
+#include "system_file.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <string>
+
+namespace kelvoran {
+
+// The sector file (.KVS): one UTF-8 JSON document holding the sector's
+// fields, its route kinds, every occupied hex with its system's rows (each
+// row's 16 cells as the system's JSON has them, so the Windows-1252 cells
+// come back byte for byte) and the routes. Seeds are decimal texts: JSON
+// readers lose integers above 2^53. resources/kelvoran-sector.schema.json
+// describes it. Saving and opening again gives the same bytes.
+QByteArray SectorJson(const Sector& sector);
+
+// The sector a file of ours holds. Throws FileError of the kind
+// InvalidFormat with a German reason naming the file (`name`): no JSON (with
+// the line and the column), not a sector file, a version it does not know,
+// a missing field, a size outside 1 × 1 to 32 × 40, a hex number that is
+// none or lies outside the size, two systems in one hex, cells a system file
+// cannot hold, a route to a hex without a system or of a kind the sector
+// does not have. Systems come back in hex order whatever order the file has.
+Sector SectorFromJson(const QByteArray& json, const QString& name);
+// The same from a device, read whole; a failed read is the FileError
+// "konnte nicht gelesen werden", too little memory the one of the kind
+// TooLarge.
+Sector SectorFromJson(QIODevice& device, const QString& name);
+
+// Writes the sector file as system files are written (safely by default).
+// Throws FileError.
+void WriteSectorFile(const Sector& sector, const QString& path,
+                     WriteMode mode = WriteMode::Replace);
+// Reads a sector file. Throws FileError.
+Sector ReadSectorFile(const QString& path);
+
+// A sector as CSV for spreadsheet programs, as a system's CSV is (a UTF-8
+// byte order mark, ";", CR LF, formulas guarded): one row per system in hex
+// order with its hex, name, seed and summary figures, under German headers.
+std::string SectorCsv(const Sector& sector);
+
+} // namespace kelvoran
