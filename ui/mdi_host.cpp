@@ -8,9 +8,9 @@
 #include "menu_bar_keys.h"
 #include "pictures.h"
 #include "recent_files.h"
-#include "sector_file_link.h"
 #include "sector_window.h"
 #include "sheet_view.h"
+#include "storage/sector_file.h"
 #include "table.h"
 #include "view_settings.h"
 #include "window_menu.h"
@@ -346,7 +346,7 @@ void TMDIHost::OpenSectorFile(const QString& path) {
         }
         auto document = std::make_unique<SectorDocument>();
         try {
-            document->Load(ReadSectorFileForWindow(path), path);
+            document->Load(ReadSectorFile(path), path);
         } catch (...) {
             ShowCurrentFailure(dialogs_);
             ZuletztGeoeffnet->Remove(path);

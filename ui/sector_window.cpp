@@ -4,7 +4,8 @@
 #include "document/system_document.h"
 #include "formats/file_formats.h"
 #include "recent_files.h"
-#include "sector_file_link.h"
+#include "render/sector_painter.h"
+#include "storage/sector_file.h"
 #include "storage/system_file.h"
 #include "table.h"
 
@@ -32,8 +33,6 @@ namespace kelvoran {
 
 namespace {
 
-constexpr double Sqrt3 = 1.7320508075688772;
-constexpr double Margin = 6;
 constexpr double ZoomStep = 1.25;
 
 QString Counted(int count, const QString& one, const QString& many) {
@@ -44,26 +43,11 @@ QString Number(HexCoord hex) {
     return QString::fromStdString(HexNumber(hex));
 }
 
-// The corners of a flat-topped hex round its centre.
-QPolygonF HexCorners(QPointF centre, double size) {
-    const double half = size * Sqrt3 / 2;
-    return QPolygonF({centre + QPointF(size, 0), centre + QPointF(size / 2, half),
-                      centre + QPointF(-size / 2, half), centre + QPointF(-size, 0),
-                      centre + QPointF(-size / 2, -half), centre + QPointF(size / 2, -half)});
-}
-
-bool InsideHex(QPointF offset, double size) {
-    const double x = std::abs(offset.x());
-    const double y = std::abs(offset.y());
-    return x <= size && y <= size * Sqrt3 / 2 && Sqrt3 * x + y <= Sqrt3 * size;
-}
-
-QColor StarMarkColour(const SystemSummary& summary) {
-    // Until the sector's painter gives the system map's class colours.
-    return summary.centralStarType ? QColor(0xff, 0xd5, 0x4a) : QColor(0xc4, 0xc4, 0xc4);
-}
-
 } // namespace
+
+bool IsSectorPath(const QString& path) {
+    return path.endsWith(QStringLiteral(".KVS"), Qt::CaseInsensitive);
+}
 
 QString SummaryLine(const SystemSummary& summary) {
     QStringList parts = {
@@ -95,31 +79,53 @@ QString HoverText(HexCoord hovered, std::optional<HexCoord> selected) {
 }
 
 SectorMapView::SectorMapView(SectorDocument& sector, QWidget* parent)
-    : QAbstractScrollArea(parent), sector_(sector) {
+    : QAbstractScrollArea(parent), sector_(sector), layout_(sector.Width(), sector.Height()) {
     setObjectName(QStringLiteral("Sektorkarte"));
+    UpdateAll();
+    connect(&sector_, &SectorDocument::HexChanged, this, &SectorMapView::UpdateHex);
+    connect(&sector_, &SectorDocument::RoutesChanged, this, &SectorMapView::UpdateRoutes);
+    connect(&sector_, &SectorDocument::RouteKindsChanged, this, &SectorMapView::UpdateRoutes);
+    connect(&sector_, &SectorDocument::Reset, this, &SectorMapView::UpdateAll);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setSingleStep(20);
+}
+
+void SectorMapView::UpdateAll() {
+    layout_ = SectorLayout(sector_.Width(), sector_.Height());
+    std::vector<SectorHexSource> hexes;
+    hexes.reserve(sector_.Hexes().size());
+    for (const auto& [hex, entry] : sector_.Hexes())
+        hexes.push_back({hex, entry.name, &entry.summary});
+    data_ = SectorMapDataOf(sector_.Width(), sector_.Height(), hexes, sector_.RouteKinds(),
+                            sector_.Routes());
     UpdateScrollBars();
+    viewport()->update();
+}
+
+void SectorMapView::UpdateHex(HexCoord hex) {
+    if (const SectorDocument::Hex* entry = sector_.HexAt(hex))
+        data_.Put(SectorMapHexOf(hex, entry->name, entry->summary));
+    else
+        data_.Remove(hex);
+    RepaintHex(hex);
+}
+
+void SectorMapView::UpdateRoutes() {
+    data_.routes = SectorMapRoutesOf(sector_.Width(), sector_.Height(), sector_.RouteKinds(),
+                                     sector_.Routes());
+    viewport()->update();
 }
 
 QSizeF SectorMapView::MapSize() const {
-    const double s = hexSize_;
-    const int width = sector_.Width();
-    const double raised = width > 1 ? s * Sqrt3 / 2 : 0;
-    return {2 * Margin + 2 * s + (width - 1) * 1.5 * s,
-            2 * Margin + sector_.Height() * Sqrt3 * s + raised};
+    return {layout_.Width() * Zoom(), layout_.Height() * Zoom()};
 }
 
 QPointF SectorMapView::MapCentre(HexCoord hex) const {
-    const double s = hexSize_;
-    const double half = s * Sqrt3 / 2;
-    // Odd columns (counted from 1) stand half a hex higher than even ones.
-    const double lowered = hex.column % 2 == 0 ? half : 0;
-    return {Margin + s + (hex.column - 1) * 1.5 * s,
-            Margin + half + (hex.row - 1) * Sqrt3 * s + lowered};
+    const MapPoint centre = layout_.Centre(hex);
+    return QPointF(centre.x, centre.y) * Zoom();
 }
 
 QPoint SectorMapView::Offset() const {
@@ -139,22 +145,8 @@ QPointF SectorMapView::ViewportCentre(HexCoord hex) const {
 }
 
 std::optional<HexCoord> SectorMapView::HexAtViewport(QPoint point) const {
-    const QPointF map = QPointF(point) + QPointF(Offset());
-    const double s = hexSize_;
-    const int column = static_cast<int>(std::lround((map.x() - Margin - s) / (1.5 * s))) + 1;
-    for (int c = column - 1; c <= column + 1; ++c) {
-        const double lowered = c % 2 == 0 ? s * Sqrt3 / 2 : 0;
-        const int row = static_cast<int>(std::lround((map.y() - Margin - s * Sqrt3 / 2 - lowered) /
-                                                     (Sqrt3 * s))) +
-                        1;
-        for (int r = row - 1; r <= row + 1; ++r) {
-            const HexCoord hex{c, r};
-            if (HexInSector(hex, sector_.Width(), sector_.Height()) &&
-                InsideHex(map - MapCentre(hex), s))
-                return hex;
-        }
-    }
-    return std::nullopt;
+    const QPointF map = (QPointF(point) + QPointF(Offset())) / Zoom();
+    return layout_.HexAt(map.x(), map.y());
 }
 
 void SectorMapView::UpdateScrollBars() {
@@ -193,13 +185,9 @@ void SectorMapView::ZoomOut() {
 }
 
 void SectorMapView::FitWhole() {
-    // The map's size grows in proportion to the hex's, apart from the margin.
-    const double unit = hexSize_;
-    const QSizeF map = MapSize() - QSizeF(2 * Margin, 2 * Margin);
-    const QSize view = viewport()->size() -
-                       QSize(2 * static_cast<int>(Margin) + 1, 2 * static_cast<int>(Margin) + 1);
-    const double scale = std::min(view.width() / map.width(), view.height() / map.height());
-    SetHexSize(std::floor(unit * scale * 100) / 100);
+    const QSize view = viewport()->size();
+    const double scale = std::min(view.width() / layout_.Width(), view.height() / layout_.Height());
+    SetHexSize(std::floor(layout_.HexSize() * scale * 100) / 100);
     fitted_ = true;
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
@@ -222,9 +210,11 @@ void SectorMapView::Select(std::optional<HexCoord> hex) {
 }
 
 void SectorMapView::RepaintHex(HexCoord hex) {
-    const QPointF centre = ViewportCentre(hex);
-    const double s = hexSize_ + 3;
-    viewport()->update(QRectF(centre - QPointF(s, s), QSizeF(2 * s, 2 * s)).toAlignedRect());
+    const QRectF bounds = SectorHexBounds(layout_, hex);
+    const double zoom = Zoom();
+    const QRectF scaled(bounds.topLeft() * zoom, bounds.size() * zoom);
+    viewport()->update(
+        scaled.translated(-QPointF(Offset())).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void SectorMapView::Hover(std::optional<HexCoord> hex) {
@@ -234,87 +224,22 @@ void SectorMapView::Hover(std::optional<HexCoord> hex) {
 
 void SectorMapView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
-    const QPalette colours = palette();
-    painter.fillRect(event->rect(), colours.window());
-    painter.setRenderHint(QPainter::Antialiasing);
+    const SectorMapColors colors = SectorMapColors::ForPalette(palette());
+    // Around a map smaller than the view.
+    painter.fillRect(event->rect(), colors.background);
     const QPoint offset = Offset();
+    const double zoom = Zoom();
     painter.translate(-offset);
+    painter.scale(zoom, zoom);
     const QRectF exposed = QRectF(event->rect()).translated(offset);
-    const double s = hexSize_;
-
-    // Only the columns and rows that reach into the exposed part.
-    const int firstColumn = std::max(1, static_cast<int>((exposed.left() - Margin) / (1.5 * s)));
-    const int lastColumn =
-        std::min(sector_.Width(), static_cast<int>((exposed.right() - Margin) / (1.5 * s)) + 2);
-    const int firstRow = std::max(1, static_cast<int>((exposed.top() - Margin) / (Sqrt3 * s)));
-    const int lastRow =
-        std::min(sector_.Height(), static_cast<int>((exposed.bottom() - Margin) / (Sqrt3 * s)) + 2);
-
-    const QColor line = colours.color(QPalette::Mid);
-    const QColor text = colours.color(QPalette::WindowText);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(6, static_cast<int>(s * 0.26)));
-    painter.setFont(font);
-    for (int column = firstColumn; column <= lastColumn; ++column)
-        for (int row = firstRow; row <= lastRow; ++row) {
-            const HexCoord hex{column, row};
-            const QPointF centre = MapCentre(hex);
-            const bool selected = selected_ == hex;
-            painter.setPen(QPen(hovered_ == hex ? colours.color(QPalette::Highlight) : line,
-                                hovered_ == hex ? 2 : 1));
-            painter.setBrush(selected ? colours.color(QPalette::Highlight).lighter(170)
-                                      : colours.color(QPalette::Base));
-            painter.drawPolygon(HexCorners(centre, s));
-        }
-
-    // The routes between the hexes, under the marks.
-    for (const Route& route : sector_.Routes()) {
-        const RouteKind& kind = sector_.RouteKinds()[static_cast<std::size_t>(route.kind)];
-        if (!kind.shown)
-            continue;
-        painter.setPen(QPen(QColor(QString::fromStdString(kind.colour)), std::max(1.5, s * 0.08),
-                            Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(MapCentre(route.from), MapCentre(route.to));
-    }
+    PaintSectorMap(painter, layout_, data_, colors,
+                   QRectF(exposed.topLeft() / zoom, exposed.size() / zoom), selected_, hovered_);
     if (routeFrom_) {
-        painter.setPen(QPen(text, 1.5, Qt::DashLine));
-        painter.drawLine(MapCentre(*routeFrom_), QPointF(routeTo_ + offset));
+        painter.resetTransform();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colors.text, 1.5, Qt::DashLine));
+        painter.drawLine(ViewportCentre(*routeFrom_), QPointF(routeTo_));
     }
-
-    const QFontMetricsF metrics(font);
-    for (int column = firstColumn; column <= lastColumn; ++column)
-        for (int row = firstRow; row <= lastRow; ++row) {
-            const HexCoord hex{column, row};
-            const QPointF centre = MapCentre(hex);
-            painter.setPen(text);
-            if (s >= 16)
-                painter.drawText(QRectF(centre.x() - s, centre.y() - s * 0.86, 2 * s, s * 0.4),
-                                 Qt::AlignCenter, Number(hex));
-            const SectorDocument::Hex* entry = sector_.HexAt(hex);
-            if (!entry)
-                continue;
-            const double radius = std::max(2.0, s * 0.17);
-            painter.setPen(QPen(text, 0.8));
-            painter.setBrush(StarMarkColour(entry->summary));
-            painter.drawEllipse(centre, radius, radius);
-            if (s >= 20 && entry->summary.highestPopulation > 0)
-                painter.drawText(
-                    QRectF(centre.x() + radius + 2, centre.y() - s * 0.2, s * 0.5, s * 0.4),
-                    Qt::AlignLeft | Qt::AlignVCenter,
-                    QString::number(entry->summary.highestPopulation));
-            if (s >= 20 && entry->summary.stations > 0) {
-                const double side = s * 0.14;
-                painter.setBrush(QColor(0xc6, 0xcc, 0xd6));
-                painter.drawRect(
-                    QRectF(centre.x() - radius - 3 - side, centre.y() - side / 2, side, side));
-            }
-            if (s >= 28)
-                painter.drawText(
-                    QRectF(centre.x() - s * 0.85, centre.y() + s * 0.3, s * 1.7, s * 0.4),
-                    Qt::AlignCenter,
-                    metrics.elidedText(QString::fromStdString(entry->name), Qt::ElideRight,
-                                       s * 1.7));
-        }
 }
 
 void SectorMapView::resizeEvent(QResizeEvent* event) {
@@ -435,7 +360,6 @@ void SectorMapView::keyPressEvent(QKeyEvent* event) {
         if (HexInSector(next, sector_.Width(), sector_.Height())) {
             Select(next);
             const QPointF centre = MapCentre(next);
-            const double s = hexSize_;
             // Scrolled into sight where it is not.
             if (!viewport()->rect().contains(ViewportCentre(next).toPoint())) {
                 horizontalScrollBar()->setValue(
@@ -444,7 +368,6 @@ void SectorMapView::keyPressEvent(QKeyEvent* event) {
                     static_cast<int>(centre.y() - viewport()->height() / 2.0));
                 viewport()->update();
             }
-            (void)s;
         }
         return;
     }
@@ -501,14 +424,7 @@ SectorWindow::SectorWindow(Dialogs& dialogs, std::unique_ptr<SectorDocument> doc
     // The document goes with the window, after the map that shows it.
     document.release()->setParent(this);
 
-    connect(document_, &SectorDocument::HexChanged, this, [this](HexCoord hex) {
-        Map->viewport()->update();
-        UpdateSystemCaption(hex);
-    });
-    const auto repaint = [this] { Map->viewport()->update(); };
-    connect(document_, &SectorDocument::RoutesChanged, this, repaint);
-    connect(document_, &SectorDocument::RouteKindsChanged, this, repaint);
-    connect(document_, &SectorDocument::Reset, this, repaint);
+    connect(document_, &SectorDocument::HexChanged, this, &SectorWindow::UpdateSystemCaption);
     connect(document_, &SectorDocument::ModifiedChanged, this, &QWidget::setWindowModified);
     connect(document_, &SectorDocument::SystemLeaving, this, [this](SystemDocument* system) {
         for (const QPointer<TTable>& table : std::as_const(systemWindows_))
@@ -795,7 +711,7 @@ void SectorWindow::BuildHexMenu(HexCoord hex) {
 bool SectorWindow::WriteSector(const QString& path) {
     for (TTable* table : SystemWindows())
         table->CommitOpenEditor();
-    WriteSectorFileForWindow(document_->Snapshot(), path);
+    WriteSectorFile(document_->Snapshot(), path);
     document_->MarkSaved(path);
     RememberDialogFolder(path);
     emit FileUsed(path);

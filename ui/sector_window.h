@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "generator/sector.h"
+#include "map/sector_layout.h"
 
 #include <QAbstractScrollArea>
 #include <QList>
@@ -22,6 +23,9 @@ class SectorDocument;
 class SystemDocument;
 class TTable;
 struct SystemSummary;
+
+// Whether a path names a sector file, by its extension ".KVS" in any case.
+bool IsSectorPath(const QString& path);
 
 // "3 Sterne, 5 Planeten, 2 Gasriesen, 1 Asteroidengürtel, 1 Raumstation,
 // Bevölkerung 7 (Kol)": a system's summary in one line.
@@ -83,8 +87,13 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // The layout is at zoom 1; the view scales it by this.
+    double Zoom() const { return hexSize_ / layout_.HexSize(); }
     QPointF MapCentre(HexCoord hex) const;
     QSizeF MapSize() const;
+    void UpdateHex(HexCoord hex);
+    void UpdateRoutes();
+    void UpdateAll();
     QPoint Offset() const;
     void UpdateScrollBars();
     void Hover(std::optional<HexCoord> hex);
@@ -94,7 +103,10 @@ private:
     void RepaintHex(HexCoord hex);
 
     SectorDocument& sector_;
-    double hexSize_ = 36;
+    SectorLayout layout_;
+    // What the map shows, following the document.
+    SectorMapData data_;
+    double hexSize_ = SectorHexSize;
     std::optional<HexCoord> selected_;
     std::optional<HexCoord> hovered_;
     // A drag: panning from where it began, or a route from a hex.
