@@ -85,7 +85,11 @@ NewSectorDialog::NewSectorDialog(const QString& name, QWidget* parent) : QDialog
     size->addWidget(HeightBox);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Name:"), NameEdit);
-    form->addRow(QStringLiteral("&Gr\u00f6\u00dfe:"), size);
+    // A row of several fields takes no buddy of its own: the label's letter
+    // goes to the presets.
+    auto* sizeLabel = new QLabel(QStringLiteral("&Gr\u00f6\u00dfe:"), this);
+    sizeLabel->setBuddy(SizeBox);
+    form->addRow(sizeLabel, size);
     form->addRow(QStringLiteral("&Dichte:"), DensityBox);
     form->addRow(QStringLiteral("&Startwert:"), SeedEdit);
 
