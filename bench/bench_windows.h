@@ -50,12 +50,26 @@ public:
     std::optional<int> AskChoice(const QString&, const QString&, const QStringList&) override {
         return std::nullopt;
     }
+    std::optional<QString> AskFolder(const QString&) override { return folder; }
+    std::optional<QString> AskSavePathOfTypes(const QString&, const QString&,
+                                              const std::vector<SaveType>&) override {
+        return exportPath;
+    }
+    std::optional<int> AskScale(int suggested, int) override { return suggested; }
+    // Never cancelled.
+    std::unique_ptr<Progress> StartProgress(const QString&, int, QWidget*) override {
+        struct Steady final : Progress {
+            bool Advance(int) override { return true; }
+        };
+        return std::make_unique<Steady>();
+    }
 
     std::optional<QString> openPath;
     std::optional<QString> savePath;
     std::optional<QString> exportPath;
     std::optional<std::uint64_t> seed;
     std::optional<NewSectorChoice> newSector;
+    std::optional<QString> folder;
     std::function<void(bool, const std::function<void(QPrinter&)>&)> showPages;
 };
 

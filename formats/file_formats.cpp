@@ -1,5 +1,7 @@
 #include "file_formats.h"
 
+#include "format_lookup.h"
+
 #include "render/map_export.h"
 #include "render/system_pages.h"
 #include "storage/system_file.h"
@@ -108,14 +110,12 @@ const std::array<FileFormat, 7> Formats = {{
 // picture saved under a name without its extension is one.
 constexpr std::string_view FirstPicture = "png";
 
-bool HasExtension(const FileFormat& format, const QString& path) {
-    return QFileInfo(path).suffix().compare(FormatText(format.extension), Qt::CaseInsensitive) == 0;
-}
+using format_lookup::HasExtension;
 
 } // namespace
 
 std::string FileFormat::FileType() const {
-    return std::string(description) + "|*." + std::string(extension);
+    return format_lookup::FileType(*this);
 }
 
 std::span<const FileFormat> FileFormats() {
@@ -129,17 +129,11 @@ const FileFormat& SystemFileFormat() {
 }
 
 const FileFormat* FormatNamed(QStringView id) {
-    for (const FileFormat& format : Formats)
-        if (id.compare(FormatText(format.id), Qt::CaseInsensitive) == 0)
-            return &format;
-    return nullptr;
+    return format_lookup::Named(std::span<const FileFormat>(Formats), id);
 }
 
 const FileFormat* FormatOfPath(const QString& path, const FormatList& formats) {
-    for (const FileFormat* format : formats)
-        if (HasExtension(*format, path))
-            return format;
-    return nullptr;
+    return format_lookup::OfPath(path, formats);
 }
 
 const FileFormat& ReadFormatOfPath(const QString& path) {
@@ -170,13 +164,7 @@ FormatList ExportFormats() {
 }
 
 std::string FileTypesOf(const FormatList& formats) {
-    std::string types;
-    for (const FileFormat* format : formats) {
-        if (!types.empty())
-            types += '|';
-        types += format->FileType();
-    }
-    return types;
+    return format_lookup::FileTypesOf(formats);
 }
 
 std::string SaveDialogFileTypes() {

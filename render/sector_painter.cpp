@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace kelvoran {
@@ -35,12 +36,49 @@ QColor WithAlpha(QColor colour, int alpha) {
     return colour;
 }
 
+// The colour over the background at the given alpha, opaque: a
+// translucent fill of an antialiased hexagon costs the raster engine many
+// times an opaque one, and a map has hundreds.
+QColor Mixed(const QColor& background, const QColor& colour, int alpha) {
+    const auto mix = [alpha](int under, int over) {
+        return (under * (255 - alpha) + over * alpha + 127) / 255;
+    };
+    return QColor(mix(background.red(), colour.red()), mix(background.green(), colour.green()),
+                  mix(background.blue(), colour.blue()));
+}
+
 bool IsLight(const QColor& background) {
     return background.lightnessF() >= 0.5;
 }
 
 QPointF ToQt(MapPoint p) {
     return {p.x, p.y};
+}
+
+// The part of a line inside a rectangle (Liang and Barsky), none where it
+// misses it or has no length. A long route is only drawn where it is seen:
+// the raster engine's cost grows with what a shape spans, seen or not.
+std::optional<QLineF> Clipped(const QLineF& line, const QRectF& rect) {
+    const double dx = line.dx();
+    const double dy = line.dy();
+    if (dx == 0 && dy == 0)
+        return std::nullopt;
+    double enter = 0;
+    double leave = 1;
+    const auto edge = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double t = q / p;
+        if (p < 0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+        return enter <= leave;
+    };
+    if (!edge(-dx, line.x1() - rect.left()) || !edge(dx, rect.right() - line.x1()) ||
+        !edge(-dy, line.y1() - rect.top()) || !edge(dy, rect.bottom() - line.y1()))
+        return std::nullopt;
+    return QLineF(line.pointAt(enter), line.pointAt(leave));
 }
 
 QPolygonF Hexagon(const SectorLayout& layout, HexCoord hex) {
@@ -83,27 +121,40 @@ void AddEdges(std::vector<QLineF>& lines, const SectorLayout& layout, const HexR
     }
 }
 
+// The marks are filled shapes only, their rims a larger shape beneath:
+// hundreds of stroked outlines at a small zoom would cost the raster engine
+// many times the fills.
 void PaintStar(QPainter& painter, QPointF centre, double radius, StarLook look) {
     const QColor colour = QColor::fromRgba(StarColour(look));
-    painter.setPen(QPen(colour.darker(170), std::max(1.0, radius / 8)));
+    const double rim = std::max(0.8, radius / 8);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour.darker(170));
+    painter.drawEllipse(centre, radius + rim / 2, radius + rim / 2);
     painter.setBrush(colour);
-    painter.drawEllipse(centre, radius, radius);
+    painter.drawEllipse(centre, radius - rim / 2, radius - rim / 2);
     if (look.group == StarGroup::SL) {
         // A dark disc needs a light rim on a dark background.
-        painter.setPen(QPen(QColor(0x9a, 0x94, 0xb0), std::max(1.0, radius / 8)));
-        painter.setBrush(Qt::NoBrush);
+        painter.setBrush(QColor(0x9a, 0x94, 0xb0));
         painter.drawEllipse(centre, radius * 0.8, radius * 0.8);
+        painter.setBrush(colour);
+        painter.drawEllipse(centre, radius * 0.8 - rim, radius * 0.8 - rim);
     }
 }
 
 // A station: a small square turned on its corner.
 void PaintStation(QPainter& painter, QPointF centre, double half, const QColor& colour) {
-    const std::array<QPointF, 4> diamond = {
-        QPointF(centre.x(), centre.y() - half), QPointF(centre.x() + half, centre.y()),
-        QPointF(centre.x(), centre.y() + half), QPointF(centre.x() - half, centre.y())};
-    painter.setPen(QPen(colour.darker(140), std::max(1.0, half / 4)));
+    const auto diamond = [&](double h) {
+        const std::array<QPointF, 4> corners = {
+            QPointF(centre.x(), centre.y() - h), QPointF(centre.x() + h, centre.y()),
+            QPointF(centre.x(), centre.y() + h), QPointF(centre.x() - h, centre.y())};
+        painter.drawPolygon(corners.data(), static_cast<int>(corners.size()));
+    };
+    const double rim = std::max(0.7, half / 4);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour.darker(140));
+    diamond(half + rim * 0.7);
     painter.setBrush(colour);
-    painter.drawPolygon(diamond.data(), static_cast<int>(diamond.size()));
+    diamond(half - rim * 0.7);
 }
 
 QFont Bold(QFont font) {
@@ -159,9 +210,9 @@ SectorMapColors SectorMapColors::ForPalette(const QPalette& palette) {
     colors.text = palette.color(QPalette::Active, QPalette::Text);
     colors.highlight = palette.color(QPalette::Active, QPalette::Highlight);
     const bool light = IsLight(colors.background);
-    colors.grid = WithAlpha(colors.text, light ? 90 : 110);
-    colors.faint = WithAlpha(colors.text, light ? 150 : 160);
-    colors.occupied = WithAlpha(colors.text, light ? 14 : 22);
+    colors.grid = Mixed(colors.background, colors.text, light ? 90 : 110);
+    colors.faint = Mixed(colors.background, colors.text, light ? 150 : 160);
+    colors.occupied = Mixed(colors.background, colors.text, light ? 14 : 22);
     colors.populated = light ? QColor(0x1f, 0x8a, 0x3c) : QColor(0x6c, 0xd8, 0x84);
     colors.station = light ? QColor(0x4a, 0x7e, 0xc8) : QColor(0x8c, 0xb4, 0xf0);
     colors.hover = WithAlpha(colors.highlight, 150);
@@ -207,7 +258,10 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
         &SectorMapHex::hex);
     const auto visible = [&](const SectorMapHex& hex) { return range.Contains(hex.hex); };
 
-    // The ground of the occupied hexes, then the grid over it.
+    // The ground of the occupied hexes, then the grid over it. Not
+    // antialiased: the grid's lines cover the edges, and antialiasing the
+    // hexagons' insides would cost more than the rest of the paint.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors.occupied);
     for (auto it = first; it != data.hexes.end() && it->hex.column <= range.lastColumn; ++it)
@@ -217,32 +271,42 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
         painter.setBrush(WithAlpha(colors.highlight, 56));
         painter.drawPolygon(Hexagon(layout, *selected));
     }
+    painter.setRenderHint(QPainter::Antialiasing);
 
     std::vector<QLineF> lines;
     lines.reserve(static_cast<std::size_t>(3 * (range.lastColumn - range.firstColumn + 1) *
                                            (range.lastRow - range.firstRow + 2)));
     AddEdges(lines, layout, range);
-    painter.setPen(QPen(colors.grid, 1));
+    // One unit wide, but never below a pixel of the device: a cosmetic pen,
+    // which the raster engine draws without stroking.
+    const QTransform& transform = painter.worldTransform();
+    const double devicePerUnit =
+        std::sqrt(std::abs(transform.m11() * transform.m22() - transform.m12() * transform.m21()));
+    QPen gridPen(colors.grid, std::max(1.0, devicePerUnit));
+    gridPen.setCosmetic(true);
+    painter.setPen(gridPen);
     painter.setBrush(Qt::NoBrush);
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 
-    // Routes under the marks, so that the marks stay whole.
-    const QRectF exposedReach = reach;
+    // Routes under the marks, so that the marks stay whole; each a thin
+    // filled band from centre to centre, which the raster engine fills far
+    // faster than it strokes a wide pen (the ends lie under the stars).
+    painter.setPen(Qt::NoPen);
+    const double routeHalf = std::max(0.75, size * RouteWidthShare / 2);
     for (const SectorMapRoute& route : data.routes) {
-        const QLineF line(ToQt(layout.Centre(route.from)), ToQt(layout.Centre(route.to)));
-        const QRectF box =
-            QRectF(line.p1(), line.p2()).normalized().adjusted(-size, -size, size, size);
-        if (!box.intersects(exposedReach))
+        const std::optional<QLineF> clipped =
+            Clipped(QLineF(ToQt(layout.Centre(route.from)), ToQt(layout.Centre(route.to))), reach);
+        if (!clipped)
             continue;
-        painter.setPen(QPen(QColor::fromRgba(route.colour), std::max(1.5, size * RouteWidthShare),
-                            Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(line);
+        const QLineF& line = *clipped;
+        const QPointF across = QPointF(-line.dy(), line.dx()) * (routeHalf / line.length());
+        const std::array<QPointF, 4> band = {line.p1() + across, line.p2() + across,
+                                             line.p2() - across, line.p1() - across};
+        painter.setBrush(QColor::fromRgba(route.colour));
+        painter.drawPolygon(band.data(), static_cast<int>(band.size()));
     }
 
-    const QTransform& transform = painter.worldTransform();
-    const double devicePixels =
-        size *
-        std::sqrt(std::abs(transform.m11() * transform.m22() - transform.m12() * transform.m21()));
+    const double devicePixels = size * devicePerUnit;
     const bool texts = devicePixels >= SectorTextsFromPixels;
     const double starRadius = size * StarRadiusShare;
     const double markOffset = size * MarkOffsetShare;
@@ -301,9 +365,14 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
                 continue;
             const QPointF c = ToQt(layout.Centre(hex.hex));
             if (hex.population > 0) {
-                painter.setPen(QPen(colors.populated, size * 0.1));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawEllipse(c, starRadius * 1.9, starRadius * 1.9);
+                // A ring: a disc of its colour, the ground over its middle.
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(colors.populated);
+                painter.drawEllipse(c, starRadius * 1.9 + size * 0.05,
+                                    starRadius * 1.9 + size * 0.05);
+                painter.setBrush(colors.occupied);
+                painter.drawEllipse(c, starRadius * 1.9 - size * 0.05,
+                                    starRadius * 1.9 - size * 0.05);
             }
             if (hex.hasStar)
                 PaintStar(painter, c, starRadius * 1.4, hex.star);

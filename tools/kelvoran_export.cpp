@@ -1,8 +1,12 @@
 // kelvoran-export: reads a system file (or its JSON) and writes it in another
 // form, chosen by the output file's extension or by --format: the system map
-// as a picture, JSON, CSV, Markdown, or the system file again.
+// as a picture, JSON, CSV, Markdown, or the system file again. A sector file
+// is written as a sector's forms, or one of its systems as a system's.
 #include "formats/file_formats.h"
+#include "formats/sector_formats.h"
+#include "generator/sector.h"
 #include "generator/system_reading.h"
+#include "storage/sector_file.h"
 #include "storage/system_file.h"
 #include "storage/system_json.h"
 #include "tools/command_line.h"
@@ -10,6 +14,7 @@
 #include <QByteArray>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,6 +27,7 @@
 #include <csignal>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,6 +36,9 @@ using kelvoran::FileError;
 using kelvoran::FileFormat;
 using kelvoran::FormatList;
 using kelvoran::FormatText;
+using kelvoran::HexCoord;
+using kelvoran::Sector;
+using kelvoran::SectorFormat;
 using kelvoran::SystemReading;
 using kelvoran::SystemSheet;
 
@@ -47,13 +56,19 @@ FormatList WrittenFormats() {
     return formats;
 }
 
-QString HelpText() {
-    QString formats;
-    for (const FileFormat* format : WrittenFormats())
-        formats +=
+// The forms' lines of the help, ".json  das System als JSON: ...".
+template <typename Format> QString FormLines(const std::vector<const Format*>& formats) {
+    QString lines;
+    for (const Format* format : formats)
+        lines +=
             QStringLiteral("  .%1  %2\n").arg(FormatText(format->id), FormatText(format->help));
+    return lines;
+}
+
+QString HelpText() {
     return QStringLiteral(
                "Aufruf: kelvoran-export [--format FORM] [--] EINGABE AUSGABE\n"
+               "        kelvoran-export [--format FORM] [--system FELD] [--] SEKTOR.KVS AUSGABE\n"
                "        kelvoran-export --help | --version\n"
                "\n"
                "Liest die Systemdatei EINGABE (oder ihr JSON, Endung .json) und schreibt das\n"
@@ -63,14 +78,24 @@ QString HelpText() {
                "wenn sie mit \u201e{\u201c beginnt), als AUSGABE schreibt es Textformen auf die\n"
                "Standardausgabe; dann nennt --format die Form.\n"
                "\n") +
-           formats +
+           FormLines(WrittenFormats()) +
+           QStringLiteral("\n"
+                          "Aus einer Sektordatei SEKTOR.KVS schreibt es den Sektor in der Form, "
+                          "die\n"
+                          "--format oder die Endung von AUSGABE nennt:\n"
+                          "\n") +
+           FormLines(kelvoran::WrittenSectorFormats()) +
            QStringLiteral(
+               "\n"
+               "Mit --system FELD schreibt es das System im Feld FELD des Sektors (etwa 0304)\n"
+               "in einer der Formen eines Systems oben.\n"
                "\n"
                "Eine vorhandene Datei AUSGABE wird erst ersetzt, wenn die neue vollst\u00e4ndig\n"
                "geschrieben ist. Einen Bildschirm braucht das Programm nicht.\n"
                "\n"
                "Optionen:\n"
                "  --format FORM  Die Form der Ausgabe, eine der Endungen oben ohne Punkt.\n"
+               "  --system FELD  Das System im Feld FELD einer Sektordatei, statt des Sektors.\n"
                "  -h, --help     Zeigt diese Hilfe.\n"
                "  --version      Zeigt die Version.\n"
                "  --             Alles Weitere sind Dateinamen, auch wenn sie mit \u201e-\u201c "
@@ -88,11 +113,15 @@ struct Options {
     QString input;
     QString output;
     const FileFormat* format = nullptr;
+    // For a sector file: the form of the sector, or the hex whose system is
+    // written in `format`.
+    const SectorFormat* sectorFormat = nullptr;
+    std::optional<HexCoord> hex;
 };
 
-QString KnownExtensions() {
+template <typename Format> QString KnownExtensions(const std::vector<const Format*>& formats) {
     QStringList names;
-    for (const FileFormat* format : WrittenFormats())
+    for (const Format* format : formats)
         names.append(u'.' + FormatText(format->id));
     const QString last = names.takeLast();
     return names.isEmpty() ? last
@@ -107,13 +136,54 @@ const QString* UnknownOption(const std::vector<QString>& args) {
         const QString& arg = args[i];
         if (arg == u"--")
             break;
-        if (arg == u"--format")
+        if (arg == u"--format" || arg == u"--system")
             ++i; // its value, whatever it looks like
         else if (arg.size() > 1 && arg.startsWith(u'-') && arg != u"-h" && arg != u"--help" &&
-                 arg != u"--version" && !arg.startsWith(u"--format="))
+                 arg != u"--version" && !arg.startsWith(u"--format=") &&
+                 !arg.startsWith(u"--system="))
             return &arg;
     }
     return nullptr;
+}
+
+// The form --format names, or else the extension of the output; `of` says
+// whose forms they are in the messages.
+template <typename Format>
+const Format*
+ChooseFormat(const QStringList& formatNames, const QString& output,
+             const std::vector<const Format*>& written, const Format* (*named)(QStringView),
+             const Format* (*ofPath)(const QString&, const std::vector<const Format*>&),
+             const QString& of) {
+    const Format* format = nullptr;
+    if (!formatNames.isEmpty()) {
+        format = named(formatNames.constFirst());
+        if (!format || !format->Writes())
+            throw UsageError{
+                QStringLiteral("%1 ist keine bekannte Form%2; bekannt sind %3.")
+                    .arg(Quoted(formatNames.constFirst()), of, KnownExtensions(written))};
+    } else if (output == u"-") {
+        throw UsageError{QStringLiteral("F\u00fcr die Standardausgabe nennt --format die Form.")};
+    } else {
+        format = ofPath(output, written);
+        if (!format)
+            throw UsageError{QStringLiteral("Die Endung von %1 nennt keine bekannte Form%2; "
+                                            "bekannt sind %3.")
+                                 .arg(Quoted(output), of, KnownExtensions(written))};
+    }
+    if (output == u"-" && !format->text)
+        throw UsageError{
+            QStringLiteral("Ein PNG-Bild oder PDF geht nicht auf die Standardausgabe.")};
+    return format;
+}
+
+// "0304": a hex number, whether or not the sector is that large.
+HexCoord ParseHex(const QString& text) {
+    const std::optional<HexCoord> hex = kelvoran::ParseHexNumber(text.toStdString());
+    if (!hex || hex->column < 1 || hex->row < 1)
+        throw UsageError{QStringLiteral("%1 ist keine Feldnummer f\u00fcr --system: vier "
+                                        "Ziffern, Spalte und Zeile, etwa 0304.")
+                             .arg(Quoted(text))};
+    return *hex;
 }
 
 Options ParseArguments(const std::vector<QString>& args) {
@@ -125,17 +195,25 @@ Options ParseArguments(const std::vector<QString>& args) {
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(formatOption);
+    const QCommandLineOption systemOption(QStringLiteral("system"), QString(),
+                                          QStringLiteral("FELD"));
+    parser.addOption(systemOption);
     QStringList call{QStringLiteral("kelvoran-export")};
     call.append(QStringList(args.begin(), args.end()));
     if (!parser.parse(call)) {
         if (const QString* unknown = UnknownOption(args))
             throw UsageError{QStringLiteral("Unbekannte Option %1.").arg(Quoted(*unknown))};
-        // The only other failure: --format as the last argument.
-        throw UsageError{QStringLiteral("Die Option --format braucht einen Wert.")};
+        // The only other failure: --format or --system as the last argument.
+        throw UsageError{QStringLiteral("Die Option %1 braucht einen Wert.")
+                             .arg(args.back() == u"--system" ? QStringLiteral("--system")
+                                                             : QStringLiteral("--format"))};
     }
     const QStringList formatNames = parser.values(formatOption);
     if (formatNames.size() > 1)
         throw UsageError{QStringLiteral("Die Option --format ist mehrfach angegeben.")};
+    const QStringList hexes = parser.values(systemOption);
+    if (hexes.size() > 1)
+        throw UsageError{QStringLiteral("Die Option --system ist mehrfach angegeben.")};
     const QStringList names = parser.positionalArguments();
     if (names.size() > 2)
         throw UsageError{QStringLiteral("Unerwartetes Argument %1.").arg(Quoted(names[2]))};
@@ -154,23 +232,21 @@ Options ParseArguments(const std::vector<QString>& args) {
             throw UsageError{QStringLiteral("Ein Dateiname ist leer.")};
     options.input = names[0];
     options.output = names[1];
-    if (!formatNames.isEmpty()) {
-        options.format = kelvoran::FormatNamed(formatNames.constFirst());
-        if (!options.format || !options.format->Writes())
-            throw UsageError{QStringLiteral("%1 ist keine bekannte Form; bekannt sind %2.")
-                                 .arg(Quoted(formatNames.constFirst()), KnownExtensions())};
-    } else if (options.output == u"-") {
-        throw UsageError{QStringLiteral("F\u00fcr die Standardausgabe nennt --format die Form.")};
-    } else {
-        options.format = kelvoran::FormatOfPath(options.output, WrittenFormats());
-        if (!options.format)
-            throw UsageError{QStringLiteral("Die Endung von %1 nennt keine bekannte Form; bekannt "
-                                            "sind %2.")
-                                 .arg(Quoted(options.output), KnownExtensions())};
+    const bool sector = kelvoran::IsSectorPath(options.input);
+    if (!hexes.isEmpty()) {
+        if (!sector)
+            throw UsageError{QStringLiteral("--system gilt nur f\u00fcr eine Sektordatei "
+                                            "(Endung .KVS).")};
+        options.hex = ParseHex(hexes.constFirst());
     }
-    if (options.output == u"-" && !options.format->text)
-        throw UsageError{
-            QStringLiteral("Ein PNG-Bild oder PDF geht nicht auf die Standardausgabe.")};
+    if (sector && !options.hex)
+        options.sectorFormat =
+            ChooseFormat(formatNames, options.output, kelvoran::WrittenSectorFormats(),
+                         kelvoran::SectorFormatNamed, kelvoran::SectorFormatOfPath,
+                         QStringLiteral(" eines Sektors"));
+    else
+        options.format = ChooseFormat(formatNames, options.output, WrittenFormats(),
+                                      kelvoran::FormatNamed, kelvoran::FormatOfPath, QString());
     return options;
 }
 
@@ -209,6 +285,47 @@ SystemSheet ReadInput(const QString& path) {
     }
 }
 
+// The system in the hex of the sector file, and its title: the sector's
+// name, the hex and the system's name, as its window is captioned.
+std::pair<SystemSheet, QString> ReadSectorSystem(const QString& path, HexCoord hex) {
+    Sector sector = kelvoran::ReadSectorFile(path);
+    const QString number = QString::fromStdString(kelvoran::HexNumber(hex));
+    if (!kelvoran::HexInSector(hex, sector.width, sector.height))
+        throw FileError(QStringLiteral("Das Feld %1 liegt au\u00dferhalb des Sektors %2 "
+                                       "(%3 \u00d7 %4 Felder).")
+                            .arg(number, path)
+                            .arg(sector.width)
+                            .arg(sector.height));
+    kelvoran::SectorSystem* system = sector.SystemAt(hex);
+    if (!system)
+        throw FileError(
+            QStringLiteral("Im Feld %1 des Sektors %2 steht kein System.").arg(number, path));
+    const QString title =
+        QStringLiteral("%1 \u2013 %2 %3")
+            .arg(QString::fromStdString(sector.name), number, QString::fromStdString(system->name));
+    return {std::move(system->sheet), title};
+}
+
+void WriteOutput(const QByteArray& bytes, const QString& output) {
+    if (output == u"-")
+        kelvoran::WriteStandardOutput(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+            QStringLiteral("Die Datei Standardausgabe konnte nicht geschrieben werden: "));
+    else
+        kelvoran::WriteFileBytes(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), output);
+}
+
+// Fonts need a GUI application, which needs no screen offscreen; the table
+// forms need neither.
+void StartGuiFor(bool drawn, std::optional<QGuiApplication>& application, int& argc, char** argv) {
+    if (!drawn)
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    application.emplace(argc, argv);
+}
+
 int Run(int& argc, char** argv, const std::vector<QString>& args) {
     const Options options = ParseArguments(args);
     if (options.help) {
@@ -219,29 +336,24 @@ int Run(int& argc, char** argv, const std::vector<QString>& args) {
         kelvoran::WriteAnswer(QStringLiteral("kelvoran-export " KELVORAN_VERSION "\n"));
         return ExitOk;
     }
-    {
-        const SystemSheet sheet = ReadInput(options.input);
-        const SystemReading reading = kelvoran::ReadSystem(sheet);
-        // Fonts need a GUI application, which needs no screen offscreen; the
-        // table forms need neither.
-        std::optional<QGuiApplication> application;
-        if (options.format->drawn) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            application.emplace(argc, argv);
-        }
-        const QString title =
-            options.input == u"-" ? QStringLiteral("System") : QFileInfo(options.input).fileName();
-        const QByteArray bytes = options.format->render(sheet, reading, title);
-        if (options.output == u"-")
-            kelvoran::WriteStandardOutput(
-                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                QStringLiteral("Die Datei Standardausgabe konnte nicht geschrieben werden: "));
-        else
-            kelvoran::WriteFileBytes(
-                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                options.output);
+    std::optional<QGuiApplication> application;
+    if (options.sectorFormat) {
+        const Sector sector = kelvoran::ReadSectorFile(options.input);
+        StartGuiFor(options.sectorFormat->drawn, application, argc, argv);
+        // The drawn forms (map and Sektorheft) take the drawing's scale and
+        // date from here.
+        const kelvoran::SectorDrawing drawing{.date = QDate::currentDate()};
+        WriteOutput(options.sectorFormat->Bytes(sector, drawing), options.output);
+        return ExitOk;
     }
+    auto [sheet, title] =
+        options.hex ? ReadSectorSystem(options.input, *options.hex)
+                    : std::pair(ReadInput(options.input),
+                                options.input == u"-" ? QStringLiteral("System")
+                                                      : QFileInfo(options.input).fileName());
+    const SystemReading reading = kelvoran::ReadSystem(sheet);
+    StartGuiFor(options.format->drawn, application, argc, argv);
+    WriteOutput(options.format->render(sheet, reading, title), options.output);
     return ExitOk;
 }
 

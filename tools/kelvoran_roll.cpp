@@ -1,9 +1,12 @@
 // kelvoran-roll: rolls star systems without a window and writes them as
-// system files, to standard output, into one file or into a folder.
+// system files, to standard output, into one file or into a folder; or
+// rolls a sector of them into a sector file.
 #include "command_line.h"
 #include "generator/dice.h"
 #include "generator/generator.h"
+#include "generator/sector.h"
 #include "generator/system_sheet.h"
+#include "storage/sector_file.h"
 #include "storage/system_file.h"
 
 #include <QByteArray>
@@ -11,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +64,20 @@ QList<QCommandLineOption> OptionList() {
                "unangetastet, es sei denn, --force ist angegeben.",
                "ORDNER"),
         option("force", "Erlaubt --directory, vorhandene Dateien zu ersetzen."),
+        option("sector",
+               "W\u00fcrfelt einen Sektor aus BREITE \u00d7 H\u00d6HE Feldern (1x1 bis 32x40,\n"
+               "etwa 8x10) und schreibt ihn als Sektordatei nach --output.\n"
+               "System und Startwert jedes Feldes folgen allein aus dem\n"
+               "Startwert des Sektors und der Feldnummer.",
+               "BxH"),
+        option("density",
+               "Mit --sector: die Chance eines Systems je Feld in Prozent,\n"
+               "0 bis 100 (Vorgabe: 50).",
+               "N"),
+        option("name",
+               "Mit --sector: der Name des Sektors (Vorgabe: der Name der\n"
+               "Datei ohne Endung).",
+               "TEXT"),
         option("h,help", "Zeigt diese Hilfe."),
         option("version", "Zeigt die Version."),
     };
@@ -69,6 +87,8 @@ QString HelpText(const kelvoran::ToolCommandLine& line) {
     return QStringLiteral(
                "Aufruf: kelvoran-roll [--seed N] [--count N] [--output DATEI | --directory "
                "ORDNER] [--force]\n"
+               "        kelvoran-roll --sector BxH [--density N] [--seed N] [--name TEXT] "
+               "--output DATEI.KVS\n"
                "        kelvoran-roll --help | --version\n"
                "\n"
                "W\u00fcrfelt Sternsysteme nach den Tabellen von Kelvoran aus und schreibt sie "
@@ -81,14 +101,25 @@ QString HelpText(const kelvoran::ToolCommandLine& line) {
                "Ohne --output und --directory gehen die Systeme nacheinander auf die\n"
                "Standardausgabe, jedes eine vollst\u00e4ndige Systemdatei mit eigener "
                "Kopfzeile.\n"
+               "Das System eines Feldes von --sector ist genau das, das --seed mit dem\n"
+               "Startwert des Feldes allein ergibt; die Sektordatei nennt ihn.\n"
                "\n"
                "R\u00fcckgabewert: 0 bei Erfolg, 1 wenn das Schreiben fehlschl\u00e4gt (dann "
                "bleibt keine\n"
                "halb geschriebene Datei zur\u00fcck), 2 bei einem ung\u00fcltigen Aufruf.\n");
 }
 
+// A sector's size, "8x10": columns, then rows.
+struct SectorSize {
+    int width = kelvoran::SectorDefaultWidth;
+    int height = kelvoran::SectorDefaultHeight;
+};
+
 struct Options {
     std::optional<std::uint64_t> seed;
+    std::optional<SectorSize> sector;
+    int density = kelvoran::SectorDefaultDensity;
+    std::optional<QString> name;
     std::uint64_t count = 1;
     std::optional<QString> output;
     std::optional<QString> directory;
@@ -113,12 +144,57 @@ std::uint64_t ParseNumber(const QString& option, const QString& text, std::uint6
     return value;
 }
 
+// "8x10" (or "8X10", "8\u00d710"): both numbers plain digits within the
+// sizes a sector may have.
+SectorSize ParseSectorSize(const QString& text) {
+    const qsizetype by = text.indexOf(QRegularExpression(QStringLiteral("[xX\u00d7]")));
+    const auto number = [](QStringView digits, int maximum) -> std::optional<int> {
+        if (digits.isEmpty() || digits.size() > 2 ||
+            !std::all_of(digits.begin(), digits.end(),
+                         [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return std::nullopt;
+        const int value = digits.toInt();
+        return value >= 1 && value <= maximum ? std::optional<int>(value) : std::nullopt;
+    };
+    const std::optional<int> width =
+        by < 0 ? std::nullopt : number(QStringView(text).left(by), kelvoran::SectorMaxWidth);
+    const std::optional<int> height =
+        by < 0 ? std::nullopt : number(QStringView(text).mid(by + 1), kelvoran::SectorMaxHeight);
+    if (!width || !height)
+        throw UsageError{QStringLiteral("%1 ist keine g\u00fcltige Gr\u00f6\u00dfe f\u00fcr "
+                                        "--sector: erlaubt sind BREITExH\u00d6HE von %2x%3 bis "
+                                        "%4x%5, etwa 8x10.")
+                             .arg(Quoted(text))
+                             .arg(kelvoran::SectorMinWidth)
+                             .arg(kelvoran::SectorMinHeight)
+                             .arg(kelvoran::SectorMaxWidth)
+                             .arg(kelvoran::SectorMaxHeight)};
+    return {*width, *height};
+}
+
+int ParseDensity(const QString& text) {
+    bool ok = false;
+    const int density = text.toInt(&ok);
+    const bool digitsOnly =
+        !text.isEmpty() && text.size() <= 3 &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!digitsOnly || !ok || density > 100)
+        throw UsageError{QStringLiteral("%1 ist kein g\u00fcltiger Wert f\u00fcr --density: "
+                                        "erlaubt sind ganze Zahlen von 0 bis 100.")
+                             .arg(Quoted(text))};
+    return density;
+}
+
 // Refuses a value where it is given: a number out of range, an empty name.
 void CheckValue(const QString& name, const QString& value) {
     if (name == u"seed")
         ParseNumber(QStringLiteral("--seed"), value, 0);
     else if (name == u"count")
         ParseNumber(QStringLiteral("--count"), value, 1);
+    else if (name == u"sector")
+        ParseSectorSize(value);
+    else if (name == u"density")
+        ParseDensity(value);
     else if (value.isEmpty())
         throw UsageError{QStringLiteral("Die Option --%1 braucht einen Namen.").arg(name)};
 }
@@ -139,11 +215,36 @@ Options ParseArguments(const kelvoran::ToolCommandLine& line) {
         options.output = line.Value(output);
     if (line.IsSet(directory))
         options.directory = line.Value(directory);
+    const QString sector = QStringLiteral("sector");
+    const QString density = QStringLiteral("density");
+    const QString name = QStringLiteral("name");
+    if (line.IsSet(sector))
+        options.sector = ParseSectorSize(line.Value(sector));
+    if (line.IsSet(density))
+        options.density = ParseDensity(line.Value(density));
+    if (line.IsSet(name))
+        options.name = line.Value(name);
     options.force = line.IsSet(QStringLiteral("force"));
     options.help = line.IsSet(QStringLiteral("help"));
     options.version = line.IsSet(QStringLiteral("version"));
     if (options.help || options.version)
         return options;
+    if (!options.sector) {
+        for (const QString& option : {density, name})
+            if (line.IsSet(option))
+                throw UsageError{
+                    QStringLiteral("--%1 gilt nur zusammen mit --sector.").arg(option)};
+    } else {
+        for (const QString& option : {count, directory, QStringLiteral("force")})
+            if (line.IsSet(option))
+                throw UsageError{
+                    QStringLiteral("--sector und --%1 schlie\u00dfen einander aus.").arg(option)};
+        // A sector is one file: standard output takes no sector file.
+        if (!options.output || *options.output == u"-")
+            throw UsageError{
+                QStringLiteral("--sector schreibt eine Sektordatei: --output DATEI.KVS fehlt.")};
+        return options;
+    }
     if (options.output && options.directory)
         throw UsageError{QStringLiteral("--output und --directory schlie\u00dfen einander aus.")};
     // "-" takes any number: they follow one another there as without --output.
@@ -163,12 +264,12 @@ Options ParseArguments(const kelvoran::ToolCommandLine& line) {
     return options;
 }
 
-// Writes one system file. A folder that takes no new file is not written
-// into the old one directly, which the window offers after asking: the roller
-// asks nobody, so it refuses.
-void WriteRolledFile(const SystemSheet& sheet, const QString& path, kelvoran::WriteMode mode) {
+// Writes one file through `write`. A folder that takes no new file is not
+// written into the old one directly, which the window offers after asking:
+// the roller asks nobody, so it refuses.
+template <typename Write> void WriteRolled(const QString& path, Write write) {
     try {
-        kelvoran::WriteSystemFile(sheet, path, mode);
+        write();
     } catch (const FileError& e) {
         if (e.FailureKind() != FileError::Kind::NoSafeReplace)
             throw;
@@ -178,6 +279,20 @@ void WriteRolledFile(const SystemSheet& sheet, const QString& path, kelvoran::Wr
                             .arg(path),
                         e.Reason());
     }
+}
+
+void WriteRolledFile(const SystemSheet& sheet, const QString& path, kelvoran::WriteMode mode) {
+    WriteRolled(path, [&] { kelvoran::WriteSystemFile(sheet, path, mode); });
+}
+
+// The sector the dialog rolls for the same values, named after its file
+// unless --name names it.
+void RollSectorFile(const Options& options, std::uint64_t seed) {
+    const QString name =
+        options.name ? *options.name : QFileInfo(*options.output).completeBaseName();
+    const kelvoran::Sector sector = kelvoran::RollSector(
+        name.toStdString(), options.sector->width, options.sector->height, options.density, seed);
+    WriteRolled(*options.output, [&] { kelvoran::WriteSectorFile(sector, *options.output); });
 }
 
 QString SystemFilePath(const QString& folder, std::uint64_t k) {
@@ -286,6 +401,10 @@ int Run(int argc, char** argv) {
     } else {
         seed = kelvoran::ClockSeed();
         std::fprintf(stderr, "Startwert: %llu\n", static_cast<unsigned long long>(seed));
+    }
+    if (options.sector) {
+        RollSectorFile(options, seed);
+        return kelvoran::ExitOk;
     }
     Roller roller(seed);
     if (options.directory) {

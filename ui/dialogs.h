@@ -8,15 +8,19 @@
 #include <functional>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QPrinter;
+class QWidget;
 
 namespace kelvoran {
 
 enum class MessageKind {
     Confirmation, // titled "Bestätigen"
     Error,        // titled "Fehler"
+    Information,  // titled "Information": what a command did, when it did less than asked
 };
 
 // The sets of buttons the program's messages use.
@@ -36,6 +40,22 @@ struct NewSectorChoice {
     int height = SectorDefaultHeight;
     int density = SectorDefaultDensity; // percent
     std::optional<std::uint64_t> seed;  // nothing: one from the clock
+};
+
+// A type a save dialog offers: "PNG-Bild" with the extension "png".
+struct SaveType {
+    QString description;
+    QString extension;
+};
+
+// How far a long command has come, shown while it runs, with a button that
+// cancels it. Made by Dialogs::StartProgress; gone when the command ends.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    // `done` steps of the maximum are done; false once the user cancelled,
+    // and from then on.
+    virtual bool Advance(int done) = 0;
 };
 
 // Every dialog the windows show goes through this: the program uses the Qt
@@ -77,6 +97,22 @@ public:
     // One of `items` by its index, the first offered; nothing when cancelled.
     virtual std::optional<int> AskChoice(const QString& title, const QString& label,
                                          const QStringList& items) = 0;
+    // A folder, chosen in a folder dialog titled `title`; nothing when
+    // cancelled.
+    virtual std::optional<QString> AskFolder(const QString& title) = 0;
+    // A save dialog titled `title` of the given types, the first chosen at
+    // first, offering `name` with the chosen type's extension: the chosen
+    // path, which ends in one of the types' extensions, or nothing when
+    // cancelled.
+    virtual std::optional<QString> AskSavePathOfTypes(const QString& title, const QString& name,
+                                                      const std::vector<SaveType>& types) = 0;
+    // The scale of a picture, a whole multiple of its size on the screen from
+    // 1 to `largest`, offering `suggested`; nothing when cancelled.
+    virtual std::optional<int> AskScale(int suggested, int largest) = 0;
+    // Shows the progress of a command of `steps` steps, labelled `label`, over
+    // `parent`; shown only once the command takes long enough to be watched.
+    virtual std::unique_ptr<Progress> StartProgress(const QString& label, int steps,
+                                                    QWidget* parent) = 0;
 };
 
 // The program's own messages.

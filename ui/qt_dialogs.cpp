@@ -22,9 +22,12 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace kelvoran {
 
@@ -156,9 +159,20 @@ QStringList NameFiltersFrom(std::string_view fileTypes) {
 std::unique_ptr<QMessageBox> MakeMessageBox(MessageKind kind, const QString& text,
                                             MessageButtons buttons, QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(parent);
-    const bool error = kind == MessageKind::Error;
-    box->setWindowTitle(error ? QStringLiteral("Fehler") : QStringLiteral("Bestätigen"));
-    box->setIcon(error ? QMessageBox::Critical : QMessageBox::Question);
+    switch (kind) {
+    case MessageKind::Confirmation:
+        box->setWindowTitle(QStringLiteral("Bestätigen"));
+        box->setIcon(QMessageBox::Question);
+        break;
+    case MessageKind::Error:
+        box->setWindowTitle(QStringLiteral("Fehler"));
+        box->setIcon(QMessageBox::Critical);
+        break;
+    case MessageKind::Information:
+        box->setWindowTitle(QStringLiteral("Information"));
+        box->setIcon(QMessageBox::Information);
+        break;
+    }
     box->setText(text);
     box->setTextFormat(Qt::PlainText);
 
@@ -244,28 +258,54 @@ std::unique_ptr<QFileDialog> MakeSectorSaveDialog(QWidget* parent, const QString
 
 namespace {
 
-// The format a name filter of the formats' dialog stands for; null for none.
-const FileFormat* FormatOfFilter(const QString& nameFilter, const FormatList& formats) {
+std::vector<SaveType> SaveTypesOf(const FormatList& formats) {
+    std::vector<SaveType> types;
+    types.reserve(formats.size());
     for (const FileFormat* format : formats)
-        if (NameFiltersFrom(format->FileType()).constFirst() == nameFilter)
-            return format;
+        types.push_back({FormatText(format->description), FormatText(format->extension)});
+    return types;
+}
+
+QString NameFilterOf(const SaveType& type) {
+    return type.description + QStringLiteral(" (*.") + type.extension + u')';
+}
+
+// The type a name filter of a typed save dialog stands for; null for none.
+const SaveType* TypeOfFilter(const QString& nameFilter, const std::vector<SaveType>& types) {
+    for (const SaveType& type : types)
+        if (NameFilterOf(type) == nameFilter)
+            return &type;
     return nullptr;
+}
+
+bool EndsInAnExtensionOf(const QString& path, const std::vector<SaveType>& types) {
+    const QString suffix = QFileInfo(path).suffix();
+    return std::any_of(types.begin(), types.end(), [&suffix](const SaveType& type) {
+        return suffix.compare(type.extension, Qt::CaseInsensitive) == 0;
+    });
 }
 
 } // namespace
 
-std::unique_ptr<QFileDialog> MakeFormatSaveDialog(QWidget* parent, const FormatList& formats,
-                                                  const QString& name, const QString& title) {
-    auto dialog = MakeFileDialog(parent, FileTypesOf(formats));
+std::unique_ptr<QFileDialog> MakeTypedSaveDialog(QWidget* parent,
+                                                 const std::vector<SaveType>& types,
+                                                 const QString& name, const QString& title) {
+    QString fileTypes;
+    for (const SaveType& type : types) {
+        if (!fileTypes.isEmpty())
+            fileTypes += u'|';
+        fileTypes += type.description + QStringLiteral("|*.") + type.extension;
+    }
+    auto dialog = MakeFileDialog(parent, fileTypes.toStdString());
     dialog->setWindowTitle(title);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     // The window asks before it replaces a file, as for system files.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     QFileDialog* raw = dialog.get();
-    const auto extensionOf = [formats](const QString& filter) {
-        const FileFormat* format = FormatOfFilter(filter, formats);
-        return format ? FormatText(format->extension) : QString();
+    const auto extensionOf = [types](const QString& filter) {
+        const SaveType* type = TypeOfFilter(filter, types);
+        return type ? type->extension : QString();
     };
     const auto follow = [raw, extensionOf](const QString& filter) {
         raw->setDefaultSuffix(extensionOf(filter));
@@ -277,12 +317,94 @@ std::unique_ptr<QFileDialog> MakeFormatSaveDialog(QWidget* parent, const FormatL
     return dialog;
 }
 
+QString PathWithTypeExtension(const QString& path, const QString& nameFilter,
+                              const std::vector<SaveType>& types) {
+    if (EndsInAnExtensionOf(path, types))
+        return path;
+    const SaveType* chosen = TypeOfFilter(nameFilter, types);
+    return chosen ? path + u'.' + chosen->extension : path;
+}
+
+std::unique_ptr<QFileDialog> MakeFormatSaveDialog(QWidget* parent, const FormatList& formats,
+                                                  const QString& name, const QString& title) {
+    return MakeTypedSaveDialog(parent, SaveTypesOf(formats), name, title);
+}
+
 QString PathWithExtension(const QString& path, const QString& nameFilter,
                           const FormatList& formats) {
-    if (FormatOfPath(path, formats))
-        return path;
-    const FileFormat* chosen = FormatOfFilter(nameFilter, formats);
-    return chosen ? path + u'.' + FormatText(chosen->extension) : path;
+    return PathWithTypeExtension(path, nameFilter, SaveTypesOf(formats));
+}
+
+std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* parent, const QString& title) {
+    auto dialog = MakeFileDialog(parent, SaveDialogFileTypes());
+    dialog->setWindowTitle(title);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    return dialog;
+}
+
+std::optional<QString> QtDialogs::AskSavePathOfTypes(const QString& title, const QString& name,
+                                                     const std::vector<SaveType>& types) {
+    const auto dialog = MakeTypedSaveDialog(parent_, types, name, title);
+    const std::optional<QString> path = RunFileDialog(*dialog);
+    if (!path)
+        return std::nullopt;
+    return PathWithTypeExtension(*path, dialog->selectedNameFilter(), types);
+}
+
+std::optional<QString> QtDialogs::AskFolder(const QString& title) {
+    const auto dialog = MakeFolderDialog(parent_, title);
+    return RunFileDialog(*dialog);
+}
+
+std::optional<int> QtDialogs::AskScale(int suggested, int largest) {
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(QStringLiteral("Ma\u00dfstab"));
+    dialog.setLabelText(QStringLiteral("&Ma\u00dfstab (mal die Gr\u00f6\u00dfe am Bildschirm):"));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(1, largest);
+    dialog.setIntValue(suggested);
+    // In the program's words, not those of Qt's translation ("Abbrechen").
+    dialog.setOkButtonText(QStringLiteral("&OK"));
+    dialog.setCancelButtonText(QStringLiteral("&Abbruch"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.intValue();
+}
+
+namespace {
+
+// A QProgressDialog that appears only once the command has run for a moment,
+// so that a small sector flashes no window.
+class DialogProgress final : public Progress {
+public:
+    DialogProgress(const QString& label, int steps, QWidget* parent)
+        : dialog_(label, QStringLiteral("&Abbruch"), 0, steps, parent) {
+        dialog_.setWindowTitle(QStringLiteral("Fortschritt"));
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(400);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setValue(0);
+    }
+
+    bool Advance(int done) override {
+        // A window-modal dialog takes its events, the cancel button's
+        // click among them, in setValue.
+        dialog_.setValue(done);
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+
+} // namespace
+
+std::unique_ptr<Progress> QtDialogs::StartProgress(const QString& label, int steps,
+                                                   QWidget* parent) {
+    return std::make_unique<DialogProgress>(label, steps, parent ? parent : parent_);
 }
 
 std::optional<QString> QtDialogs::AskFormatSavePath(const FormatList& formats, const QString& name,

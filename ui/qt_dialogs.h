@@ -53,6 +53,15 @@ std::unique_ptr<QFileDialog> MakeFormatSaveDialog(QWidget* parent, const FormatL
 QString PathWithExtension(const QString& path, const QString& nameFilter,
                           const FormatList& formats);
 
+// The same for any list of types.
+std::unique_ptr<QFileDialog> MakeTypedSaveDialog(QWidget* parent,
+                                                 const std::vector<SaveType>& types,
+                                                 const QString& name, const QString& title);
+QString PathWithTypeExtension(const QString& path, const QString& nameFilter,
+                              const std::vector<SaveType>& types);
+// A dialog that chooses a folder, starting where the file dialogs start.
+std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* parent, const QString& title);
+
 // Seitenansicht's dialog for the printer: over most of the screen, the page
 // fitted to the preview's width.
 std::unique_ptr<QPrintPreviewDialog> MakePreviewDialog(QPrinter& printer, QWidget* parent);
@@ -77,6 +86,12 @@ public:
                                    const QString& text) override;
     std::optional<int> AskChoice(const QString& title, const QString& label,
                                  const QStringList& items) override;
+    std::optional<QString> AskFolder(const QString& title) override;
+    std::optional<QString> AskSavePathOfTypes(const QString& title, const QString& name,
+                                              const std::vector<SaveType>& types) override;
+    std::optional<int> AskScale(int suggested, int largest) override;
+    std::unique_ptr<Progress> StartProgress(const QString& label, int steps,
+                                            QWidget* parent) override;
 
 private:
     std::optional<QString> AskFormatSavePath(const FormatList& formats, const QString& name,

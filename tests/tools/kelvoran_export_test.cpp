@@ -1,9 +1,13 @@
 // The built kelvoran-export, run as a program without a display.
+#include "generator/sector.h"
+#include "storage/sector_file.h"
+#include "storage/system_file.h"
 #include "tests/support/golden.h"
 #include <QByteArray>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -313,28 +317,41 @@ void PrintTo(const Call& c, std::ostream* os) {
     *os << c.name;
 }
 
+// The call's arguments: "@/" begins a path in `folder`, and a name of
+// `files` ("SYS") stands for its path.
+std::vector<std::string> CallArguments(const Call& call, const QString& folder,
+                                       const std::map<std::string, QString>& files) {
+    std::vector<std::string> args;
+    for (const std::string& a : call.args)
+        args.push_back(files.contains(a)       ? Std(files.at(a))
+                       : a.rfind("@/", 0) == 0 ? Std(folder) + a.substr(1)
+                                               : a);
+    return args;
+}
+
+// The call ran and was refused as it should be: its exit code and message,
+// where help is for a bad call only, nothing on standard output, and no
+// file in the folder but `there`.
+void ExpectRefused(const Result& r, const Call& call, const QString& folder,
+                   const QStringList& there) {
+    EXPECT_EQ(r.exitCode, call.exitCode) << r.err;
+    EXPECT_NE(r.err.find(call.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Hilfe: kelvoran-export --help") != std::string::npos, call.exitCode == 2)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), there) << "nothing written";
+}
+
 class ExportCall : public ExportTest, public ::testing::WithParamInterface<Call> {};
 
 TEST_P(ExportCall, ExitsWithItsCodeAndAGermanMessage) {
-    std::vector<std::string> args;
-    for (const std::string& a : GetParam().args)
-        args.push_back(a == "SYS"              ? Std(system)
-                       : a.rfind("@/", 0) == 0 ? Std(folder.path()) + a.substr(1)
-                                               : a);
     WriteBytes(folder.filePath(QStringLiteral("LEER.KVX")),
                QByteArrayLiteral("Keine Systemdatei\r\n"));
     WriteBytes(folder.filePath(QStringLiteral("LEER.json")), QByteArrayLiteral("{\"a\": 1}"));
-    const Result r = Export(args);
-    EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
-    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("Hilfe: kelvoran-export --help") != std::string::npos,
-              GetParam().exitCode == 2)
-        << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("GAMMA.KVX"), QStringLiteral("LEER.KVX"),
-                           QStringLiteral("LEER.json")}))
-        << "nothing written";
+    const Result r = Export(CallArguments(GetParam(), folder.path(), {{"SYS", system}}));
+    ExpectRefused(
+        r, GetParam(), folder.path(),
+        {QStringLiteral("GAMMA.KVX"), QStringLiteral("LEER.KVX"), QStringLiteral("LEER.json")});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -401,10 +418,11 @@ TEST(Export, HelpIsGermanAndNamesEveryForm) {
     const Result r = Export({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* part : {"Aufruf: kelvoran-export", "EINGABE AUSGABE", ".pdf", ".svg", ".png",
-                             ".json", ".csv", ".md", ".kvx", "--format FORM",
-                             "R\xC3\xBC"
-                             "ckgabewert"})
+    for (const char* part :
+         {"Aufruf: kelvoran-export", "EINGABE AUSGABE", ".pdf", ".svg", ".png", ".json", ".csv",
+          ".md", ".kvx", "--format FORM", "SEKTOR.KVS AUSGABE", ".kvs", "--system FELD",
+          "R\xC3\xBC"
+          "ckgabewert"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
@@ -499,5 +517,141 @@ TEST_F(ExportTest, TableForms) {
     const std::string table = ReadBytes(md).toStdString();
     EXPECT_EQ(table.rfind("# GAMMA.KVX\n\n| Bahn | Lebenszone |", 0), 0u) << table;
 }
+
+// ---------------------------------------------------------------------------
+// Sectors
+
+// A folder with the sector of seed 1 and the system file of the tests above.
+class SectorExportTest : public ExportTest {
+protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        kelvoran::WriteSectorFile(rolled, sector);
+    }
+
+    const kelvoran::Sector rolled = kelvoran::RollSector("Grenzmark", 8, 10, 50, 1);
+    const QString sector = folder.filePath(QStringLiteral("SEKTOR.KVS"));
+};
+
+// What the built roller writes for a seed alone.
+QByteArray RollSeed(std::uint64_t seed) {
+    QProcess roll;
+    roll.start(QStringLiteral(KELVORAN_ROLL), {QStringLiteral("--seed"), QString::number(seed)});
+    EXPECT_TRUE(roll.waitForFinished(30000));
+    EXPECT_EQ(roll.exitCode(), 0);
+    return roll.readAllStandardOutput();
+}
+
+// JSON is the file itself, and so is the sector file written again; the CSV
+// has a row per system; the system of a hex is, byte for byte, what the
+// roller writes for its seed alone.
+TEST_F(SectorExportTest, SectorFormsAndTheSystemsOfItsHexes) {
+    const QByteArray file = ReadBytes(sector);
+    for (const char* name : {"kopie.json", "kopie.kvs"}) {
+        const Result r = Export({Std(sector), Path(name)});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(ReadBytes(folder.filePath(QString::fromUtf8(name))), file) << name;
+    }
+    const Result json = Export({"--format", "json", Std(sector), "-"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(json.out, file.toStdString());
+
+    const Result csv = Export({"--format=CSV", Std(sector), "-"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.out.rfind("\xEF\xBB\xBF"
+                            "Feld;Name;Startwert;Sterne;",
+                            0),
+              0U)
+        << csv.out;
+    EXPECT_EQ(QByteArray::fromStdString(csv.out).count("\r\n"),
+              static_cast<qsizetype>(rolled.systems.size()) + 1);
+    EXPECT_NE(csv.out.find("\r\n0101;System 0101;12430577843901950237;"), std::string::npos);
+
+    ASSERT_GE(rolled.systems.size(), 3U);
+    for (const kelvoran::SectorSystem* system :
+         {&rolled.systems.front(), &rolled.systems[rolled.systems.size() / 2],
+          &rolled.systems.back()}) {
+        const std::string hex = kelvoran::HexNumber(system->hex);
+        const Result r = Export({Std(sector), "--system", hex, Path("X.KVX")});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(ReadBytes(folder.filePath(QStringLiteral("X.KVX"))), RollSeed(*system->seed))
+            << hex;
+    }
+    // Any system form, by the extension: the title names sector, hex and system.
+    const Result md = Export({"--system=0104", Std(sector), "-", "--format", "md"});
+    ASSERT_EQ(md.exitCode, 0) << md.err;
+    EXPECT_EQ(md.out.rfind("# Grenzmark \xE2\x80\x93 0104 System 0104\n", 0), 0U) << md.out;
+}
+
+class SectorExportCall : public SectorExportTest, public ::testing::WithParamInterface<Call> {};
+
+// Each refused call says why and writes nothing; a damaged or foreign sector
+// file and a hex without a system are failures (1), a bad call is 2.
+TEST_P(SectorExportCall, ExitsWithItsCodeAndAGermanMessage) {
+    WriteBytes(folder.filePath(QStringLiteral("KAPUTT.KVS")), "{\n\"format\" 1}");
+    WriteBytes(folder.filePath(QStringLiteral("FREMD.KVS")),
+               R"({"format": "kelvoran-system", "version": 1})");
+    const Result r =
+        Export(CallArguments(GetParam(), folder.path(), {{"SEC", sector}, {"SYS", system}}));
+    ExpectRefused(r, GetParam(), folder.path(),
+                  {QStringLiteral("FREMD.KVS"), QStringLiteral("GAMMA.KVX"),
+                   QStringLiteral("KAPUTT.KVS"), QStringLiteral("SEKTOR.KVS")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SectorExportCall,
+    ::testing::Values(
+        Call{"EmptyHex", {"SEC", "--system", "0102", "@/x.KVX"}, 1, "Im Feld 0102 des Sektors /"},
+        Call{"HexOutside",
+             {"SEC", "--system", "0911", "@/x.KVX"},
+             1,
+             "Das Feld 0911 liegt au\xC3\x9F"
+             "erhalb des Sektors"},
+        Call{"BadHex",
+             {"SEC", "--system", "03-4", "@/x.KVX"},
+             2,
+             "\xE2\x80\x9E"
+             "03-4\xE2\x80\x9C ist keine Feldnummer f\xC3\xBCr --system"},
+        Call{"SystemOfASystemFile",
+             {"SYS", "--system", "0101", "@/x.KVX"},
+             2,
+             "--system gilt nur f\xC3\xBCr eine Sektordatei"},
+        Call{"SystemTwice",
+             {"SEC", "--system", "0101", "--system=0104", "@/x.KVX"},
+             2,
+             "Die Option --system ist mehrfach angegeben."},
+        Call{"SystemWithoutValue",
+             {"SEC", "@/x.KVX", "--system"},
+             2,
+             "Die Option --system braucht einen Wert."},
+        Call{"NoSectorForm",
+             {"SEC", "@/x.md"},
+             2,
+             "nennt keine bekannte Form eines Sektors; bekannt sind .json, .csv und .kvs."},
+        Call{"UnknownSectorFormat",
+             {"--format", "md", "SEC", "@/x.md"},
+             2,
+             "\xE2\x80\x9Emd\xE2\x80\x9C ist keine bekannte Form eines Sektors"},
+        Call{"DamagedSector",
+             {"@/KAPUTT.KVS", "@/x.json"},
+             1,
+             "KAPUTT.KVS ist keine g\xC3\xBCltige Kelvoran-Sektordatei: kein g\xC3\xBCltiges JSON "
+             "(Zeile 2, Spalte 10)"},
+        Call{"DamagedSectorsSystem",
+             {"@/KAPUTT.KVS", "--system", "0101", "@/x.KVX"},
+             1,
+             "KAPUTT.KVS ist keine g\xC3\xBCltige Kelvoran-Sektordatei"},
+        Call{"ForeignSector",
+             {"@/FREMD.KVS", "@/x.csv"},
+             1,
+             "FREMD.KVS ist keine g\xC3\xBCltige Kelvoran-Sektordatei: nicht im Format "
+             "\xE2\x80\x9Ekelvoran-sector\xE2\x80\x9C"},
+        Call{"MissingSector",
+             {"@/FEHLT.KVS", "@/x.json"},
+             1,
+             "FEHLT.KVS konnte nicht ge\xC3\xB6"
+             "ffnet werden: Datei oder Ordner nicht gefunden"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

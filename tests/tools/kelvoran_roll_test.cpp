@@ -1,3 +1,5 @@
+#include "generator/sector.h"
+#include "storage/sector_file.h"
 #include "tests/support/golden.h"
 
 #include <QDir>
@@ -203,8 +205,44 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"OutputTakesOneSystem",
                 {"--count", "2", "--output", "@/x"},
                 "--output nimmt genau ein System auf"},
-        BadCall{
-            "ForceWithoutDirectory", {"--force"}, "--force gilt nur zusammen mit --directory."}),
+        BadCall{"ForceWithoutDirectory", {"--force"}, "--force gilt nur zusammen mit --directory."},
+        // Sectors: sizes from 1x1 to 32x40, densities from 0 to 100, one file.
+        BadCall{"SectorTooWide",
+                {"--sector", "33x10", "--output", "@/x"},
+                "\xE2\x80\x9E"
+                "33x10\xE2\x80\x9C ist keine g\xC3\xBCltige Gr\xC3\xB6\xC3\x9F"
+                "e f\xC3\xBCr --sector: erlaubt sind BREITExH\xC3\x96HE von 1x1 bis 32x40"},
+        BadCall{"SectorTooHigh", {"--sector", "8x41", "--output", "@/x"}, "f\xC3\xBCr --sector"},
+        BadCall{"SectorEmpty", {"--sector", "0x10", "--output", "@/x"}, "f\xC3\xBCr --sector"},
+        BadCall{"SectorOneNumber", {"--sector", "8", "--output", "@/x"}, "f\xC3\xBCr --sector"},
+        BadCall{"SectorSigned", {"--sector=+8x10", "--output", "@/x"}, "f\xC3\xBCr --sector"},
+        BadCall{"DensityAbove100",
+                {"--sector", "8x10", "--density", "101", "--output", "@/x"},
+                "\xE2\x80\x9E"
+                "101\xE2\x80\x9C ist kein g\xC3\xBCltiger Wert f\xC3\xBCr --density: erlaubt "
+                "sind ganze Zahlen von 0 bis 100."},
+        BadCall{"DensityNegative",
+                {"--sector", "8x10", "--density", "-5", "--output", "@/x"},
+                "f\xC3\xBCr --density"},
+        BadCall{"DensityWithoutSector",
+                {"--density", "50"},
+                "--density gilt nur zusammen mit --sector."},
+        BadCall{"NameWithoutSector", {"--name", "Ost"}, "--name gilt nur zusammen mit --sector."},
+        BadCall{"EmptySectorName",
+                {"--sector", "8x10", "--name", "", "--output", "@/x"},
+                "Die Option --name braucht einen Namen."},
+        BadCall{"SectorWithCount",
+                {"--sector", "8x10", "--count", "2", "--output", "@/x"},
+                "--sector und --count schlie\xC3\x9F"
+                "en einander aus."},
+        BadCall{"SectorWithDirectory",
+                {"--sector", "8x10", "--directory", "@"},
+                "--sector und --directory schlie\xC3\x9F"
+                "en einander aus."},
+        BadCall{"SectorWithoutOutput", {"--sector", "8x10"}, "--output DATEI.KVS fehlt."},
+        BadCall{"SectorOntoStandardOutput",
+                {"--sector", "8x10", "--output", "-"},
+                "--output DATEI.KVS fehlt."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Roller, HelpIsGerman) {
@@ -213,7 +251,8 @@ TEST(Roller, HelpIsGerman) {
     EXPECT_EQ(r.err, "");
     for (const char* part :
          {"Aufruf: kelvoran-roll", "--seed N", "--count N", "--output DATEI", "--directory ORDNER",
-          "--force", "Startwert: N", "-h, --help", "--version",
+          "--force", "Startwert: N", "-h, --help", "--version", "--sector BxH", "--density N",
+          "--name TEXT", "--output DATEI.KVS",
           "R\xC3\xBC"
           "ckgabewert"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
@@ -290,6 +329,68 @@ TEST(Roller, ClockSeedIsPrintedAndRollsTheSameAgain) {
     ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << run.err;
     const Result again = Roll({"--seed", digits, "--count", "2"});
     EXPECT_EQ(again.out, run.out);
+}
+
+// ---------------------------------------------------------------------------
+// Sectors
+
+// The sector of seed 1 holds the hexes its mixing function is pinned to,
+// under its file's name, and every system in it is the one its seed gives
+// alone.
+TEST(Roller, SectorHoldsThePinnedHexesEachTheSystemOfItsSeed) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/Grenzmark.KVS";
+    const Result r = Roll({"--sector", "8x10", "--seed", "1", "--output", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+    const kelvoran::Sector sector = kelvoran::ReadSectorFile(QString::fromStdString(path));
+    EXPECT_EQ(sector.name, "Grenzmark");
+    EXPECT_EQ(sector.seed, 1U);
+    EXPECT_EQ(sector.density, 50);
+    std::vector<std::string> hexes;
+    for (const kelvoran::SectorSystem& system : sector.systems)
+        hexes.push_back(kelvoran::HexNumber(system.hex));
+    EXPECT_EQ(hexes, (std::vector<std::string>{
+                         "0101", "0104", "0105", "0110", "0203", "0205", "0207", "0208",
+                         "0210", "0302", "0305", "0306", "0307", "0309", "0401", "0404",
+                         "0406", "0408", "0409", "0505", "0506", "0508", "0603", "0702",
+                         "0703", "0705", "0707", "0801", "0802", "0803", "0805", "0806"}));
+    ASSERT_FALSE(sector.systems.empty());
+    EXPECT_EQ(sector.systems[0].seed, 12430577843901950237ULL);
+    for (const kelvoran::SectorSystem& system : sector.systems) {
+        ASSERT_TRUE(system.seed);
+        std::string kvx;
+        kelvoran::AppendSystemText(system.sheet, kvx);
+        EXPECT_EQ(kvx, RollSeed(*system.seed)) << kelvoran::HexNumber(system.hex);
+    }
+    // The same bytes as the sector the dialog rolls for these values.
+    EXPECT_EQ(ReadAll(path),
+              kelvoran::SectorJson(kelvoran::RollSector("Grenzmark", 8, 10, 50, 1)).toStdString());
+}
+
+// A density and a name of its own; a seed from the clock is reported and
+// rolls the same sector again.
+TEST(Roller, SectorFromTheClockRollsTheSameAgain) {
+    QTemporaryDir dir;
+    const std::string first = dir.path().toStdString() + "/a.KVS";
+    const std::string again = dir.path().toStdString() + "/b.KVS";
+    const Result r = Roll(
+        {"--sector", "32X40", "--density=20", "--name", "\xC3\x96stliche Mark", "--output", first});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.err.rfind("Startwert: ", 0), 0u) << r.err;
+    const std::string digits = r.err.substr(11, r.err.size() - 12);
+    ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << r.err;
+    const Result same = Roll({"--seed", digits, "--sector", "32x40", "--density", "20", "--name",
+                              "\xC3\x96stliche Mark", "--output", again});
+    ASSERT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_EQ(ReadAll(again), ReadAll(first));
+    const kelvoran::Sector sector = kelvoran::ReadSectorFile(QString::fromStdString(first));
+    EXPECT_EQ(sector.name, "\xC3\x96stliche Mark");
+    EXPECT_EQ(sector.width, 32);
+    EXPECT_EQ(sector.height, 40);
+    EXPECT_EQ(sector.density, 20);
+    EXPECT_EQ(sector.seed, std::stoull(digits));
 }
 
 // ---------------------------------------------------------------------------

@@ -10,11 +10,13 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -170,6 +172,13 @@ INSTANTIATE_TEST_SUITE_P(Boxes, RealMessageBox,
                                                    u"Fehler"_qs,
                                                    {u"&OK"_qs},
                                                    PressEscape,
+                                                   Answer::Ok},
+                                           BoxCase{"InformationOk",
+                                                   MessageKind::Information,
+                                                   MessageButtons::Ok,
+                                                   u"Information"_qs,
+                                                   {u"&OK"_qs},
+                                                   Click(0),
                                                    Answer::Ok}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -307,6 +316,86 @@ TEST(FileDialogs, OfferEveryFormatOfTheList) {
             std::any_of(FileFormats().begin(), FileFormats().end(),
                         [&](const FileFormat& f) { return f.Reads() && FilterOf(f) == filter; }))
             << ToStd(filter);
+}
+
+// The sector's export dialog: the types it is given, in their order, the
+// first chosen, and a name without a type's extension gets the chosen one.
+TEST(FileDialogs, ATypedSaveDialogOffersItsTypes) {
+    const std::vector<SaveType> types = {{u"PDF-Dokument"_qs, u"pdf"_qs},
+                                         {u"PNG-Bild"_qs, u"png"_qs}};
+    const auto dialog = MakeTypedSaveDialog(nullptr, types, u"Grenzmark"_qs, u"Exportieren"_qs);
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{u"PDF-Dokument (*.pdf)"_qs, u"PNG-Bild (*.png)"_qs}));
+    EXPECT_EQ(dialog->windowTitle(), u"Exportieren"_qs);
+    EXPECT_EQ(dialog->defaultSuffix(), u"pdf"_qs);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    struct Case {
+        const char* path;
+        const char* filter;
+        const char* result;
+    };
+    for (const Case& c : {Case{"/k/a", "PNG-Bild (*.png)", "/k/a.png"},
+                          Case{"/k/a.PDF", "PNG-Bild (*.png)", "/k/a.PDF"},
+                          Case{"/k/a.b", "PDF-Dokument (*.pdf)", "/k/a.b.pdf"},
+                          Case{"/k/a", "Fremd (*.x)", "/k/a"}})
+        EXPECT_EQ(
+            PathWithTypeExtension(QString::fromUtf8(c.path), QString::fromUtf8(c.filter), types),
+            QString::fromUtf8(c.result))
+            << c.path;
+}
+
+TEST(FileDialogs, TheFolderDialogChoosesFoldersWhereTheFileDialogsStart) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SetDialogFolderSetting(folder.path());
+    const auto dialog = MakeFolderDialog(nullptr, u"Sektor aus Ordner"_qs);
+    EXPECT_EQ(dialog->windowTitle(), u"Sektor aus Ordner"_qs);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(folder.path()).absolutePath());
+}
+
+// The progress dialog's own cancel button ends the command: every step after
+// it reports the cancel.
+TEST(ProgressDialog, ItsCancelButtonCancels) {
+    QWidget window;
+    window.show();
+    QtDialogs dialogs(&window);
+    const std::unique_ptr<Progress> progress =
+        dialogs.StartProgress(u"Systeme werden gespeichert"_qs, 10, &window);
+    auto* shown = window.findChild<QProgressDialog*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->labelText(), u"Systeme werden gespeichert"_qs);
+    EXPECT_EQ(shown->maximum(), 10);
+    EXPECT_TRUE(progress->Advance(1));
+    EXPECT_EQ(shown->value(), 1);
+    auto* cancel = shown->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), u"&Abbruch"_qs);
+    cancel->click();
+    EXPECT_FALSE(progress->Advance(2));
+    EXPECT_FALSE(progress->Advance(3));
+}
+
+TEST(ScaleDialog, OffersTheScaleWithinItsRangeInGerman) {
+    QtDialogs dialogs;
+    bool looked = false;
+    WhenModalShows<QInputDialog>([&](QInputDialog& dialog) {
+        looked = true;
+        EXPECT_EQ(dialog.intValue(), 2);
+        EXPECT_EQ(dialog.intMinimum(), 1);
+        EXPECT_EQ(dialog.intMaximum(), 4);
+        EXPECT_EQ(dialog.okButtonText(), u"&OK"_qs);
+        EXPECT_EQ(dialog.cancelButtonText(), u"&Abbruch"_qs);
+        dialog.setIntValue(3);
+        dialog.accept();
+    });
+    EXPECT_EQ(dialogs.AskScale(2, 4), std::optional<int>(3));
+    EXPECT_TRUE(looked);
+    WhenModalShows<QInputDialog>([](QInputDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(dialogs.AskScale(2, 4), std::nullopt);
 }
 
 // A file is read as the readable format its extension names, in any case,

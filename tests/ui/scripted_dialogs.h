@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kelvoran {
@@ -130,10 +132,61 @@ public:
         return NextOf(choices, "choice");
     }
 
+    std::deque<std::optional<QString>> folders;
+    QStringList folderTitles;
+    std::optional<QString> AskFolder(const QString& title) override {
+        folderTitles.append(title);
+        int count = 0;
+        return Next(folders, count, "folder");
+    }
+
+    // The typed save dialogs: what each offered, and the answers.
+    struct TypedSave {
+        QString title;
+        QString name;
+        std::vector<SaveType> types;
+    };
+    std::vector<TypedSave> typedSaves;
+    std::deque<std::optional<QString>> typedSavePaths;
+    std::optional<QString> AskSavePathOfTypes(const QString& title, const QString& name,
+                                              const std::vector<SaveType>& types) override {
+        typedSaves.push_back({title, name, types});
+        int count = 0;
+        return Next(typedSavePaths, count, "typed save");
+    }
+
+    std::deque<std::optional<int>> scales;
+    // What each scale dialog offered: the suggested scale and the largest.
+    std::vector<std::pair<int, int>> offeredScales;
+    std::optional<int> AskScale(int suggested, int largest) override {
+        offeredScales.emplace_back(suggested, largest);
+        if (scales.empty()) {
+            ADD_FAILURE() << "unscripted scale dialog";
+            return std::nullopt;
+        }
+        const std::optional<int> scale = scales.front();
+        scales.pop_front();
+        return scale;
+    }
+
+    // Each progress shown: its label, its steps and every step reported.
+    struct ProgressShown {
+        QString label;
+        int steps = 0;
+        std::vector<int> reported;
+    };
+    std::vector<ProgressShown> progresses;
+    // The user cancels once this many steps are done; never without it.
+    std::optional<int> cancelAtStep;
+    std::unique_ptr<Progress> StartProgress(const QString& label, int steps, QWidget*) override {
+        progresses.push_back({label, steps, {}});
+        return std::make_unique<ScriptedProgress>(*this, progresses.size() - 1);
+    }
+
     bool AllUsed() const {
         return answers.empty() && openPaths.empty() && savePaths.empty() && mapPaths.empty() &&
                seeds.empty() && newSectors.empty() && sectorSavePaths.empty() && texts.empty() &&
-               choices.empty();
+               choices.empty() && folders.empty() && typedSavePaths.empty() && scales.empty();
     }
 
     QStringList Texts() const {
@@ -154,6 +207,22 @@ private:
         script.pop_front();
         return next;
     }
+
+    class ScriptedProgress final : public Progress {
+    public:
+        ScriptedProgress(ScriptedDialogs& owner, std::size_t index)
+            : owner_(owner), index_(index) {}
+        bool Advance(int done) override {
+            owner_.progresses[index_].reported.push_back(done);
+            cancelled_ = cancelled_ || (owner_.cancelAtStep && done >= *owner_.cancelAtStep);
+            return !cancelled_;
+        }
+
+    private:
+        ScriptedDialogs& owner_;
+        std::size_t index_;
+        bool cancelled_ = false;
+    };
 
     static std::optional<QString> Next(std::deque<std::optional<QString>>& script, int& count,
                                        const char* which) {

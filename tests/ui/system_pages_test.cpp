@@ -1,5 +1,6 @@
 // The system on paper: the pages' layout, the PDF that Exportieren and
 // Drucken give (read back with poppler's tools) and Seitenansicht's dialog.
+#include "pdf_tools.h"
 #include "ui_fixture.h"
 
 #include "render/system_pages.h"
@@ -26,47 +27,6 @@
 
 namespace kelvoran {
 namespace {
-
-// What one of poppler's tools prints.
-QString Poppler(const QString& tool, const QStringList& arguments) {
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The text of a PDF's pages, by pdftotext: laid out as on the page, or in
-// the order drawn.
-QString PdfText(const QString& pdf, const QStringList& options = {QStringLiteral("-layout")}) {
-    return Poppler(QStringLiteral("pdftotext"), options + QStringList{pdf, QStringLiteral("-")});
-}
-
-QString PageText(const QString& pdf, int page) {
-    const QString n = QString::number(page);
-    return PdfText(pdf,
-                   {QStringLiteral("-layout"), QStringLiteral("-f"), n, QStringLiteral("-l"), n});
-}
-
-// A field of pdfinfo's answer, such as "Title" or "Pages".
-QString PdfInfo(const QString& pdf, const QString& field) {
-    const QRegularExpression line(QStringLiteral("^") + field +
-                                      QStringLiteral(":[ \\t]*([^\\n]*)$"),
-                                  QRegularExpression::MultilineOption);
-    return line.match(Poppler(QStringLiteral("pdfinfo"), {pdf})).captured(1).trimmed();
-}
-
-QString WithoutSpace(QString text) {
-    return text.remove(QRegularExpression(QStringLiteral("\\s")));
-}
-
-bool PopplerMissing() {
-    return QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
-           QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
-}
-
-constexpr auto PopplerHint =
-    "poppler-utils (pdftotext, pdfinfo) is not installed; scripts/install-deps.sh installs it";
 
 // The 300 rows of a large system, as a system file.
 QByteArray LargeSystemFile() {

@@ -1,0 +1,103 @@
+#include "sector_formats.h"
+
+#include "format_lookup.h"
+#include "storage/sector_file.h"
+#include "storage/system_file.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kelvoran {
+
+namespace {
+
+// The text forms first; the drawn ones (the map as SVG and PNG, the
+// Sektorheft as PDF) have a `render` and no `write`.
+const std::array<SectorFormat, 3> Formats = {{
+    {.id = "json",
+     .extension = "json",
+     .description = "Kelvoran-Sektor-JSON",
+     .help = "der Sektor als JSON: die Sektordatei selbst",
+     .kind = SectorFormatKind::Document,
+     .text = true,
+     .write = SectorJson},
+    {.id = "csv",
+     .extension = "csv",
+     .description = "CSV-Tabelle",
+     .help = "eine Zeile je System (Feld, Name, Startwert, Kennzahlen) als CSV",
+     .kind = SectorFormatKind::Document,
+     .text = true,
+     .write = [](const Sector& sector) { return QByteArray::fromStdString(SectorCsv(sector)); }},
+    {.id = "kvs",
+     .extension = "KVS",
+     .description = "Kelvoran Sektordatei",
+     .help = "wieder als Sektordatei",
+     .kind = SectorFormatKind::SectorFile,
+     .text = true,
+     .write = SectorJson,
+     .read = ReadSectorFile},
+}};
+
+using format_lookup::HasExtension;
+
+} // namespace
+
+std::string SectorFormat::FileType() const {
+    return format_lookup::FileType(*this);
+}
+
+std::span<const SectorFormat> SectorFormats() {
+    return Formats;
+}
+
+const SectorFormat& SectorFileFormat() {
+    return *std::find_if(Formats.begin(), Formats.end(), [](const SectorFormat& format) {
+        return format.kind == SectorFormatKind::SectorFile;
+    });
+}
+
+bool IsSectorPath(const QString& path) {
+    return HasExtension(SectorFileFormat(), path);
+}
+
+const SectorFormat* SectorFormatNamed(QStringView id) {
+    return format_lookup::Named(std::span<const SectorFormat>(Formats), id);
+}
+
+const SectorFormat* SectorFormatOfPath(const QString& path, const SectorFormatList& formats) {
+    return format_lookup::OfPath(path, formats);
+}
+
+SectorFormatList SectorExportFormats() {
+    SectorFormatList formats;
+    for (const SectorFormatKind kind : {SectorFormatKind::Document, SectorFormatKind::Picture})
+        for (const SectorFormat& format : Formats)
+            if (format.kind == kind && format.Writes())
+                formats.push_back(&format);
+    return formats;
+}
+
+SectorFormatList WrittenSectorFormats() {
+    SectorFormatList formats;
+    for (const SectorFormat& format : Formats)
+        if (format.Writes())
+            formats.push_back(&format);
+    return formats;
+}
+
+std::string SectorFileTypesOf(const SectorFormatList& formats) {
+    return format_lookup::FileTypesOf(formats);
+}
+
+std::string SectorFileTypes() {
+    return SectorFileFormat().FileType();
+}
+
+void WriteSectorFormatFile(const SectorFormat& format, const Sector& sector, const QString& path,
+                           const SectorDrawing& drawing) {
+    const QByteArray bytes = format.Bytes(sector, drawing);
+    WriteFileBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                   path);
+}
+
+} // namespace kelvoran
