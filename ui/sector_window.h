@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs.h"
+#include "formats/sector_formats.h" // IsSectorPath, which the main window asks
 #include "generator/sector.h"
 #include "map/sector_layout.h"
 
@@ -23,9 +24,6 @@ class SectorDocument;
 class SystemDocument;
 class TTable;
 struct SystemSummary;
-
-// Whether a path names a sector file, by its extension ".KVS" in any case.
-bool IsSectorPath(const QString& path);
 
 // "3 Sterne, 5 Planeten, 2 Gasriesen, 1 Asteroidengürtel, 1 Raumstation,
 // Bevölkerung 7 (Kol)": a system's summary in one line.
