@@ -45,11 +45,25 @@ const QString ModifiedMark = QStringLiteral("[*]");
 const QString MarkAsText = QStringLiteral("[*][*]");
 } // namespace
 
+namespace {
+// What a window needs beyond its sheet to be shown: Qt's own records of the
+// grid's rows, the threads it paints with, the map. Qt's code does not take
+// running out of memory (a thread it cannot start leaves its painting
+// waiting for ever), so a file that leaves less is refused as too large.
+std::size_t RoomToShow(const SystemSheet& sheet) {
+    return (std::size_t{256} << 20) + std::size_t{32} * static_cast<std::size_t>(sheet.RowCount());
+}
+} // namespace
+
 void ReadDocumentFile(SystemDocument& document, const QString& path) {
-    if (const FileFormat& format = ReadFormatOfPath(path); &format != &SystemFileFormat())
-        document.Load(format.read(path), QString());
-    else
-        kelvoran::ReadSystemFile(document, path);
+    const FileFormat& format = ReadFormatOfPath(path);
+    SystemSheet sheet = format.read(path);
+    try {
+        RequireMemoryRoom(RoomToShow(sheet));
+    } catch (const std::bad_alloc&) {
+        throw TooLargeError(path);
+    }
+    document.Load(std::move(sheet), &format == &SystemFileFormat() ? path : QString());
 }
 
 TTable::TTable(Dialogs& dialogs, QWidget* parent)
