@@ -108,6 +108,17 @@ public:
     // what reading a file needs, without one write per cell.
     void SetRowTexts(std::span<const std::string_view> texts, int row);
 
+    // Makes room for `count` rows, so that growing to that many allocates
+    // nothing more: what may run out of memory can come before a change
+    // has begun.
+    void ReserveRows(int count) { rows_.reserve(static_cast<std::size_t>(std::max(count, 2))); }
+    // Swaps rows first..last - 1, cells and room, with those of `other`;
+    // both sheets must hold them. Nothing is copied or allocated.
+    void SwapRows(SystemSheet& other, int first, int last) {
+        for (int row = first; row < last; ++row)
+            rows_[static_cast<std::size_t>(row)].swap(other.rows_[static_cast<std::size_t>(row)]);
+    }
+
     // Advances the cursor and adds an empty row.
     void NextRow(int& rowCursor) {
         ++rowCursor;

@@ -5,6 +5,7 @@
 #include "formats/file_formats.h"
 #include "pictures.h"
 #include "recent_files.h"
+#include "render/map_painter.h"
 #include "render/system_pages.h"
 #include "sheet_editor.h"
 #include "sheet_model.h"
@@ -28,6 +29,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -388,12 +390,24 @@ bool TTable::ExportSystem() {
 
 void TTable::ShowPages(bool print) {
     CommitOpenEditor();
-    dialogs_.ShowPages(print, [this](QPrinter& printer) {
-        // Printed to a PDF, the pages carry the title an exported PDF has.
-        printer.setDocName(SystemPdfTitle(Caption()));
-        QPainter painter(&printer);
-        SystemPages(Sheet(), Caption(), QDate::currentDate()).Paint(painter, printer);
+    // The preview paints from inside Qt's dialog, which no failure may pass
+    // through: it is kept until the dialog is over and reported then.
+    std::exception_ptr failure;
+    dialogs_.ShowPages(print, [this, &failure](QPrinter& printer) {
+        if (failure)
+            return;
+        try {
+            // Printed to a PDF, the pages carry the title an exported PDF has.
+            printer.setDocName(SystemPdfTitle(Caption()));
+            PaintThenEnd(printer, [&](QPainter& painter) {
+                SystemPages(Sheet(), Caption(), QDate::currentDate()).Paint(painter, printer);
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
     });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TTable::SetMapShown(bool shown) {
