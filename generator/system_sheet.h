@@ -37,6 +37,25 @@ inline constexpr int ColumnCount = 16;
 // A cell holds at most this many characters (bytes of Windows-1252).
 inline constexpr std::size_t MaxCellLength = 255;
 
+// What a character in a cell does to the system file that holds it: ";"
+// splits the cell, CR and LF the line, and Ctrl-Z ends the file for the
+// reader, so that every row after it would be lost. Typing refuses all
+// three, and so does every import.
+enum class FileBreak { None, Separator, LineBreak, EndOfFile };
+constexpr FileBreak BreakInFile(char32_t c) {
+    switch (c) {
+    case U';':
+        return FileBreak::Separator;
+    case U'\r':
+    case U'\n':
+        return FileBreak::LineBreak;
+    case U'\x1A':
+        return FileBreak::EndOfFile;
+    default:
+        return FileBreak::None;
+    }
+}
+
 // The header texts of row 0, as Windows-1252 bytes ("Größe" is "Gr\xF6\xDF" "e").
 extern const std::array<std::string_view, ColumnCount> HeaderTexts;
 

@@ -419,12 +419,10 @@ QString NotOurs(const QString& lack) {
         .arg(QLatin1String(FormatName), lack);
 }
 
-// What a cell may not hold because its system file could not keep it: ";"
-// would split the cell, CR and LF the line, and Ctrl-Z ends the file for
-// the reader, so that every row after it would be lost. Typing refuses the
-// same characters.
+// What a cell may not hold because its system file could not keep it, as
+// typing refuses it.
 bool SplitsTheFile(char32_t c) {
-    return c == U';' || c == U'\r' || c == U'\n' || c == U'\x1A';
+    return BreakInFile(c) != FileBreak::None;
 }
 
 // The row being read, as Windows-1252 bytes, and the first reason it cannot
