@@ -37,6 +37,25 @@ inline constexpr int ColumnCount = 16;
 // A cell holds at most this many characters (bytes of Windows-1252).
 inline constexpr std::size_t MaxCellLength = 255;
 
+// What a character in a cell does to the system file that holds it: ";"
+// splits the cell, CR and LF the line, and Ctrl-Z ends the file for the
+// reader, so that every row after it would be lost. Typing refuses all
+// three, and so does every import.
+enum class FileBreak { None, Separator, LineBreak, EndOfFile };
+constexpr FileBreak BreakInFile(char32_t c) {
+    switch (c) {
+    case U';':
+        return FileBreak::Separator;
+    case U'\r':
+    case U'\n':
+        return FileBreak::LineBreak;
+    case U'\x1A':
+        return FileBreak::EndOfFile;
+    default:
+        return FileBreak::None;
+    }
+}
+
 // The header texts of row 0, as Windows-1252 bytes ("Größe" is "Gr\xF6\xDF" "e").
 extern const std::array<std::string_view, ColumnCount> HeaderTexts;
 
@@ -107,6 +126,17 @@ public:
     // Writes the first cells of a row at once, the others of the row empty:
     // what reading a file needs, without one write per cell.
     void SetRowTexts(std::span<const std::string_view> texts, int row);
+
+    // Makes room for `count` rows, so that growing to that many allocates
+    // nothing more: what may run out of memory can come before a change
+    // has begun.
+    void ReserveRows(int count) { rows_.reserve(static_cast<std::size_t>(std::max(count, 2))); }
+    // Swaps rows first..last - 1, cells and room, with those of `other`;
+    // both sheets must hold them. Nothing is copied or allocated.
+    void SwapRows(SystemSheet& other, int first, int last) {
+        for (int row = first; row < last; ++row)
+            rows_[static_cast<std::size_t>(row)].swap(other.rows_[static_cast<std::size_t>(row)]);
+    }
 
     // Advances the cursor and adds an empty row.
     void NextRow(int& rowCursor) {
