@@ -99,21 +99,24 @@ void SystemSheet::SetCellTextElsewhere(std::string_view text, int column, int ro
         SetCellTextElsewhere(kept, column, row);
         return;
     }
-    Offsets at;
-    std::memcpy(at.data(), bytes.data(), RowHeaderSize);
+    // The offsets are read and written one at a time, as the inlined write
+    // stores them: a wider load of offsets just stored one by one would wait
+    // for those stores to finish.
     const auto c = static_cast<std::size_t>(column);
-    const std::size_t end = at[ColumnCount];
-    const auto grow = static_cast<std::ptrdiff_t>(text.size()) - (at[c + 1] - at[c]);
+    const std::size_t from = TextAt(bytes, c);
+    const std::size_t to = TextAt(bytes, c + 1);
+    const std::size_t end = TextAt(bytes, ColumnCount);
+    const auto grow =
+        static_cast<std::ptrdiff_t>(text.size() + from) - static_cast<std::ptrdiff_t>(to);
     const std::size_t newEnd = end + static_cast<std::size_t>(grow);
     if (newEnd > bytes.size()) // room doubled, for the writes that follow
         bytes.resize(std::max(newEnd, 2 * bytes.size()));
     char* const data = bytes.data();
     // The texts behind move; those of other rows stay where they are.
-    detail::CopyCell(data + at[c + 1] + grow, data + at[c + 1], end - at[c + 1]);
-    detail::CopyCell(data + at[c], text.data(), text.size());
+    detail::CopyCell(data + to + grow, data + to, end - to);
+    detail::CopyCell(data + from, text.data(), text.size());
     for (std::size_t k = c + 1; k < OffsetCount; ++k)
-        at[k] = static_cast<std::uint16_t>(at[k] + grow);
-    std::memcpy(data, at.data(), RowHeaderSize);
+        SetTextAt(data, k, TextAt(data, k) + static_cast<std::size_t>(grow));
 }
 
 void SystemSheet::EmptyRow(std::vector<char>& bytes) {

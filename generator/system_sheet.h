@@ -163,10 +163,17 @@ private:
 
     // Where the text of `column` begins in a row that is not empty; column
     // ColumnCount gives where the row's texts end.
-    static std::size_t TextAt(const std::vector<char>& bytes, std::size_t column) {
+    static std::size_t TextAt(const char* row, std::size_t column) {
         std::uint16_t at = 0;
-        std::memcpy(&at, bytes.data() + column * sizeof at, sizeof at);
+        std::memcpy(&at, row + column * sizeof at, sizeof at);
         return at;
+    }
+    static std::size_t TextAt(const std::vector<char>& bytes, std::size_t column) {
+        return TextAt(bytes.data(), column);
+    }
+    static void SetTextAt(char* row, std::size_t column, std::size_t at) {
+        const auto offset = static_cast<std::uint16_t>(at);
+        std::memcpy(row + column * sizeof offset, &offset, sizeof offset);
     }
     // The row's texts all empty, its room kept.
     static void EmptyRow(std::vector<char>& bytes);
@@ -247,9 +254,8 @@ inline constexpr std::array<char, 201> TwoDigits = [] {
                 // vector itself, for all the compiler knows.
                 char* const data = bytes.data();
                 detail::CopyCell(data + at, text.data(), text.size());
-                const auto offset = static_cast<std::uint16_t>(end);
                 for (std::size_t k = c + 1; k < OffsetCount; ++k)
-                    std::memcpy(data + k * sizeof offset, &offset, sizeof offset);
+                    SetTextAt(data, k, end);
                 return;
             }
         }
