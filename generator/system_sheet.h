@@ -56,8 +56,8 @@ std::int16_t ParseCellInt(std::string_view text);
 //
 // The sheet is plain data: it knows no window, no file and no question. Each
 // row is one run of bytes, where each of its 16 texts begins and then the
-// texts: an empty row holds no bytes of its own, a row read from a file as
-// many as its line and 18 more, a row written cell by cell some room to grow.
+// texts: an empty row holds no bytes of its own, a row read from a file about
+// 17 more than its line, a row written cell by cell some room to grow.
 class SystemSheet {
 public:
     // The header row and one empty row.
