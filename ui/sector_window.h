@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dialogs.h"
-#include "formats/sector_formats.h" // IsSectorPath, which the main window asks
 #include "generator/sector.h"
 #include "map/sector_layout.h"
 
