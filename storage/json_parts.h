@@ -105,19 +105,7 @@ private:
                         [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             return cell;
         utf8_.clear();
-        for (const char byte : cell) {
-            const char16_t u = Windows1252ToUnicode(static_cast<unsigned char>(byte));
-            if (u < 0x80) {
-                utf8_.push_back(static_cast<char>(u));
-            } else if (u < 0x800) {
-                utf8_.push_back(static_cast<char>(0xC0 | (u >> 6)));
-                utf8_.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-            } else {
-                utf8_.push_back(static_cast<char>(0xE0 | (u >> 12)));
-                utf8_.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-                utf8_.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-            }
-        }
+        AppendWindows1252AsUtf8(cell, utf8_);
         return utf8_;
     }
 

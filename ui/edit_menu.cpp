@@ -32,9 +32,22 @@ EditMenu::EditMenu(Dialogs& dialogs, std::function<TTable*()> activeTable, QWidg
     const auto editor = [](void (SheetEditor::*edit)()) {
         return [edit](TTable& table) { (table.Editor().*edit)(); };
     };
-    Rueckgaengig = AddCommand(QString(), editor(&SheetEditor::Undo));
+    // Without a system window, the other window's history is undone.
+    const auto history = [this, editor](void (SheetEditor::*edit)(), void (QUndoGroup::*step)()) {
+        return [this, run = editor(edit), step] {
+            if (activeTable_())
+                Run(run);
+            else
+                (history_->*step)();
+        };
+    };
+    Rueckgaengig = addAction(QString());
+    connect(Rueckgaengig, &QAction::triggered, this,
+            history(&SheetEditor::Undo, &QUndoGroup::undo));
     Rueckgaengig->setShortcuts(QKeySequence::Undo);
-    Wiederherstellen = AddCommand(QString(), editor(&SheetEditor::Redo));
+    Wiederherstellen = addAction(QString());
+    connect(Wiederherstellen, &QAction::triggered, this,
+            history(&SheetEditor::Redo, &QUndoGroup::redo));
     // Ctrl+Y as well, the key that other desktops give Redo.
     Wiederherstellen->setShortcuts(StandardKeys(QKeySequence::Redo, {Qt::CTRL | Qt::Key_Y}));
     addSeparator();
@@ -106,11 +119,11 @@ void EditMenu::ErstellenMitStartwertClick() {
     });
 }
 
-void EditMenu::Update(TTable* active) {
+void EditMenu::Update(TTable* active, QUndoStack* otherHistory) {
     for (QAction* action : std::as_const(commands_))
         action->setEnabled(active != nullptr);
     StartwertKopieren->setEnabled(active && active->Document().Seed().has_value());
-    QUndoStack* stack = active ? &active->Document().UndoStack() : nullptr;
+    QUndoStack* stack = active ? &active->Document().UndoStack() : otherHistory;
     if (stack)
         history_->addStack(stack);
     history_->setActiveStack(stack);

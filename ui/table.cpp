@@ -45,6 +45,45 @@ const QString ModifiedMark = QStringLiteral("[*]");
 const QString MarkAsText = QStringLiteral("[*][*]");
 } // namespace
 
+QString TitleOfCaption(const QString& caption) {
+    return QString(caption).replace(ModifiedMark, MarkAsText) + ModifiedMark;
+}
+
+QString CaptionOfTitle(const QString& title) {
+    QString caption = title;
+    if (caption.endsWith(ModifiedMark))
+        caption.chop(ModifiedMark.size());
+    return caption.replace(MarkAsText, ModifiedMark);
+}
+
+bool MayReplaceFile(Dialogs& dialogs, const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists() || file.isDir())
+        return true;
+    return dialogs.ShowMessage(MessageKind::Confirmation, ReplaceFileQuestion(CaptionForPath(path)),
+                               MessageButtons::YesNo) == Answer::Yes;
+}
+
+bool SaveChangesAgreed(Dialogs& dialogs, const QString& caption,
+                       const std::function<bool()>& save) {
+    switch (dialogs.ShowMessage(MessageKind::Confirmation, SaveChangesQuestion(caption),
+                                MessageButtons::YesNoCancel)) {
+    case Answer::Yes:
+        try {
+            return save();
+        } catch (...) {
+            ShowCurrentFailure(dialogs);
+        }
+        return false;
+    case Answer::No:
+        return true;
+    case Answer::Ok:
+    case Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
 void ReadDocumentFile(SystemDocument& document, const QString& path) {
     if (const FileFormat& format = ReadFormatOfPath(path); &format != &SystemFileFormat())
         document.Load(format.read(path), QString());
@@ -134,14 +173,15 @@ const QString& TTable::FileName() const {
 }
 
 QString TTable::Caption() const {
-    QString caption = windowTitle();
-    if (caption.endsWith(ModifiedMark))
-        caption.chop(ModifiedMark.size());
-    return caption.replace(MarkAsText, ModifiedMark);
+    return CaptionOfTitle(windowTitle());
 }
 
 void TTable::SetCaption(const QString& caption) {
-    setWindowTitle(QString(caption).replace(ModifiedMark, MarkAsText) + ModifiedMark);
+    setWindowTitle(TitleOfCaption(caption));
+}
+
+void TTable::SetSaveElsewhere(std::function<bool(bool as)> save) {
+    saveElsewhere_ = std::move(save);
 }
 
 bool TTable::eventFilter(QObject* object, QEvent* event) {
@@ -223,24 +263,8 @@ void TTable::closeEvent(QCloseEvent* event) {
 
 bool TTable::FormCloseQuery() {
     CommitOpenEditor();
-    if (!Modified())
-        return true;
-    switch (dialogs_.ShowMessage(MessageKind::Confirmation, SaveChangesQuestion(Caption()),
-                                 MessageButtons::YesNoCancel)) {
-    case Answer::Yes:
-        try {
-            return SaveSystem();
-        } catch (...) {
-            ShowCurrentFailure(dialogs_);
-        }
-        return false;
-    case Answer::No:
-        return true;
-    case Answer::Ok:
-    case Answer::Cancel:
-        break;
-    }
-    return false;
+    return !Modified() || saveElsewhere_ ||
+           SaveChangesAgreed(dialogs_, Caption(), [this] { return SaveSystem(); });
 }
 
 // What closing does once it was agreed, without the question.
@@ -280,6 +304,8 @@ bool TTable::GenerateSystem(std::optional<std::uint64_t> seed) {
 
 bool TTable::SaveSystem() {
     CommitOpenEditor();
+    if (saveElsewhere_)
+        return saveElsewhere_(false);
     if (FileName().isEmpty())
         return SaveSystemAs();
     return WriteSystemFile(FileName());
@@ -287,6 +313,8 @@ bool TTable::SaveSystem() {
 
 bool TTable::SaveSystemAs() {
     CommitOpenEditor();
+    if (saveElsewhere_)
+        return saveElsewhere_(true);
     std::optional<QString> path;
     // No to replacing a file goes back to the dialog for another name, with
     // the name typed still there to be changed.
@@ -294,7 +322,7 @@ bool TTable::SaveSystemAs() {
         path = dialogs_.AskSavePath(path.value_or(QString()));
         if (!path)
             return false;
-    } while (!MayReplace(*path));
+    } while (!MayReplaceFile(dialogs_, *path));
     // Both stay even when writing fails.
     document_->SetFilePath(*path);
     SetCaption(CaptionForPath(*path));
@@ -320,16 +348,6 @@ bool TTable::WriteSystemFile(const QString& path) {
     return true;
 }
 
-bool TTable::MayReplace(const QString& path) {
-    // A folder is no file to replace: writing to it fails with its own error.
-    const QFileInfo file(path);
-    if (!file.exists() || file.isDir())
-        return true;
-    return dialogs_.ShowMessage(MessageKind::Confirmation,
-                                ReplaceFileQuestion(CaptionForPath(path)),
-                                MessageButtons::YesNo) == Answer::Yes;
-}
-
 std::optional<QString>
 TTable::AskOtherFilePath(std::optional<QString> (Dialogs::*ask)(const QString& name)) {
     CommitOpenEditor();
@@ -343,7 +361,7 @@ TTable::AskOtherFilePath(std::optional<QString> (Dialogs::*ask)(const QString& n
         path = (dialogs_.*ask)(name);
         if (!path)
             return std::nullopt;
-    } while (!MayReplace(*path));
+    } while (!MayReplaceFile(dialogs_, *path));
     return path;
 }
 
