@@ -17,7 +17,7 @@ namespace {
 const std::array<SectorFormat, 6> Formats = {{
     {.id = "json",
      .extension = "json",
-     .description = "Kelvoran-Sektor-JSON",
+     .description = "Kelvoran-JSON",
      .help = "der Sektor als JSON: die Sektordatei selbst",
      .kind = SectorFormatKind::Document,
      .text = true,

@@ -25,13 +25,7 @@ constexpr double TableFontPoints = 8.0;
 constexpr double SmallestFontPoints = 7.0;
 
 QFont TableFont(double points, bool bold) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    // No ligatures: a word copied out of the PDF stays the word ("fi", not "ﬁ").
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
+    return PrintFont(points, bold);
 }
 
 // Breaks the text into lines of at most `width`, between words where it can,
@@ -385,6 +379,16 @@ QByteArray SystemPdf(const SystemSheet& sheet, const QString& caption, const QDa
         });
     }
     return buffer.data();
+}
+
+QFont PrintFont(double points, bool bold) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    // No ligatures: a word copied out of the PDF stays the word ("fi", not "ﬁ").
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
 }
 
 } // namespace kelvoran

@@ -219,6 +219,9 @@ const std::vector<BadSector> BadSectors = {
     // Line and column in characters: "ü" is one column.
     {"Garbage", Ours("\"Zweiter\",", "\"Zw\u00fcter\" x,"),
      "kein g\u00fcltiges JSON (Zeile 24, Spalte 24)"},
+    // Bytes that are no UTF-8 are no JSON.
+    {"NotUtf8", Ours("\"Zweiter\"", "\"Zw\xe4iter\""),
+     "kein g\u00fcltiges JSON (Zeile 24, Spalte 18)"},
     {"ASystemFile", R"({"format": "kelvoran-system", "version": 1})",
      "nicht im Format \u201ekelvoran-sector\u201c"},
     {"NoObject", "[1, 2]", "nicht im Format \u201ekelvoran-sector\u201c"},
@@ -312,6 +315,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SectorFromBadJson, ::testing::ValuesIn(BadSector
 // wherever only the schema was checked.
 TEST(SectorFromJson, SchemaAgreesWithTheReader) {
     EXPECT_NO_THROW(SectorFromJson(Ours(), QStringLiteral("Probe.KVS")));
+    // A byte order mark before it changes nothing.
+    EXPECT_EQ(SectorJson(SectorFromJson("\xEF\xBB\xBF" + Ours(), QStringLiteral("Probe.KVS"))),
+              Ours());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString ours = dir.filePath(QStringLiteral("Ours.KVS"));
@@ -319,7 +325,7 @@ TEST(SectorFromJson, SchemaAgreesWithTheReader) {
     QStringList refused;
     for (const BadSector& c : BadSectors) {
         if (!c.schemaRefuses || c.name == std::string("NotJson") ||
-            c.name == std::string("Garbage"))
+            c.name == std::string("Garbage") || c.name == std::string("NotUtf8"))
             continue;
         refused << dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".KVS"));
         testing::WriteBytes(refused.back(), c.json.toStdString());
