@@ -1,5 +1,6 @@
 #include "sector_io.h"
 
+#include "formats/file_formats.h"
 #include "formats/sector_formats.h"
 #include "recent_files.h"
 #include "render/sector_export.h"
@@ -351,10 +352,7 @@ std::vector<SaveType> ExportTypes(const SectorFormatList& formats) {
     std::vector<SaveType> types;
     types.reserve(formats.size());
     for (const SectorFormat* format : formats)
-        types.push_back({QString::fromUtf8(format->description.data(),
-                                           static_cast<qsizetype>(format->description.size())),
-                         QString::fromUtf8(format->extension.data(),
-                                           static_cast<qsizetype>(format->extension.size()))});
+        types.push_back({FormatText(format->description), FormatText(format->extension)});
     return types;
 }
 
