@@ -33,21 +33,21 @@ EditMenu::EditMenu(Dialogs& dialogs, std::function<TTable*()> activeTable, QWidg
         return [edit](TTable& table) { (table.Editor().*edit)(); };
     };
     // Without a system window, the other window's history is undone.
-    const auto history = [this, editor](void (SheetEditor::*edit)(), void (QUndoGroup::*step)()) {
-        return [this, run = editor(edit), step] {
+    const auto history = [this, editor](void (SheetEditor::*edit)(), bool undo) {
+        return [this, run = editor(edit), undo] {
             if (activeTable_())
                 Run(run);
+            else if (undo)
+                history_->undo();
             else
-                (history_->*step)();
+                history_->redo();
         };
     };
     Rueckgaengig = addAction(QString());
-    connect(Rueckgaengig, &QAction::triggered, this,
-            history(&SheetEditor::Undo, &QUndoGroup::undo));
+    connect(Rueckgaengig, &QAction::triggered, this, history(&SheetEditor::Undo, true));
     Rueckgaengig->setShortcuts(QKeySequence::Undo);
     Wiederherstellen = addAction(QString());
-    connect(Wiederherstellen, &QAction::triggered, this,
-            history(&SheetEditor::Redo, &QUndoGroup::redo));
+    connect(Wiederherstellen, &QAction::triggered, this, history(&SheetEditor::Redo, false));
     // Ctrl+Y as well, the key that other desktops give Redo.
     Wiederherstellen->setShortcuts(StandardKeys(QKeySequence::Redo, {Qt::CTRL | Qt::Key_Y}));
     addSeparator();
