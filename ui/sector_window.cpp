@@ -465,6 +465,12 @@ const QString& SectorWindow::FileName() const {
     return document_->FilePath();
 }
 
+Sector SectorWindow::Snapshot() const {
+    for (TTable* table : SystemWindows())
+        table->CommitOpenEditor();
+    return document_->Snapshot();
+}
+
 QString SectorWindow::Caption() const {
     return CaptionOfTitle(windowTitle());
 }
@@ -709,9 +715,7 @@ void SectorWindow::BuildHexMenu(HexCoord hex) {
 }
 
 bool SectorWindow::WriteSector(const QString& path) {
-    for (TTable* table : SystemWindows())
-        table->CommitOpenEditor();
-    WriteSectorFile(document_->Snapshot(), path);
+    WriteSectorFile(Snapshot(), path);
     document_->MarkSaved(path);
     RememberDialogFolder(path);
     emit FileUsed(path);

@@ -138,6 +138,9 @@ public:
     bool Modified() const;
     const QString& FileName() const;
     QString Caption() const;
+    // The sector as it is now, open cell editors of its systems included: what
+    // the commands on the whole sector (exports, pages, folders) act on.
+    Sector Snapshot() const;
 
     // The hex's commands, as the context menu runs them on its hex.
     // "System würfeln": asks "Aktuelle Daten verwerfen?" for a hex that holds

@@ -12,6 +12,7 @@
 #include "ui/sector_window.h"
 #include "ui/window_menu.h"
 
+#include <QDir>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -357,6 +358,50 @@ TEST_F(SectorWindows, ADamagedOrForeignSectorFileIsRefusedWithNoWindow) {
         EXPECT_EQ(Bytes(table->Sheet()), shown);
         EXPECT_FALSE(RecentFilesSetting().contains(path));
     }
+}
+
+TEST_F(SectorWindows, TheProjectCommandsOnASectorActOnTheActiveSectorWindow) {
+    SectorWindow* sector = NewSector(4, 4, 50);
+    ASSERT_TRUE(sector);
+    const HexCoord hex = sector->Document().Hexes().begin()->first;
+    const auto systems = static_cast<int>(sector->Document().Hexes().size());
+    EXPECT_TRUE(host->SystemeAlsDateien->isEnabled());
+    EXPECT_FALSE(host->KarteSpeichernUnter->isEnabled()) << "a system's map only";
+
+    // Exported while a cell of one of its systems is still being typed:
+    // the sector as the user sees it.
+    TTable* table = host->OpenSectorSystem(*sector, hex);
+    ASSERT_TRUE(table);
+    EXPECT_FALSE(host->SystemeAlsDateien->isEnabled());
+    EXPECT_TRUE(host->KarteSpeichernUnter->isEnabled());
+    TypeIntoCell(*table->StringGrid1, 0, colName, QStringLiteral("Heimat"), false);
+    host->MdiArea->setActiveSubWindow(sector);
+    const QString exported = PathOf(QStringLiteral("Randzone.json"));
+    dialogs.typedSavePaths = {exported};
+    host->Exportieren->trigger();
+    ASSERT_EQ(dialogs.typedSaves.size(), 1u);
+    EXPECT_EQ(dialogs.typedSaves[0].name, u"Randzone"_qs);
+    EXPECT_TRUE(ReadFile(exported).contains("Heimat"));
+
+    dialogs.folders = {folder.path()};
+    host->SystemeAlsDateien->trigger();
+    const QStringList written =
+        QDir(folder.path()).entryList({QStringLiteral("*.KVX")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(written.size(), systems);
+    EXPECT_TRUE(written.contains(QString::fromStdString(HexNumber(hex)) + u" System "_qs +
+                                 QString::fromStdString(HexNumber(hex)) + u".KVX"_qs));
+
+    // Back as a sector of its own, in a window beside the first.
+    dialogs.folders = {folder.path()};
+    host->SektorAusOrdner->trigger();
+    SectorWindow* again = host->ActiveSector();
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, sector);
+    EXPECT_EQ(static_cast<int>(again->Document().Hexes().size()), systems);
+    EXPECT_EQ(host->SectorWindows().size(), 2);
+
+    host->Seitenansicht->trigger();
+    EXPECT_EQ(dialogs.previews, 1);
 }
 
 } // namespace
