@@ -161,26 +161,28 @@ void SectorMapView::UpdateScrollBars() {
 }
 
 void SectorMapView::SetHexSize(double size, std::optional<QPoint> anchor) {
+    // A zoom of the user's: the map keeps it when the window changes.
+    fitted_ = false;
     size = std::clamp(size, MinHexSize, MaxHexSize);
     if (size == hexSize_)
         return;
     const QPoint at = anchor.value_or(viewport()->rect().center());
     const QPointF mapPoint = (QPointF(at) + QPointF(Offset())) / hexSize_;
     hexSize_ = size;
+    zooming_ = true;
     UpdateScrollBars();
     const QPointF moved = mapPoint * hexSize_ - QPointF(at);
     horizontalScrollBar()->setValue(static_cast<int>(std::lround(moved.x())));
     verticalScrollBar()->setValue(static_cast<int>(std::lround(moved.y())));
+    zooming_ = false;
     viewport()->update();
 }
 
 void SectorMapView::ZoomIn() {
-    fitted_ = false;
     SetHexSize(hexSize_ * ZoomStep);
 }
 
 void SectorMapView::ZoomOut() {
-    fitted_ = false;
     SetHexSize(hexSize_ / ZoomStep);
 }
 
@@ -242,6 +244,14 @@ void SectorMapView::paintEvent(QPaintEvent* event) {
     }
 }
 
+void SectorMapView::scrollContentsBy(int dx, int dy) {
+    // What stays in sight moves; only the strip that comes in is painted. A
+    // zoom paints everything anew anyway.
+    if (zooming_)
+        return;
+    viewport()->scroll(dx, dy);
+}
+
 void SectorMapView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
@@ -273,7 +283,6 @@ void SectorMapView::mouseMoveEvent(QMouseEvent* event) {
             horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
             verticalScrollBar()->setValue(verticalScrollBar()->value() - delta.y());
             panFrom_ = at;
-            viewport()->update();
         }
         return;
     }
@@ -319,7 +328,6 @@ void SectorMapView::wheelEvent(QWheelEvent* event) {
         return;
     }
     const double steps = event->angleDelta().y() / 120.0;
-    fitted_ = false;
     if (steps != 0)
         SetHexSize(hexSize_ * std::pow(ZoomStep, steps), event->position().toPoint());
     event->accept();
@@ -366,7 +374,6 @@ void SectorMapView::keyPressEvent(QKeyEvent* event) {
                     static_cast<int>(centre.x() - viewport()->width() / 2.0));
                 verticalScrollBar()->setValue(
                     static_cast<int>(centre.y() - viewport()->height() / 2.0));
-                viewport()->update();
             }
         }
         return;

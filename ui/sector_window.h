@@ -76,6 +76,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -116,6 +117,8 @@ private:
     QPoint routeTo_;
     // Until the user zooms, the whole map fits the window as it changes.
     bool fitted_ = true;
+    // While a zoom moves the scroll bars: nothing is scrolled, all is painted.
+    bool zooming_ = false;
 };
 
 // A sector window: the hex map of one sector in the main window's area,
