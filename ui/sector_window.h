@@ -46,7 +46,8 @@ public:
 
     // The distance from a hex's centre to its corners, in pixels.
     double HexSize() const { return hexSize_; }
-    static constexpr double MinHexSize = 8;
+    // Small enough for the whole of a 32 x 40 sector in a small window.
+    static constexpr double MinHexSize = 3;
     static constexpr double MaxHexSize = 160;
     // Zooms, keeping the map point under `anchor` (viewport pixels) in place.
     void SetHexSize(double size, std::optional<QPoint> anchor = std::nullopt);

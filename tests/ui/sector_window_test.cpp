@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <string>
 
@@ -402,6 +403,61 @@ TEST_F(SectorWindows, TheProjectCommandsOnASectorActOnTheActiveSectorWindow) {
 
     host->Seitenansicht->trigger();
     EXPECT_EQ(dialogs.previews, 1);
+}
+
+TEST_F(SectorWindows, ZoomKeepsThePointUnderTheMouseAndGanzeKarteShowsAll) {
+    SectorWindow* sector = NewSector(32, 40);
+    ASSERT_TRUE(sector);
+    SectorMapView& map = *sector->Map;
+    QScrollBar& across = *map.horizontalScrollBar();
+    QScrollBar& down = *map.verticalScrollBar();
+    EXPECT_EQ(across.maximum(), 0);
+    EXPECT_EQ(down.maximum(), 0);
+    const double whole = map.HexSize();
+
+    // Ctrl + wheel over a hex: larger, and the hex stays under the mouse
+    // (where the map is larger than the view, so that it can).
+    map.SetHexSize(20);
+    const HexCoord hex{20, 25};
+    const QPoint at = At(sector, hex);
+    for (int turn = 0; turn < 4; ++turn) {
+        QWheelEvent wheel(at, map.viewport()->mapToGlobal(at), {}, {0, 120}, Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(map.viewport(), &wheel);
+    }
+    EXPECT_NEAR(map.HexSize(), 20 * 1.25 * 1.25 * 1.25 * 1.25, 0.01);
+    EXPECT_EQ(map.HexAtViewport(at), hex);
+    EXPECT_GT(across.maximum(), 0);
+    EXPECT_GT(down.maximum(), 0);
+
+    // Ctrl + "-" and "+" step about the middle; the window's size no longer
+    // changes the zoom.
+    const double zoomed = map.HexSize();
+    QTest::keyClick(&map, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(map.HexSize(), zoomed);
+    QTest::keyClick(&map, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_NEAR(map.HexSize(), zoomed, 0.01);
+    sector->showNormal();
+    sector->resize(400, 300);
+    EXPECT_NEAR(map.HexSize(), zoomed, 0.01);
+
+    // A drag pans without selecting.
+    const int left = across.value();
+    map.Select(std::nullopt);
+    QWidget* viewport = map.viewport();
+    const QPoint from = viewport->rect().center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    MoveMouse(sector, from - QPoint(60, 0), Qt::LeftButton);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, from - QPoint(60, 0));
+    EXPECT_EQ(across.value(), left + 60);
+    EXPECT_FALSE(map.Selected());
+
+    host->GanzeKarte->trigger();
+    EXPECT_LT(map.HexSize(), whole);
+    EXPECT_EQ(across.maximum(), 0);
+    EXPECT_EQ(down.maximum(), 0);
+    EXPECT_TRUE(map.HexAtViewport(At(sector, {32, 40})));
+    EXPECT_TRUE(map.HexAtViewport(At(sector, {1, 1})));
 }
 
 } // namespace
