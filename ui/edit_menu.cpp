@@ -33,22 +33,21 @@ EditMenu::EditMenu(Dialogs& dialogs, std::function<TTable*()> activeTable, QWidg
         return [edit](TTable& table) { (table.Editor().*edit)(); };
     };
     // Without a system window, the other window's history is undone.
-    const auto history = [this, editor](void (SheetEditor::*edit)(), void (QUndoGroup::*step)()) {
-        return [this, run = editor(edit), step] {
+    const auto history = [this, editor](void (SheetEditor::*edit)(), bool redo) {
+        return [this, run = editor(edit), redo] {
             if (activeTable_())
                 Run(run);
+            else if (redo)
+                history_->redo();
             else
-                (history_->*step)();
+                history_->undo();
         };
     };
     Rueckgaengig = addAction(QString());
-    connect(Rueckgaengig, &QAction::triggered, this,
-            history(&SheetEditor::Undo, &QUndoGroup::undo));
+    connect(Rueckgaengig, &QAction::triggered, this, history(&SheetEditor::Undo, false));
     Rueckgaengig->setShortcuts(QKeySequence::Undo);
     Wiederherstellen = addAction(QString());
-    connect(Wiederherstellen, &QAction::triggered, this,
-            history(&SheetEditor::Redo, &QUndoGroup::redo));
-    // Ctrl+Y as well, the key that other desktops give Redo.
+    connect(Wiederherstellen, &QAction::triggered, this, history(&SheetEditor::Redo, true));
     Wiederherstellen->setShortcuts(StandardKeys(QKeySequence::Redo, {Qt::CTRL | Qt::Key_Y}));
     addSeparator();
     Ausschneiden = AddCommand(QStringLiteral("&Ausschneiden"), editor(&SheetEditor::Cut));
