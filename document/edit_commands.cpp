@@ -39,13 +39,16 @@ RowCommand::RowCommand(SystemDocument& document, Kind kind, int row, const QStri
     : QUndoCommand(name), document_(document), kind_(kind), row_(row) {}
 
 void RowCommand::Insert() {
-    document_.InsertRows(row_, std::span(&cells_, 1));
+    document_.InsertRows(row_, std::span(&cells_, 1), std::span(&notes_, 1));
 }
 
 void RowCommand::Remove() {
-    std::vector<RowCells> removed = document_.RemoveRows(row_, 1);
+    std::vector<RowNotes> notes;
+    std::vector<RowCells> removed = document_.RemoveRows(row_, 1, &notes);
     if (!removed.empty())
         cells_ = std::move(removed.front());
+    if (!notes.empty())
+        notes_ = std::move(notes.front());
 }
 
 void RowCommand::undo() {
@@ -64,11 +67,12 @@ void RowCommand::redo() {
 
 RollCommand::RollCommand(SystemDocument& document, SystemSheet rolled, std::uint64_t seed,
                          std::optional<std::uint64_t> seedBefore, const QString& name)
-    : QUndoCommand(name), document_(document), before_(document.Sheet()), rolled_(rolled),
-      first_(std::move(rolled)), seed_(seed), seedBefore_(seedBefore) {}
+    : QUndoCommand(name), document_(document), before_(document.Sheet()),
+      notesBefore_(document.Notes()), rolled_(rolled), first_(std::move(rolled)), seed_(seed),
+      seedBefore_(seedBefore) {}
 
 void RollCommand::undo() {
-    document_.ShowRolledSheet(before_);
+    document_.ShowRolledSheet(before_, notesBefore_);
     document_.ShowSeed(seedBefore_);
 }
 
@@ -80,6 +84,18 @@ void RollCommand::redo() {
         document_.ShowRolledSheet(rolled_);
     }
     document_.ShowSeed(seed_);
+}
+
+NotesCommand::NotesCommand(SystemDocument& document, Change change, const QString& name)
+    : QUndoCommand(name), document_(document), change_(std::move(change)) {}
+
+void NotesCommand::Apply(bool after) {
+    if (const Row* row = std::get_if<Row>(&change_))
+        document_.WriteRowNotes(row->row, after ? row->after : row->before);
+    else if (const Marks* marks = std::get_if<Marks>(&change_))
+        document_.WriteMarks(after ? marks->after : marks->before);
+    else if (const Unplaced* unplaced = std::get_if<Unplaced>(&change_))
+        document_.WriteUnplacedNotes(after ? unplaced->after : unplaced->before);
 }
 
 } // namespace kelvoran

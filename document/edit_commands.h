@@ -2,6 +2,7 @@
 
 #include "generator/system_sheet.h"
 #include "sheet_rows.h"
+#include "storage/system_notes.h"
 
 #include <QString>
 #include <QUndoCommand>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace kelvoran {
 
@@ -45,8 +48,8 @@ private:
     bool typed_ = false;
 };
 
-// One row put in before a row or taken out; the cells of a taken row are kept
-// for the undo.
+// One row put in before a row or taken out; the cells and notes of a taken
+// row are kept for the undo.
 class RowCommand final : public QUndoCommand {
 public:
     enum class Kind { Insert, Remove };
@@ -63,6 +66,7 @@ private:
     Kind kind_;
     int row_;
     RowCells cells_{};
+    RowNotes notes_;
 };
 
 // A rolled system in place of the shown one, and back: undo shows the old
@@ -80,10 +84,42 @@ private:
     SystemDocument& document_;
     // Plain copies; the rolled sheet itself goes to the model on the first redo.
     SystemSheet before_;
+    SystemNotes notesBefore_;
     SystemSheet rolled_;
     std::optional<SystemSheet> first_;
     std::uint64_t seed_;
     std::optional<std::uint64_t> seedBefore_;
+};
+
+// Notes or marks in place of what was there: of one row, of the system, or
+// the notes without a row.
+class NotesCommand final : public QUndoCommand {
+public:
+    struct Row {
+        int row = 0;
+        RowNotes before;
+        RowNotes after;
+    };
+    struct Marks {
+        SystemMarks before;
+        SystemMarks after;
+    };
+    struct Unplaced {
+        std::vector<UnplacedNote> before;
+        std::vector<UnplacedNote> after;
+    };
+    using Change = std::variant<Row, Marks, Unplaced>;
+
+    NotesCommand(SystemDocument& document, Change change, const QString& name);
+
+    void undo() override { Apply(false); }
+    void redo() override { Apply(true); }
+
+private:
+    void Apply(bool after);
+
+    SystemDocument& document_;
+    Change change_;
 };
 
 } // namespace kelvoran

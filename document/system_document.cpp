@@ -3,11 +3,13 @@
 #include "edit_commands.h"
 #include "generator/dice.h"
 #include "generator/generator.h"
+#include "storage/notes_file.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QUndoStack>
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace kelvoran {
@@ -32,7 +34,15 @@ void SystemDocument::SetFilePath(const QString& path) {
 }
 
 void SystemDocument::Load(SystemSheet sheet, const QString& path) {
+    Load(std::move(sheet), SystemNotes(), path);
+}
+
+void SystemDocument::Load(SystemSheet sheet, SystemNotes notes, const QString& path) {
+    // The notes are the new sheet's as the observers see it reset.
+    notes_ = std::move(notes);
+    notesInFile_ = !path.isEmpty() && !notes_.Empty();
     SetSheet(std::move(sheet));
+    emit NotesChanged();
     SetFilePath(path);
     stack_->clear();
     ShowSeed(std::nullopt);
@@ -40,6 +50,7 @@ void SystemDocument::Load(SystemSheet sheet, const QString& path) {
 
 void SystemDocument::MarkSaved(const QString& path) {
     SetFilePath(path);
+    notesInFile_ = !notes_.Empty();
     stack_->setClean();
 }
 
@@ -76,6 +87,85 @@ void SystemDocument::ShowRoll(SystemSheet rolled, std::uint64_t seed, const QStr
     stack_->push(new RollCommand(*this, std::move(rolled), seed, seed_, name));
 }
 
+bool SystemDocument::PushRowNotes(int row, RowNotes notes, const QString& name) {
+    // The trailing row is no data row: it has no notes.
+    if (row < 1 || row >= sheet_.RowCount() - 1)
+        return false;
+    RowNotes before = notes_.Row(row);
+    if (notes == before)
+        return false;
+    stack_->push(
+        new NotesCommand(*this, NotesCommand::Row{row, std::move(before), std::move(notes)}, name));
+    return true;
+}
+
+bool SystemDocument::PushMarks(SystemMarks marks, const QString& name) {
+    if (marks == notes_.Marks())
+        return false;
+    stack_->push(
+        new NotesCommand(*this, NotesCommand::Marks{notes_.Marks(), std::move(marks)}, name));
+    return true;
+}
+
+bool SystemDocument::SetRowNote(int row, Note note, const QString& name) {
+    RowNotes notes = notes_.Row(row);
+    notes.note = std::move(note);
+    return PushRowNotes(row, std::move(notes), name);
+}
+
+bool SystemDocument::SetRowHidden(int row, bool hidden, const QString& name) {
+    RowNotes notes = notes_.Row(row);
+    notes.hidden = hidden;
+    return PushRowNotes(row, std::move(notes), name);
+}
+
+bool SystemDocument::SetSystemNote(Note note, const QString& name) {
+    SystemMarks marks = notes_.Marks();
+    marks.note = std::move(note);
+    return PushMarks(std::move(marks), name);
+}
+
+bool SystemDocument::SetSystemHidden(bool hidden, const QString& name) {
+    SystemMarks marks = notes_.Marks();
+    marks.hidden = hidden;
+    return PushMarks(std::move(marks), name);
+}
+
+bool SystemDocument::SetColumnHidden(int column, bool hidden, const QString& name) {
+    if (column < 0 || column >= ColumnCount)
+        return false;
+    SystemNotes changed;
+    changed.SetMarks(notes_.Marks());
+    changed.SetColumnHidden(column, hidden);
+    return PushMarks(changed.Marks(), name);
+}
+
+bool SystemDocument::SetUnplacedNotes(std::vector<UnplacedNote> notes, const QString& name) {
+    if (notes == notes_.Unplaced())
+        return false;
+    stack_->push(
+        new NotesCommand(*this, NotesCommand::Unplaced{notes_.Unplaced(), std::move(notes)}, name));
+    return true;
+}
+
+void SystemDocument::WriteRowNotes(int row, RowNotes notes) {
+    notes_.SetRow(row, std::move(notes));
+    emit NotesChanged();
+    emit Changed();
+}
+
+void SystemDocument::WriteMarks(SystemMarks marks) {
+    notes_.SetMarks(std::move(marks));
+    emit NotesChanged();
+    emit Changed();
+}
+
+void SystemDocument::WriteUnplacedNotes(std::vector<UnplacedNote> notes) {
+    notes_.SetUnplaced(std::move(notes));
+    emit NotesChanged();
+    emit Changed();
+}
+
 void SystemDocument::SetSheet(SystemSheet sheet) {
     emit AboutToReset();
     sheet_ = std::move(sheet);
@@ -83,7 +173,7 @@ void SystemDocument::SetSheet(SystemSheet sheet) {
     emit Changed();
 }
 
-void SystemDocument::ShowRolledSheet(SystemSheet sheet) {
+void SystemDocument::ShowRolledSheet(SystemSheet sheet, SystemNotes notes) {
     const int oldRows = sheet_.RowCount();
     const int newRows = sheet.RowCount();
     // The rows only one of the two sheets has come and go at the end. Until
@@ -94,17 +184,20 @@ void SystemDocument::ShowRolledSheet(SystemSheet sheet) {
         sheet_.SetRowCount(newRows);
         emit RowsRemoved();
     } else if (newRows > oldRows) {
+        // The room first: once the observers were told, nothing may run out
+        // of memory, or they would wait for rows that never come. The new
+        // rows are lent to the sheet shown and taken back for the move.
+        sheet_.ReserveRows(newRows);
         emit RowsAboutToBeInserted(oldRows, newRows - 1);
         sheet_.SetRowCount(newRows);
-        std::array<std::string_view, ColumnCount> texts;
-        for (int row = oldRows; row < newRows; ++row) {
-            sheet.RowTexts(row, texts);
-            sheet_.SetRowTexts(texts, row);
-        }
+        sheet_.SwapRows(sheet, oldRows, newRows);
         emit RowsInserted();
+        sheet_.SwapRows(sheet, oldRows, newRows);
     }
     sheet_ = std::move(sheet);
+    notes_ = std::move(notes);
     emit CellsChanged(1, std::min(oldRows, newRows) - 1, 0, ColumnCount - 1);
+    emit NotesChanged();
     emit Changed();
 }
 
@@ -127,20 +220,27 @@ void SystemDocument::WriteTypedCell(int column, int row, std::string_view text, 
     emit Changed();
 }
 
-void SystemDocument::InsertRows(int at, std::span<const RowCells> rows) {
+void SystemDocument::InsertRows(int at, std::span<const RowCells> rows,
+                                std::span<const RowNotes> notes) {
     if (rows.empty() || at < 1 || at > sheet_.RowCount() - 1)
         return;
     emit RowsAboutToBeInserted(at, at + static_cast<int>(rows.size()) - 1);
     InsertSheetRows(sheet_, at, rows);
+    notes_.InsertRows(at, static_cast<int>(rows.size()));
+    for (std::size_t k = 0; k < std::min(rows.size(), notes.size()); ++k)
+        notes_.SetRow(at + static_cast<int>(k), notes[k]);
     emit RowsInserted();
     emit Changed();
 }
 
-std::vector<RowCells> SystemDocument::RemoveRows(int at, int count) {
+std::vector<RowCells> SystemDocument::RemoveRows(int at, int count, std::vector<RowNotes>* notes) {
     if (count <= 0 || at < 1 || at + count > sheet_.RowCount() - 1)
         return {};
     emit RowsAboutToBeRemoved(at, at + count - 1);
     std::vector<RowCells> removed = RemoveSheetRows(sheet_, at, count);
+    std::vector<RowNotes> removedNotes = notes_.RemoveRows(at, count);
+    if (notes)
+        *notes = std::move(removedNotes);
     emit RowsRemoved();
     emit Changed();
     return removed;
@@ -153,14 +253,34 @@ void SystemDocument::ShowSeed(std::optional<std::uint64_t> seed) {
     emit SeedChanged();
 }
 
-void ReadSystemFile(SystemDocument& document, const QString& path) {
+std::optional<QString> ReadSystemFile(SystemDocument& document, const QString& path) {
     // The file arrives whole or not at all, and reaches the observers in one
     // reset instead of a signal for every cell of a big file.
-    document.Load(ReadSystemFile(path), path);
+    SystemSheet sheet = ReadSystemFile(path);
+    SidecarNotes notes = ReadSidecar(path, sheet);
+    document.Load(std::move(sheet), std::move(notes.notes), path);
+    return notes.message;
 }
 
 void WriteSystemFile(SystemDocument& document, const QString& path, WriteMode mode) {
     WriteSystemFile(document.Sheet(), path, mode);
+    // A device or a pipe written into has no folder for notes beside it.
+    if (!QFileInfo(path).isFile()) {
+        document.MarkSaved(path);
+        return;
+    }
+    // Notes emptied since they were read from the file there are out of
+    // date; so is a notes' file that went with the system file just
+    // replaced under a new name.
+    const bool replaced = path != document.FilePath();
+    const EmptyNotes empty =
+        replaced || document.NotesInFile() ? EmptyNotes::RemoveFile : EmptyNotes::KeepFile;
+    // A folder that takes no new file takes no new notes' file either: an
+    // existing one is written into, as the system file was.
+    const WriteMode notesMode = mode == WriteMode::InPlace && QFile::exists(SidecarPath(path))
+                                    ? WriteMode::InPlace
+                                    : WriteMode::Replace;
+    WriteSidecar(path, document.Notes(), document.Sheet(), empty, notesMode);
     document.MarkSaved(path);
 }
 

@@ -380,8 +380,9 @@ QByteArray SystemPdf(const SystemSheet& sheet, const QString& caption, const QDa
         writer.setResolution(300);
         writer.setTitle(SystemPdfTitle(caption));
         writer.setCreator(QStringLiteral("Kelvoran Creator"));
-        QPainter painter(&writer);
-        SystemPages(sheet, caption, date).Paint(painter, writer);
+        PaintThenEnd(writer, [&](QPainter& painter) {
+            SystemPages(sheet, caption, date).Paint(painter, writer);
+        });
     }
     return buffer.data();
 }

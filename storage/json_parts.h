@@ -105,19 +105,7 @@ private:
                         [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             return cell;
         utf8_.clear();
-        for (const char byte : cell) {
-            const char16_t u = Windows1252ToUnicode(static_cast<unsigned char>(byte));
-            if (u < 0x80) {
-                utf8_.push_back(static_cast<char>(u));
-            } else if (u < 0x800) {
-                utf8_.push_back(static_cast<char>(0xC0 | (u >> 6)));
-                utf8_.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-            } else {
-                utf8_.push_back(static_cast<char>(0xE0 | (u >> 12)));
-                utf8_.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-                utf8_.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-            }
-        }
+        AppendWindows1252AsUtf8(cell, utf8_);
         return utf8_;
     }
 
@@ -216,7 +204,7 @@ private:
 // the reader, so that every row after it would be lost. Typing refuses the
 // same characters.
 inline bool SplitsTheFile(char32_t c) {
-    return c == U';' || c == U'\r' || c == U'\n' || c == U'\x1A';
+    return BreakInFile(c) != FileBreak::None;
 }
 
 // The row being read, as Windows-1252 bytes, and the first reason it cannot
@@ -265,16 +253,24 @@ public:
                 line = texts + c;
         }
         if (tooLong_ || line > MaxLine)
-            return QStringLiteral("Zeile %1 ist l\u00e4nger als eine Zeile der Systemdatei "
-                                  "(%2 Zeichen)")
-                .arg(line_)
-                .arg(MaxLine);
+            return TooLong();
         sheet.SetRowTexts(std::span(views.data(), static_cast<std::size_t>(cells_)), cursor);
         sheet.NextRow(cursor);
         return {};
     }
 
+    // The first reason the row cannot be kept, a cell too long for any
+    // line where it has no other.
+    QString FaultOrTooLong() const { return fault_.isEmpty() ? TooLong() : fault_; }
+
 private:
+    QString TooLong() const {
+        return QStringLiteral("Zeile %1 ist l\u00e4nger als eine Zeile der Systemdatei "
+                              "(%2 Zeichen)")
+            .arg(line_)
+            .arg(MaxLine);
+    }
+
     // The cell's bytes after a byte of their length; a cell too long for its
     // line is cut at 255 bytes, the row is then refused as too long anyway.
     void Encode(std::string_view utf8) {

@@ -2,11 +2,13 @@
 
 #include "generator/system_reading.h"
 #include "json_parts.h"
+#include "notes_json.h"
 #include "system_file.h"
 #include "windows1252.h"
 
 #include <QIODevice>
 
+#include <rapidjson/document.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
@@ -88,8 +90,22 @@ bool IsSatellite(BodyKind kind) {
     return kind == BodyKind::Moon || kind == BodyKind::Ring;
 }
 
+// A row's notes and marks, where it has any: a system without notes is
+// written as it always was.
+template <typename Writer> void WriteRowNotes(Writer& w, const RowNotes& notes) {
+    if (notes.hidden) {
+        WriteKey(w, "hidden");
+        w.Bool(true);
+    }
+    if (!notes.note.IsDefault()) {
+        WriteKey(w, "note");
+        notes_json::WriteNote(w, notes.note);
+    }
+}
+
 // One body with its stations and satellites, the keys by its kind.
-template <typename Writer> void WriteBody(Writer& w, CellValues& values, const Body& body) {
+template <typename Writer>
+void WriteBody(Writer& w, CellValues& values, const Body& body, const SystemNotes& notes) {
     const CellRow& cells = body.cells;
     w.StartObject();
     WriteKey(w, "row");
@@ -138,36 +154,40 @@ template <typename Writer> void WriteBody(Writer& w, CellValues& values, const B
         WriteKey(w, "distance");
         values.Number(w, cells.Cell(colCompanion));
     }
+    WriteRowNotes(w, notes.Row(body.row));
     WriteKey(w, "stations");
     w.StartArray();
     for (const Body& station : body.stations)
-        WriteBody(w, values, station);
+        WriteBody(w, values, station, notes);
     w.EndArray();
     WriteKey(w, "satellites");
     w.StartArray();
     for (const Body& satellite : body.satellites)
-        WriteBody(w, values, satellite);
+        WriteBody(w, values, satellite, notes);
     w.EndArray();
     w.EndObject();
 }
 
-template <typename Writer> void WriteOrbit(Writer& w, CellValues& values, const Orbit& orbit) {
+template <typename Writer>
+void WriteOrbit(Writer& w, CellValues& values, const Orbit& orbit, const SystemNotes& notes) {
     w.StartObject();
     WriteKey(w, "orbit");
     w.Int(orbit.number);
     WriteKey(w, "lifeZone");
     w.Bool(orbit.inLifeZone);
     WriteKey(w, "body");
-    WriteBody(w, values, orbit.body);
+    WriteBody(w, values, orbit.body, notes);
     w.EndObject();
 }
 
-template <typename Writer> void WriteOther(Writer& w, const OtherRow& other) {
+template <typename Writer>
+void WriteOther(Writer& w, const OtherRow& other, const SystemNotes& notes) {
     w.StartObject();
     WriteKey(w, "row");
     w.Int(other.row);
     WriteKey(w, "reason");
     w.String(ReasonName(other.reason));
+    WriteRowNotes(w, notes.Row(other.row));
     w.EndObject();
 }
 
@@ -234,6 +254,62 @@ private:
     bool failed_ = false;
 };
 
+// RapidJSON gathers a whole string, and a number read as text, before it
+// hands it on: a single string of a gigabyte would take a gigabyte more. No
+// value of our files comes near 6 MiB (a cell holds 255 characters, and a
+// note of a million characters, each written as an escape "\u20ac", would
+// still be one), so the input ends for the reader past that, and TooLong()
+// says why. Cells are held to their own length as they are read.
+constexpr std::size_t MaxValueMiB = 6;
+constexpr std::size_t MaxValueBytes = MaxValueMiB << 20;
+
+template <typename Inner> class BoundedValues {
+public:
+    using Ch = char;
+    explicit BoundedValues(Inner& inner) : inner_(inner) {}
+
+    char Peek() { return tooLong_ ? '\0' : inner_.Peek(); }
+    char Take() {
+        if (tooLong_)
+            return '\0';
+        const char c = inner_.Take();
+        if (inString_) {
+            if (escaped_)
+                escaped_ = false;
+            else if (c == '\\')
+                escaped_ = true;
+            else if (c == '"')
+                inString_ = false;
+        } else if (c == '"') {
+            inString_ = true;
+            length_ = 0;
+        } else if (!IsNumberByte(c)) {
+            length_ = 0;
+        }
+        tooLong_ = ++length_ > MaxValueBytes + 2; // with its quotes
+        return c;
+    }
+    std::size_t Tell() const { return inner_.Tell(); }
+    bool TooLong() const { return tooLong_; }
+
+    // Only for writing, which this stream is not.
+    char* PutBegin() { return nullptr; }
+    void Put(char) {}
+    void Flush() {}
+    std::size_t PutEnd(char*) { return 0; }
+
+private:
+    static bool IsNumberByte(char c) {
+        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    }
+
+    Inner& inner_;
+    std::size_t length_ = 0; // of the string or number being read
+    bool inString_ = false;
+    bool escaped_ = false;
+    bool tooLong_ = false;
+};
+
 QString NotOurs(const QString& lack) {
     return QStringLiteral("nicht im Format \u201e%1\u201c (%2)")
         .arg(QLatin1String(FormatName), lack);
@@ -247,32 +323,75 @@ class SheetHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Shee
 public:
     enum class Value : std::uint8_t { Object, Array, Text, Number, Other };
 
-    bool Null() { return OnValue(Value::Other); }
-    bool Bool(bool) { return OnValue(Value::Other); }
+    bool Null() {
+        if (Captured(true, 0, [](auto& w) { w.Null(); }))
+            return !tooDeep_;
+        return OnValue(Value::Other);
+    }
+    bool Bool(bool b) {
+        if (Captured(true, 0, [&](auto& w) { w.Bool(b); }))
+            return !tooDeep_;
+        return OnValue(Value::Other);
+    }
     bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        if (Captured(true, 0, [&](auto& w) { w.RawValue(text, length, rapidjson::kNumberType); }))
+            return !tooDeep_;
         return OnValue(Value::Number, std::string_view(text, length));
     }
     bool String(const char* text, rapidjson::SizeType length, bool) {
+        if (Captured(true, 0, [&](auto& w) { w.String(text, length); }))
+            return !tooDeep_;
         return OnValue(Value::Text, std::string_view(text, length));
     }
-    bool StartObject() { return Open(Value::Object); }
-    bool EndObject(rapidjson::SizeType) { return Close(); }
-    bool StartArray() { return Open(Value::Array); }
+    bool StartObject() {
+        if (Captured(true, 1, [](auto& w) { w.StartObject(); }))
+            return !tooDeep_;
+        return Open(Value::Object);
+    }
+    bool EndObject(rapidjson::SizeType) {
+        if (Captured(false, -1, [](auto& w) { w.EndObject(); }))
+            return !tooDeep_;
+        return Close();
+    }
+    bool StartArray() {
+        if (Captured(true, 1, [](auto& w) { w.StartArray(); }))
+            return !tooDeep_;
+        return Open(Value::Array);
+    }
     bool EndArray(rapidjson::SizeType) {
+        if (Captured(false, -1, [](auto& w) { w.EndArray(); }))
+            return !tooDeep_;
         if (frames_.back() == Frame::Row && rowFault_.isEmpty())
             rowFault_ = row_.End(sheet_, cursor_);
         return Close();
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
+        if (Captured(false, 0, [&](auto& w) { w.Key(text, length); }))
+            return !tooDeep_;
         const std::string_view key(text, length);
-        if (frames_.back() == Frame::Root)
+        if (frames_.back() == Frame::Root) {
             rootKey_ = RootKeyOf(key);
-        else if (frames_.back() == Frame::System)
+        } else if (frames_.back() == Frame::System) {
             listKey_ = ListOf(key);
+            noteKey_ = SystemNoteKeyOf(key);
+        } else if (frames_.back() == Frame::Entry) {
+            noteKey_ = key == "row"      ? NoteKey::Row
+                       : key == "note"   ? NoteKey::Note
+                       : key == "hidden" ? NoteKey::Hidden
+                                         : NoteKey::None;
+        }
         return true;
     }
 
     bool TooDeep() const { return tooDeep_; }
+
+    // Why the file is refused when a value was too long to be read: in a
+    // row, the row's own first fault; elsewhere `elsewhere`.
+    QString TooLongValue(const QString& elsewhere) const {
+        if (!frames_.empty() && frames_.back() == Frame::Row)
+            return rowFault_.isEmpty() ? row_.FaultOrTooLong() : rowFault_;
+        return elsewhere;
+    }
 
     // The sheet, or the reason the file is not one of ours.
     SystemSheet Result(const QString& name) {
@@ -295,9 +414,132 @@ public:
         return std::move(sheet_);
     }
 
+    // The notes and marks of the sheet Result gave, read from what was
+    // kept of them, or the reason they are not ours.
+    SystemNotes Notes(const QString& name, const SystemSheet& sheet) const {
+        SystemNotes notes;
+        const auto invalid = [&](const QString& what) {
+            Refuse(name, QStringLiteral("die Angabe „%1“ ist ungültig").arg(what));
+        };
+        rapidjson::Document value;
+        const auto parsed = [&](const std::string& json) -> const rapidjson::Value& {
+            value.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
+            return value;
+        };
+        SystemMarks marks;
+        if (systemNotes_[0]) {
+            std::optional<Note> note = notes_json::ReadNote(parsed(*systemNotes_[0]));
+            if (!note)
+                invalid(QStringLiteral("system.note"));
+            marks.note = std::move(*note);
+        }
+        if (systemNotes_[1]) {
+            if (!parsed(*systemNotes_[1]).IsBool())
+                invalid(QStringLiteral("system.hidden"));
+            marks.hidden = value.GetBool();
+        }
+        if (systemNotes_[2]) {
+            const std::optional<std::uint16_t> columns =
+                notes_json::ReadColumns(parsed(*systemNotes_[2]));
+            if (!columns)
+                invalid(QStringLiteral("system.hiddenColumns"));
+            marks.hiddenColumns = *columns;
+        }
+        notes.SetMarks(std::move(marks));
+        if (systemNotes_[3]) {
+            std::optional<std::vector<UnplacedNote>> unplaced =
+                notes_json::ReadUnplaced(parsed(*systemNotes_[3]));
+            if (!unplaced)
+                invalid(QStringLiteral("system.unplacedNotes"));
+            notes.SetUnplaced(std::move(*unplaced));
+        }
+        for (const EntryNotes& entry : rowNotes_) {
+            if (!entry.row)
+                invalid(QStringLiteral("row"));
+            const QString where = QStringLiteral("note (Zeile %1)").arg(*entry.row);
+            RowNotes row;
+            if (entry.note) {
+                std::optional<Note> note = notes_json::ReadNote(parsed(*entry.note));
+                if (!note)
+                    invalid(where);
+                row.note = std::move(*note);
+            }
+            if (entry.hidden) {
+                if (!parsed(*entry.hidden).IsBool())
+                    invalid(QStringLiteral("hidden (Zeile %1)").arg(*entry.row));
+                row.hidden = value.GetBool();
+            }
+            if (*entry.row >= 1 && *entry.row < sheet.RowCount() - 1) {
+                notes.SetRow(*entry.row, std::move(row));
+            } else if (!row.IsDefault()) {
+                // Nothing is lost, not even a note of a row that is not there.
+                notes.AddUnplaced(
+                    UnplacedNote{std::move(row.note.text), "Zeile " + std::to_string(*entry.row)});
+            }
+        }
+        return notes;
+    }
+
 private:
     // What an open object or array is to us.
-    enum class Frame : std::uint8_t { Root, System, Header, Rows, Row, Ignored };
+    // An entry is an object inside the system (a body, an orbit, another
+    // row), a list one of its lists; both are only looked into for notes.
+    enum class Frame : std::uint8_t { Root, System, Header, Rows, Row, Entry, List, Ignored };
+    // The keys that hold notes and marks: of an entry "row", "note" and
+    // "hidden"; of the system those of SystemNoteKeys, in that order.
+    enum class NoteKey : std::uint8_t { None, Row, Note, Hidden, System };
+    static constexpr std::array<const char*, 4> SystemNoteKeys = {"note", "hidden", "hiddenColumns",
+                                                                  "unplacedNotes"};
+    NoteKey SystemNoteKeyOf(std::string_view key) {
+        for (std::size_t k = 0; k < SystemNoteKeys.size(); ++k)
+            if (key == SystemNoteKeys[k]) {
+                systemKey_ = k;
+                return NoteKey::System;
+            }
+        return NoteKey::None;
+    }
+    // A note or mark's value is kept as the JSON it was, to be read once the
+    // sheet is: they are few and small beside the rows.
+    struct EntryNotes {
+        std::optional<int> row;
+        std::optional<std::string> note;
+        std::optional<std::string> hidden;
+    };
+
+    // Whether the event belongs to a note's value being kept, or begins
+    // one (`value`: the event begins a value); `depth` is what it adds to
+    // the nesting. The kept value is written by `write`.
+    template <typename Write> bool Captured(bool value, int depth, Write write) {
+        if (!capturing_) {
+            if (!value || frames_.empty() || noteKey_ == NoteKey::None ||
+                noteKey_ == NoteKey::Row ||
+                (frames_.back() != Frame::System && frames_.back() != Frame::Entry))
+                return false;
+            capturing_ = true;
+            captureDepth_ = 0;
+            capture_.Reset(captured_);
+            captured_.Clear();
+        }
+        // A kept value counts to the depth as the file's other values do.
+        if (depth > 0 && frames_.size() + static_cast<std::size_t>(captureDepth_) >= MaxDepth) {
+            tooDeep_ = true;
+            return true;
+        }
+        write(capture_);
+        captureDepth_ += depth;
+        if (captureDepth_ == 0 && depth <= 0 && (value || depth < 0)) {
+            capturing_ = false;
+            std::string json(captured_.GetString(), captured_.GetSize());
+            if (noteKey_ == NoteKey::System)
+                systemNotes_[systemKey_] = std::move(json);
+            else if (noteKey_ == NoteKey::Note)
+                entries_.back().note = std::move(json);
+            else
+                entries_.back().hidden = std::move(json);
+            noteKey_ = NoteKey::None;
+        }
+        return true;
+    }
     enum class RootKey : std::uint8_t { Format, Version, System, Header, Rows, Other };
     static constexpr std::array<const char*, 4> Lists = {"centralStars", "lifeZone", "orbits",
                                                          "otherRows"};
@@ -340,11 +582,20 @@ private:
             frame = Frame::Rows;
         else if (parent == Frame::Rows && value == Value::Array)
             frame = Frame::Row;
+        else if (parent == Frame::System || parent == Frame::Entry || parent == Frame::List)
+            frame = value == Value::Object ? Frame::Entry : Frame::List;
+        if (frame == Frame::Entry)
+            entries_.emplace_back();
         frames_.push_back(frame);
         return true;
     }
 
     bool Close() {
+        if (frames_.back() == Frame::Entry) {
+            if (entries_.back().note || entries_.back().hidden)
+                rowNotes_.push_back(std::move(entries_.back()));
+            entries_.pop_back();
+        }
         frames_.pop_back();
         return true;
     }
@@ -384,6 +635,17 @@ private:
             else
                 row_.NotText();
             break;
+        case Frame::Entry:
+            if (noteKey_ == NoteKey::Row) {
+                int row = 0;
+                const auto read = std::from_chars(text.data(), text.data() + text.size(), row);
+                if (value == Value::Number && read.ec == std::errc{} &&
+                    read.ptr == text.data() + text.size())
+                    entries_.back().row = row;
+                noteKey_ = NoteKey::None;
+            }
+            break;
+        case Frame::List:
         case Frame::Ignored:
             break;
         }
@@ -402,6 +664,9 @@ private:
             systemIsObject_ = value == Value::Object;
             lists_.fill(false);
             listKey_ = -1;
+            noteKey_ = NoteKey::None;
+            systemNotes_.fill(std::nullopt);
+            rowNotes_.clear();
             break;
         case RootKey::Header:
             headerIsArray_ = value == Value::Array;
@@ -473,11 +738,24 @@ private:
     int rows_ = 0;
     RowBuilder row_;
     QString rowFault_;
+    NoteKey noteKey_ = NoteKey::None;
+    std::size_t systemKey_ = 0;
+    std::array<std::optional<std::string>, SystemNoteKeys.size()> systemNotes_;
+    std::vector<EntryNotes> entries_; // of the entries open now, innermost last
+    std::vector<EntryNotes> rowNotes_;
+    bool capturing_ = false;
+    int captureDepth_ = 0;
+    rapidjson::StringBuffer captured_;
+    rapidjson::Writer<rapidjson::StringBuffer> capture_;
 };
 
 } // namespace
 
 QByteArray SystemJson(const SystemSheet& sheet) {
+    return SystemJson(sheet, SystemNotes());
+}
+
+QByteArray SystemJson(const SystemSheet& sheet, const SystemNotes& notes) {
     const SystemReading reading = ReadSystem(sheet);
     QByteArray json;
     {
@@ -493,16 +771,37 @@ QByteArray SystemJson(const SystemSheet& sheet) {
         w.StartObject();
         WriteKey(w, "centralStars");
         writer.Lines(reading.centralStars,
-                     [&](auto& line, const Body& star) { WriteBody(line, values, star); });
+                     [&](auto& line, const Body& star) { WriteBody(line, values, star, notes); });
         WriteKey(w, "lifeZone");
         const std::vector<int> lifeZone = reading.LifeZone();
         writer.Numbers(lifeZone);
         WriteKey(w, "orbits");
-        writer.Lines(reading.orbits,
-                     [&](auto& line, const Orbit& orbit) { WriteOrbit(line, values, orbit); });
+        writer.Lines(reading.orbits, [&](auto& line, const Orbit& orbit) {
+            WriteOrbit(line, values, orbit, notes);
+        });
         WriteKey(w, "otherRows");
         writer.Lines(reading.otherRows,
-                     [](auto& line, const OtherRow& other) { WriteOther(line, other); });
+                     [&](auto& line, const OtherRow& other) { WriteOther(line, other, notes); });
+        // The system's own notes and marks, only where it has any.
+        const SystemMarks& marks = notes.Marks();
+        if (!marks.note.IsDefault()) {
+            WriteKey(w, "note");
+            notes_json::WriteNote(w, marks.note);
+        }
+        if (marks.hidden) {
+            WriteKey(w, "hidden");
+            w.Bool(true);
+        }
+        if (marks.hiddenColumns != 0) {
+            WriteKey(w, "hiddenColumns");
+            w.SetFormatOptions(rapidjson::kFormatSingleLineArray);
+            notes_json::WriteColumns(w, marks.hiddenColumns);
+            w.SetFormatOptions(rapidjson::kFormatDefault);
+        }
+        if (!notes.Unplaced().empty()) {
+            WriteKey(w, "unplacedNotes");
+            notes_json::WriteUnplaced(w, notes.Unplaced());
+        }
         w.EndObject();
         WriteKey(w, "header");
         writer.Row(sheet, 0);
@@ -528,13 +827,19 @@ namespace {
 // The sheet from the bytes of `stream`; `where(offset)` tells where the
 // byte at `offset` after any byte order mark lies.
 template <typename Stream, typename Where>
-SystemSheet ReadSheet(Stream& stream, const QString& name, Where where) {
+JsonSystem ReadSheet(Stream& input, const QString& name, Where where) {
     SheetHandler handler;
     rapidjson::Reader reader;
     constexpr unsigned Flags = rapidjson::kParseValidateEncodingFlag |
                                rapidjson::kParseIterativeFlag |
                                rapidjson::kParseNumbersAsStringsFlag;
+    BoundedValues<Stream> stream(input);
     if (!reader.Parse<Flags>(stream, handler)) {
+        if (stream.TooLong())
+            Refuse(name, handler.TooLongValue(
+                             QStringLiteral("ein einzelner Wert ist l\u00e4nger als %1 MiB %2")
+                                 .arg(MaxValueMiB)
+                                 .arg(where(stream.Tell()))));
         const QString at = where(reader.GetErrorOffset());
         if (handler.TooDeep())
             Refuse(
@@ -542,7 +847,10 @@ SystemSheet ReadSheet(Stream& stream, const QString& name, Where where) {
                 QStringLiteral("mehr als %1 Ebenen tief verschachtelt %2").arg(MaxDepth).arg(at));
         Refuse(name, QStringLiteral("kein g\u00fcltiges JSON %1").arg(at));
     }
-    return handler.Result(name);
+    JsonSystem system;
+    system.sheet = handler.Result(name);
+    system.notes = handler.Notes(name, system.sheet);
+    return system;
 }
 
 [[noreturn]] void FailReading(const QString& name) {
@@ -553,6 +861,14 @@ SystemSheet ReadSheet(Stream& stream, const QString& name, Where where) {
 } // namespace
 
 SystemSheet SheetFromJson(const QByteArray& json, const QString& name) {
+    return std::move(SystemFromJson(json, name).sheet);
+}
+
+SystemSheet SheetFromJson(QIODevice& device, const QString& name) {
+    return std::move(SystemFromJson(device, name).sheet);
+}
+
+JsonSystem SystemFromJson(const QByteArray& json, const QString& name) {
     // A byte order mark is no part of the JSON.
     const std::string_view all(json.constData(), static_cast<std::size_t>(json.size()));
     const std::string_view text = all.substr(all.starts_with(ByteOrderMark) ? 3 : 0);
@@ -560,10 +876,10 @@ SystemSheet SheetFromJson(const QByteArray& json, const QString& name) {
     return ReadSheet(bytes, name, [&](std::size_t offset) { return PositionIn(text, offset); });
 }
 
-SystemSheet SheetFromJson(QIODevice& device, const QString& name) {
+JsonSystem SystemFromJson(QIODevice& device, const QString& name) {
     DeviceStream stream(device);
     try {
-        SystemSheet sheet = ReadSheet(stream, name, [&](std::size_t offset) {
+        JsonSystem system = ReadSheet(stream, name, [&](std::size_t offset) {
             // The bytes before the fault, read again.
             TextPosition position;
             if (stream.Failed() || !device.seek(0))
@@ -589,7 +905,7 @@ SystemSheet SheetFromJson(QIODevice& device, const QString& name) {
         });
         if (stream.Failed())
             FailReading(name);
-        return sheet;
+        return system;
     } catch (const FileError&) {
         // A fault that is only the file's end where reading failed.
         if (stream.Failed())

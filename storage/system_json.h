@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generator/system_sheet.h"
+#include "system_notes.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -14,6 +15,12 @@ namespace kelvoran {
 // under their parents, world profiles and ratings as fields, numbers as
 // numbers. resources/kelvoran-system.schema.json describes it.
 QByteArray SystemJson(const SystemSheet& sheet);
+// The same with the game master's notes and marks as fields of the
+// structure: "note" and "hidden" of the rows' bodies and other rows; "note",
+// "hidden", "hiddenColumns" and "unplacedNotes" of the system. Each is
+// written only where there is one, so that a system without notes gives the
+// bytes above.
+QByteArray SystemJson(const SystemSheet& sheet, const SystemNotes& notes);
 
 // The sheet a JSON file of ours holds: its rows, cell for cell. The
 // structured part is not read: it follows from the rows, but a file without
@@ -28,6 +35,16 @@ SystemSheet SheetFromJson(const QByteArray& json, const QString& name);
 // it makes, reading holds little more than that buffer. A failed read is
 // the FileError "konnte nicht gelesen werden".
 SystemSheet SheetFromJson(QIODevice& device, const QString& name);
+
+// A system from JSON with its notes and marks, where the JSON has them;
+// refused as above, and also where a note or mark is not as written.
+// A note whose row is not among the rows is kept as a note without a row.
+struct JsonSystem {
+    SystemSheet sheet;
+    SystemNotes notes;
+};
+JsonSystem SystemFromJson(const QByteArray& json, const QString& name);
+JsonSystem SystemFromJson(QIODevice& device, const QString& name);
 
 // Whether bytes of unknown kind (standard input) are JSON rather than a
 // system file: an object after white space and perhaps a byte order mark.

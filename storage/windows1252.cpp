@@ -1,5 +1,7 @@
 #include "windows1252.h"
 
+#include <algorithm>
+
 namespace kelvoran {
 
 namespace {
@@ -78,6 +80,36 @@ std::string EncodeWindows1252Lossy(QStringView text, char replacement) {
         return true;
     });
     return out;
+}
+
+void AppendWindows1252AsUtf8(std::string_view bytes, std::string& utf8) {
+    for (const char byte : bytes) {
+        const char16_t u = Windows1252ToUnicode(static_cast<unsigned char>(byte));
+        if (u < 0x80) {
+            utf8.push_back(static_cast<char>(u));
+        } else if (u < 0x800) {
+            utf8.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+            utf8.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            utf8.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+    }
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+    std::string utf8;
+    utf8.reserve(bytes.size());
+    AppendWindows1252AsUtf8(bytes, utf8);
+    return utf8;
+}
+
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
+    if (std::all_of(utf8.begin(), utf8.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(utf8);
+    return EncodeWindows1252(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 } // namespace kelvoran

@@ -27,5 +27,11 @@ QString DecodeWindows1252(std::string_view bytes);
 std::optional<std::string> EncodeWindows1252(QStringView text);
 // Never fails: a character outside the code page becomes `replacement`.
 std::string EncodeWindows1252Lossy(QStringView text, char replacement = '?');
+// Cells as UTF-8 and back, for files in UTF-8 that hold cells beside other
+// text: every byte has its character, so the way there never fails; the way
+// back gives nothing for a character the code page lacks.
+std::string Windows1252ToUtf8(std::string_view bytes);
+void AppendWindows1252AsUtf8(std::string_view bytes, std::string& utf8);
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
 
 } // namespace kelvoran

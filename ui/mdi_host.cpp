@@ -4,6 +4,7 @@
 #include "document/sector_document.h"
 #include "document/system_document.h"
 #include "edit_menu.h"
+#include "formats/sector_formats.h"
 #include "generator/dice.h"
 #include "menu_bar_keys.h"
 #include "pictures.h"

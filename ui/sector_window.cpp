@@ -45,10 +45,6 @@ QString Number(HexCoord hex) {
 
 } // namespace
 
-bool IsSectorPath(const QString& path) {
-    return path.endsWith(QStringLiteral(".KVS"), Qt::CaseInsensitive);
-}
-
 QString SummaryLine(const SystemSummary& summary) {
     QStringList parts = {
         Counted(summary.stars, QStringLiteral("Stern"), QStringLiteral("Sterne")),

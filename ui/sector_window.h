@@ -24,9 +24,6 @@ class SystemDocument;
 class TTable;
 struct SystemSummary;
 
-// Whether a path names a sector file, by its extension ".KVS" in any case.
-bool IsSectorPath(const QString& path);
-
 // "3 Sterne, 5 Planeten, 2 Gasriesen, 1 Asteroidengürtel, 1 Raumstation,
 // Bevölkerung 7 (Kol)": a system's summary in one line.
 QString SummaryLine(const SystemSummary& summary);

@@ -17,6 +17,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <new>
 
 namespace kelvoran {
 
@@ -81,14 +82,34 @@ SystemMapView::SystemMapView(const SystemDocument& document, QWidget* parent)
     });
 }
 
-void SystemMapView::SheetChanged() {
+void SystemMapView::Forget() {
     reading_.reset();
     layout_.reset();
+    paintFailure_.clear();
+}
+
+void SystemMapView::RanOutOfMemory() {
+    Forget();
+    paintFailure_ = QStringLiteral("Karte zu gro\u00df f\u00fcr den Arbeitsspeicher.");
+}
+
+void SystemMapView::SheetChanged() {
+    Forget();
     update();
 }
 
 void SystemMapView::CellsChanged(int firstRow, int lastRow) {
-    if (!reading_ || !ReadRowsAgain(*reading_, sheet_, firstRow, lastRow)) {
+    if (!paintFailure_.isEmpty() || !reading_) {
+        SheetChanged();
+        return;
+    }
+    bool readAgain = false;
+    try {
+        readAgain = ReadRowsAgain(*reading_, sheet_, firstRow, lastRow);
+    } catch (const std::bad_alloc&) {
+        // Half read again; the next paint reads it all.
+    }
+    if (!readAgain) {
         SheetChanged();
         return;
     }
@@ -118,9 +139,19 @@ const SystemReading& SystemMapView::Reading() {
 }
 
 const MapLayout& SystemMapView::Layout() {
+    if (!paintFailure_.isEmpty())
+        return noLayout_;
     // A hidden view learns of its new size only when it is shown again.
     if (!layout_ || layout_->width != width() || layout_->height != height()) {
-        layout_ = LayoutSystemMap(Reading(), metrics_, width(), height());
+        layout_.reset();
+        try {
+            layout_ = LayoutSystemMap(Reading(), metrics_, width(), height());
+        } catch (const std::bad_alloc&) {
+            // What was built is given back; the map says why it is empty,
+            // and the window and the program go on.
+            RanOutOfMemory();
+            return noLayout_;
+        }
         const QString outside = layout_->NoteInMap() ? QString() : DecodeWindows1252(layout_->note);
         if (outside != noteOutside_) {
             noteOutside_ = outside;
@@ -182,7 +213,21 @@ bool SystemMapView::event(QEvent* event) {
 
 void SystemMapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    PaintSystemMap(painter, Layout(), MapColors::ForPalette(palette()), highlighted_);
+    const MapColors colors = MapColors::ForPalette(palette());
+    const MapLayout& layout = Layout();
+    if (paintFailure_.isEmpty()) {
+        try {
+            PaintSystemMap(painter, layout, colors, highlighted_);
+            return;
+        } catch (const std::bad_alloc&) {
+            RanOutOfMemory();
+            painter.restore(); // what the painting saved
+        }
+    }
+    painter.fillRect(rect(), colors.background);
+    painter.setPen(colors.text);
+    painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
+                     paintFailure_);
 }
 
 void SystemMapView::mousePressEvent(QMouseEvent* event) {
@@ -220,6 +265,9 @@ void SystemMapView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void SystemMapView::resizeEvent(QResizeEvent* event) {
+    // At another size the map may fit in memory again.
+    if (!paintFailure_.isEmpty())
+        Forget();
     layout_.reset();
     QWidget::resizeEvent(event);
 }

@@ -5,6 +5,7 @@
 #include "formats/file_formats.h"
 #include "pictures.h"
 #include "recent_files.h"
+#include "render/map_painter.h"
 #include "render/system_pages.h"
 #include "sheet_editor.h"
 #include "sheet_model.h"
@@ -28,6 +29,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -84,11 +86,25 @@ bool SaveChangesAgreed(Dialogs& dialogs, const QString& caption,
     return false;
 }
 
+namespace {
+// What a window needs beyond its sheet to be shown: Qt's own records of the
+// grid's rows, the threads it paints with, the map. Qt's code does not take
+// running out of memory (a thread it cannot start leaves its painting
+// waiting for ever), so a file that leaves less is refused as too large.
+std::size_t RoomToShow(const SystemSheet& sheet) {
+    return (std::size_t{256} << 20) + std::size_t{32} * static_cast<std::size_t>(sheet.RowCount());
+}
+} // namespace
+
 void ReadDocumentFile(SystemDocument& document, const QString& path) {
-    if (const FileFormat& format = ReadFormatOfPath(path); &format != &SystemFileFormat())
-        document.Load(format.read(path), QString());
-    else
-        kelvoran::ReadSystemFile(document, path);
+    const FileFormat& format = ReadFormatOfPath(path);
+    SystemSheet sheet = format.read(path);
+    try {
+        RequireMemoryRoom(RoomToShow(sheet));
+    } catch (const std::bad_alloc&) {
+        throw TooLargeError(path);
+    }
+    document.Load(std::move(sheet), &format == &SystemFileFormat() ? path : QString());
 }
 
 TTable::TTable(Dialogs& dialogs, QWidget* parent)
@@ -392,12 +408,24 @@ bool TTable::ExportSystem() {
 
 void TTable::ShowPages(bool print) {
     CommitOpenEditor();
-    dialogs_.ShowPages(print, [this](QPrinter& printer) {
-        // Printed to a PDF, the pages carry the title an exported PDF has.
-        printer.setDocName(SystemPdfTitle(Caption()));
-        QPainter painter(&printer);
-        SystemPages(Sheet(), Caption(), QDate::currentDate()).Paint(painter, printer);
+    // The preview paints from inside Qt's dialog, which no failure may pass
+    // through: it is kept until the dialog is over and reported then.
+    std::exception_ptr failure;
+    dialogs_.ShowPages(print, [this, &failure](QPrinter& printer) {
+        if (failure)
+            return;
+        try {
+            // Printed to a PDF, the pages carry the title an exported PDF has.
+            printer.setDocName(SystemPdfTitle(Caption()));
+            PaintThenEnd(printer, [&](QPainter& painter) {
+                SystemPages(Sheet(), Caption(), QDate::currentDate()).Paint(painter, printer);
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
     });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TTable::SetMapShown(bool shown) {

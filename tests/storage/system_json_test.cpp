@@ -489,9 +489,39 @@ const std::vector<BadJson> BadJsonCases = {
             "Zeile 1 ist l\u00e4nger als eine Zeile der Systemdatei (254 Zeichen)"},
     BadJson{"TooLongARow", Ours(("[[\"" + std::string(250, 'x') + "\", \"yyyyy\"]]").c_str()),
             "Zeile 1 ist l\u00e4nger als eine Zeile der Systemdatei (254 Zeichen)"},
+    // A value far longer than any cell is refused before it is read whole:
+    // in a row as a row too long, after the row's own first fault.
+    BadJson{"OneCellOfAMegabyte",
+            Ours(QByteArray("[[\"") + QByteArray(1 << 20, 'x') + QByteArray("\"]]")),
+            "Zeile 1 ist l\u00e4nger als eine Zeile der Systemdatei (254 Zeichen)"},
+    BadJson{"EscapesOfAMegabyte",
+            Ours("[[\"" + QByteArray("\\u00e4").repeated(1 << 17) + QByteArray("\"]]")),
+            "Zeile 1 ist l\u00e4nger als eine Zeile der Systemdatei (254 Zeichen)"},
+    BadJson{"FaultBeforeAHugeCell",
+            Ours(QByteArray("[[\"a;b\", \"") + QByteArray(1 << 20, 'x') + QByteArray("\"]]")),
+            "Zeile 1, Zelle 1 enth\u00e4lt \u201e;\u201c oder einen Zeilenumbruch, den eine "
+            "Systemdatei nicht halten kann"},
+    BadJson{"HugeStringElsewhere",
+            QByteArray(R"({"format": "kelvoran-system", "note": ")") + QByteArray(7 << 20, 'x') +
+                QByteArray(R"(", "version": 1})"),
+            "ein einzelner Wert ist l\u00e4nger als 6 MiB (Zeile 1, Spalte 6291498)"},
+    BadJson{"HugeNumber",
+            QByteArray(R"({"format": "kelvoran-system", "version": 1.)") +
+                QByteArray(7 << 20, '0') + QByteArray("}"),
+            "ein einzelner Wert ist l\u00e4nger als 6 MiB (Zeile 1, ..."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SheetFromBadJson, ::testing::ValuesIn(BadJsonCases));
+
+// The longest value the reader takes whole: a cell of 254 characters, each
+// written as an escape.
+TEST(SheetFromJson, ACellOfEscapesUpToTheLongestIsRead) {
+    const QByteArray json = Ours("[[\"" + QByteArray("\\u00e4").repeated(254) + "\"]]");
+    const SystemSheet sheet = SheetFromJson(json, QStringLiteral("X.json"));
+    EXPECT_EQ(sheet.CellText(0, 1), std::string(254, '\xE4'));
+    EXPECT_EQ(FromJsonDevice(json, QStringLiteral("X.json")).CellText(0, 1),
+              std::string(254, '\xE4'));
+}
 
 // What the import refuses as not ours, the schema refuses too: a file valid
 // against the schema always opens.
@@ -652,6 +682,144 @@ TEST(SheetFromJson, EmptySystemAndShortRows) {
     EXPECT_EQ(sheet.CellText(colName, 0), "Name");
     EXPECT_EQ(sheet.CellText(colLifeZone, 2), "L");
     EXPECT_EQ(SheetFromJson(Ours("[]"), QStringLiteral("X.json")).RowCount(), 2);
+}
+
+// Notes and marks as fields of the structure: on every kind of row (a
+// star, a body, a station of a moon, a blank row among the other rows) and
+// on the system, through the JSON and back, from bytes and from a device.
+SystemSheet NotedSheet() {
+    SystemSheet sheet;
+    AddRows(sheet, {{"Z", "", "", "Sonne-1", "Sonne", "Ha G"},
+                    {"6", "", "", "Planet-2", "Planet", "7"},
+                    {"", "", "12", "Mond-3", "Mond", "2"},
+                    {"", "", "", "RS-4", "RS"},
+                    {},
+                    {"", "", "", "", "Etwas"}});
+    return sheet;
+}
+
+SystemNotes EveryNote() {
+    SystemNotes notes;
+    notes.SetMarks(SystemMarks{Note{"# System\n\n*Anfang*; \u201eHafen\u201c", false}, true,
+                               0b0000'0010'0000'1000});
+    notes.SetRow(1, RowNotes{Note{"Stern", true}, false});
+    notes.SetRow(2, RowNotes{Note{"- Minen\n- \u2603", false}, true});
+    notes.SetRow(4, RowNotes{Note{"Station \"4\"\\", true}, true});
+    notes.SetRow(5, RowNotes{Note{}, true});
+    notes.SetRow(6, RowNotes{Note{"Unbekannt", true}, false});
+    notes.AddUnplaced(UnplacedNote{"alt", "Zeile 9 \u201eX\u201c (Planet)"});
+    return notes;
+}
+
+TEST(SystemJsonNotes, ComeBackFromTheExport) {
+    const SystemSheet sheet = NotedSheet();
+    const QByteArray json = SystemJson(sheet, EveryNote());
+    JsonSystem read = SystemFromJson(json, QStringLiteral("X.json"));
+    EXPECT_EQ(read.notes, EveryNote());
+    EXPECT_EQ(ToKvx(read.sheet).toStdString(), ToKvx(sheet).toStdString());
+    QBuffer buffer;
+    buffer.setData(json);
+    buffer.open(QIODevice::ReadOnly);
+    read = SystemFromJson(buffer, QStringLiteral("X.json"));
+    EXPECT_EQ(read.notes, EveryNote());
+
+    // Where they stand: a row's beside its fields, the system's in it.
+    const QJsonObject system =
+        QJsonDocument::fromJson(json).object()[QStringLiteral("system")].toObject();
+    const QJsonObject station =
+        system[QStringLiteral("orbits")][0][QStringLiteral("body")][QStringLiteral("satellites")][0]
+              [QStringLiteral("stations")][0]
+                  .toObject();
+    EXPECT_EQ(station[QStringLiteral("note")][QStringLiteral("text")].toString(),
+              QStringLiteral("Station \"4\"\\"));
+    EXPECT_TRUE(station[QStringLiteral("hidden")].toBool());
+    EXPECT_TRUE(system[QStringLiteral("otherRows")][0][QStringLiteral("hidden")].toBool());
+    EXPECT_EQ(QJsonDocument(system[QStringLiteral("hiddenColumns")].toArray())
+                  .toJson(QJsonDocument::Compact)
+                  .toStdString(),
+              "[3,9]");
+    // A row without notes has no such fields.
+    EXPECT_FALSE(
+        system[QStringLiteral("orbits")][0][QStringLiteral("body")][QStringLiteral("satellites")][0]
+            .toObject()
+            .contains(QStringLiteral("note")));
+
+    // Without notes the export is what it always was.
+    EXPECT_EQ(SystemJson(sheet, SystemNotes()), SystemJson(sheet));
+    EXPECT_TRUE(SystemFromJson(SystemJson(sheet), QStringLiteral("X.json")).notes.Empty());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("noted.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(json);
+    file.close();
+    const std::optional<std::string> failed = SchemaCheck({file.fileName()});
+    if (!failed)
+        GTEST_SKIP() << NoJsonSchema;
+    EXPECT_EQ(*failed, "");
+}
+
+// Notes that are not as the export writes them are refused, as any other
+// field of ours that is not; a note of a row the file does not have is kept
+// without a row.
+TEST(SystemJsonNotes, WhatIsNotOursIsRefusedAndNothingIsLost) {
+    const QByteArray rows = R"([["1", "", "", "P", "Planet"]])";
+    const auto system = [](const QByteArray& fields, const QByteArray& body = {}) {
+        return R"({"centralStars": [], "lifeZone": [], "orbits": [{"orbit": 1, "lifeZone": false, )"
+               R"("body": {"row": 1, "kind": "planet", "name": "P", "type": "Planet", )" +
+               body + R"("stations": [], "satellites": []}}], "otherRows": [])" + fields + "}";
+    };
+    struct Case {
+        const char* what;
+        QByteArray system;
+        const char* reason; // "" where it is taken
+    };
+    const std::vector<Case> cases = {
+        {"note without text", system("", R"("note": {"hidden": true}, )"),
+         "die Angabe \u201enote (Zeile 1)\u201c ist ung\u00fcltig"},
+        {"hidden not a flag", system("", R"("hidden": "ja", )"),
+         "die Angabe \u201ehidden (Zeile 1)\u201c ist ung\u00fcltig"},
+        {"system note as text", system(R"(, "note": "x")"),
+         "die Angabe \u201esystem.note\u201c ist ung\u00fcltig"},
+        {"column 16", system(R"(, "hiddenColumns": [16])"),
+         "die Angabe \u201esystem.hiddenColumns\u201c ist ung\u00fcltig"},
+        {"unplaced without origin", system(R"(, "unplacedNotes": [{"text": "x"}])"),
+         "die Angabe \u201esystem.unplacedNotes\u201c ist ung\u00fcltig"},
+        {"note without a row",
+         system(R"(, "otherRows": [{"reason": "blank", "note": {"text": "x", "hidden": true}}])"),
+         "die Angabe \u201erow\u201c ist ung\u00fcltig"},
+        {"nested too deep", system(R"(, "note": )" + QByteArray(70, '[') + QByteArray(70, ']')),
+         "mehr als 64 Ebenen tief verschachtelt ..."},
+        {"keys in any order",
+         system(R"(, "hidden": true)", R"("note": {"hidden": false, "text": "y"}, )"), ""},
+    };
+    for (const Case& c : cases) {
+        const QByteArray json = Ours(rows, c.system);
+        try {
+            const JsonSystem read = SystemFromJson(json, QStringLiteral("X.json"));
+            EXPECT_STREQ(c.reason, "") << c.what;
+            EXPECT_TRUE(read.notes.SystemHidden()) << c.what;
+            EXPECT_EQ(read.notes.Row(1).note, (Note{"y", false})) << c.what;
+        } catch (const FileError& error) {
+            const std::string reason = error.Reason().toStdString();
+            const std::string expected = c.reason;
+            if (expected.ends_with("..."))
+                EXPECT_EQ(reason.substr(0, expected.size() - 3),
+                          expected.substr(0, expected.size() - 3))
+                    << c.what;
+            else
+                EXPECT_EQ(reason, expected) << c.what;
+        }
+    }
+
+    const JsonSystem far = SystemFromJson(
+        Ours(
+            rows,
+            system(
+                R"(, "otherRows": [{"row": 7, "reason": "blank", "note": {"text": "weit", "hidden": true}}])")),
+        QStringLiteral("X.json"));
+    EXPECT_EQ(far.notes.Unplaced(), (std::vector<UnplacedNote>{{"weit", "Zeile 7"}}));
 }
 
 } // namespace
