@@ -13,8 +13,10 @@
 #include "ui/window_menu.h"
 
 #include <QDir>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <string>
@@ -165,6 +167,16 @@ TEST_F(SectorWindows, HoverShowsTheDistanceFromTheSelectedHexAndATooltipLine) {
     EXPECT_EQ(host->Statusbar->currentMessage(), u"0201 \u2013 1 Feld von 0101"_qs);
     MoveMouse(sector, At(sector, {1, 1}, {0, -0.99 * sector->Map->HexSize()}));
     EXPECT_TRUE(host->Statusbar->currentMessage().isEmpty()) << "off the hexes";
+
+    // The tooltip of an occupied hex: its number, name and summary.
+    const auto& [occupied, entry] = *sector->Document().Hexes().begin();
+    const QPoint tip = At(sector, occupied);
+    QHelpEvent help(QEvent::ToolTip, tip, sector->Map->viewport()->mapToGlobal(tip));
+    QCoreApplication::sendEvent(sector->Map->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QString::fromStdString(HexNumber(occupied)) + u' ' +
+                                    QString::fromStdString(entry.name) + u": "_qs +
+                                    SummaryLine(entry.summary));
+    QToolTip::hideText();
 
     EXPECT_EQ(HoverText({3, 4}, std::nullopt), u"0304"_qs);
     SystemSummary summary;
