@@ -203,8 +203,12 @@ bool SectorMapView::MoveMark(std::optional<HexCoord>& mark, std::optional<HexCoo
 }
 
 void SectorMapView::Select(std::optional<HexCoord> hex) {
-    if (MoveMark(selected_, hex))
-        emit SelectionChanged();
+    if (!MoveMark(selected_, hex))
+        return;
+    emit SelectionChanged();
+    // The distance shown is from the selected hex.
+    if (hovered_)
+        emit HoverMessage(HoverText(*hovered_, selected_));
 }
 
 void SectorMapView::RepaintHex(HexCoord hex) {

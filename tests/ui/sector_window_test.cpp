@@ -165,6 +165,9 @@ TEST_F(SectorWindows, HoverShowsTheDistanceFromTheSelectedHexAndATooltipLine) {
     EXPECT_EQ(host->Statusbar->currentMessage(), u"0304 \u2013 4 Felder von 0101"_qs);
     MoveMouse(sector, At(sector, {2, 1}));
     EXPECT_EQ(host->Statusbar->currentMessage(), u"0201 \u2013 1 Feld von 0101"_qs);
+    // Selected, the hovered hex is where the distances are counted from.
+    Click(sector, At(sector, {2, 1}));
+    EXPECT_EQ(host->Statusbar->currentMessage(), u"0201"_qs);
     MoveMouse(sector, At(sector, {1, 1}, {0, -0.99 * sector->Map->HexSize()}));
     EXPECT_TRUE(host->Statusbar->currentMessage().isEmpty()) << "off the hexes";
 
