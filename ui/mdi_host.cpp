@@ -9,6 +9,7 @@
 #include "menu_bar_keys.h"
 #include "pictures.h"
 #include "recent_files.h"
+#include "sector_io.h"
 #include "sector_window.h"
 #include "sheet_view.h"
 #include "storage/sector_file.h"
@@ -101,6 +102,9 @@ void TMDIHost::CreateMenu() {
     Projekt = MainMenu->addMenu(QStringLiteral("&Projekt"));
     New = Projekt->addAction(QStringLiteral("&Neu..."));
     NeuerSektor = Projekt->addAction(QStringLiteral("Neuer Sek&tor..."));
+    SektorAusOrdner = Projekt->addAction(QStringLiteral("Sektor aus O&rdner..."));
+    SystemeAlsDateien = Projekt->addAction(QStringLiteral("Systeme als Dateien spe&ichern..."));
+    SystemeAlsDateien->setEnabled(false); // while a sector window is the active one
     Open = Projekt->addAction(QStringLiteral("&Öffnen..."));
     Save = Projekt->addAction(QStringLiteral("&Speichern"));
     Speichernunter1 = Projekt->addAction(QStringLiteral("Speichern &unter..."));
@@ -144,6 +148,13 @@ void TMDIHost::CreateMenu() {
 
     connect(New, &QAction::triggered, this, &TMDIHost::NewClick);
     connect(NeuerSektor, &QAction::triggered, this, &TMDIHost::NeuerSektorClick);
+    connect(SektorAusOrdner, &QAction::triggered, this, &TMDIHost::SektorAusOrdnerClick);
+    connect(SystemeAlsDateien, &QAction::triggered, this, [this] {
+        RunCommand([this] {
+            if (SectorWindow* sector = ActiveSector())
+                SaveSystemsToFolder(sector->Snapshot(), dialogs_, this);
+        });
+    });
     connect(GanzeKarte, &QAction::triggered, this, [this] {
         if (SectorWindow* sector = ActiveSector())
             sector->Map->FitWhole();
@@ -153,18 +164,17 @@ void TMDIHost::CreateMenu() {
     connect(Speichernunter1, &QAction::triggered, this, &TMDIHost::Speichernunter1Click);
     connect(KarteSpeichernUnter, &QAction::triggered, this, &TMDIHost::KarteSpeichernUnterClick);
     connect(Exportieren, &QAction::triggered, this, &TMDIHost::ExportierenClick);
-    connect(Seitenansicht, &QAction::triggered, this, [this] {
-        RunCommand([this] {
+    // Both print a system window's system or a sector window's Sektorheft.
+    const auto pages = [this](bool print) {
+        RunCommand([this, print] {
             if (TTable* table = ActiveTable())
-                table->ShowPages(false);
+                table->ShowPages(print);
+            else if (SectorWindow* sector = ActiveSector())
+                ShowSectorPages(dialogs_, this, sector->Snapshot(), print);
         });
-    });
-    connect(Drucken, &QAction::triggered, this, [this] {
-        RunCommand([this] {
-            if (TTable* table = ActiveTable())
-                table->ShowPages(true);
-        });
-    });
+    };
+    connect(Seitenansicht, &QAction::triggered, this, [pages] { pages(false); });
+    connect(Drucken, &QAction::triggered, this, [pages] { pages(true); });
     connect(Systemkarte, &QAction::triggered, this, &TMDIHost::SystemkarteClick);
     connect(About, &QAction::triggered, this, &TMDIHost::AboutClick);
     connect(Quit, &QAction::triggered, this, &TMDIHost::QuitClick);
@@ -388,7 +398,6 @@ void TMDIHost::UpdateActions() {
     const bool open = !OpenWindows(*MdiArea).isEmpty();
     ButtonSave->setEnabled(open);
     ButtonAuto->setEnabled(open);
-    KarteSpeichernUnter->setEnabled(open);
     Exportieren->setEnabled(open);
     Seitenansicht->setEnabled(open);
     Drucken->setEnabled(open);
@@ -396,6 +405,9 @@ void TMDIHost::UpdateActions() {
     SectorWindow* sector = ActiveSector();
     Bearbeiten->Update(active, sector ? &sector->Document().UndoStack() : nullptr);
     GanzeKarte->setEnabled(sector != nullptr);
+    SystemeAlsDateien->setEnabled(sector != nullptr);
+    // The system's map alone has no sector form.
+    KarteSpeichernUnter->setEnabled(open && !sector);
     FensterListe->Update();
     const std::optional<std::uint64_t> seed = active   ? active->Document().Seed()
                                               : sector ? sector->Document().Seed()
@@ -491,6 +503,15 @@ void TMDIHost::ExportierenClick() {
     RunCommand([this] {
         if (TTable* table = ActiveTable())
             table->ExportSystem();
+        else if (SectorWindow* sector = ActiveSector())
+            ExportSector(dialogs_, this, sector->Snapshot(), sector->Caption());
+    });
+}
+
+void TMDIHost::SektorAusOrdnerClick() {
+    RunCommand([this] {
+        if (std::optional<Sector> sector = SectorFromFolder(dialogs_, this))
+            OpenSectorWindow(std::make_unique<SectorDocument>(std::move(*sector)));
     });
 }
 

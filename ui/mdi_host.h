@@ -44,7 +44,9 @@ public:
     QMenuBar* MainMenu;
     QMenu* Projekt;
     QAction* New;
-    QAction* NeuerSektor; // after New
+    QAction* NeuerSektor;       // after New
+    QAction* SektorAusOrdner;   // after NeuerSektor
+    QAction* SystemeAlsDateien; // after SektorAusOrdner; on a sector window
     QAction* Open;
     RecentFilesMenu* ZuletztGeoeffnet; // after Open
     QAction* Save;
@@ -132,6 +134,8 @@ public:
     // "Neuer Sektor...": asks for name, size, density and seed and shows the
     // rolled sector.
     void NeuerSektorClick();
+    // "Sektor aus Ordner...": a new sector window of a folder's system files.
+    void SektorAusOrdnerClick();
     void OpenClick();
     void SaveClick();
     void Speichernunter1Click();

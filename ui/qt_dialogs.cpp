@@ -1,5 +1,6 @@
 #include "qt_dialogs.h"
 
+#include "formats/sector_formats.h"
 #include "new_sector_dialog.h"
 #include "recent_files.h"
 #include "render/system_pages.h"
@@ -218,7 +219,7 @@ Answer AnswerOf(const QMessageBox& box) {
 }
 
 std::string SectorFileType() {
-    return "Kelvoran Sektordatei|*.KVS";
+    return SectorFileFormat().FileType();
 }
 
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent) {

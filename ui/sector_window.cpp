@@ -157,26 +157,28 @@ void SectorMapView::UpdateScrollBars() {
 }
 
 void SectorMapView::SetHexSize(double size, std::optional<QPoint> anchor) {
+    // A zoom of the user's: the map keeps it when the window changes.
+    fitted_ = false;
     size = std::clamp(size, MinHexSize, MaxHexSize);
     if (size == hexSize_)
         return;
     const QPoint at = anchor.value_or(viewport()->rect().center());
     const QPointF mapPoint = (QPointF(at) + QPointF(Offset())) / hexSize_;
     hexSize_ = size;
+    zooming_ = true;
     UpdateScrollBars();
     const QPointF moved = mapPoint * hexSize_ - QPointF(at);
     horizontalScrollBar()->setValue(static_cast<int>(std::lround(moved.x())));
     verticalScrollBar()->setValue(static_cast<int>(std::lround(moved.y())));
+    zooming_ = false;
     viewport()->update();
 }
 
 void SectorMapView::ZoomIn() {
-    fitted_ = false;
     SetHexSize(hexSize_ * ZoomStep);
 }
 
 void SectorMapView::ZoomOut() {
-    fitted_ = false;
     SetHexSize(hexSize_ / ZoomStep);
 }
 
@@ -201,8 +203,12 @@ bool SectorMapView::MoveMark(std::optional<HexCoord>& mark, std::optional<HexCoo
 }
 
 void SectorMapView::Select(std::optional<HexCoord> hex) {
-    if (MoveMark(selected_, hex))
-        emit SelectionChanged();
+    if (!MoveMark(selected_, hex))
+        return;
+    emit SelectionChanged();
+    // The distance shown is from the selected hex.
+    if (hovered_)
+        emit HoverMessage(HoverText(*hovered_, selected_));
 }
 
 void SectorMapView::RepaintHex(HexCoord hex) {
@@ -238,6 +244,14 @@ void SectorMapView::paintEvent(QPaintEvent* event) {
     }
 }
 
+void SectorMapView::scrollContentsBy(int dx, int dy) {
+    // What stays in sight moves; only the strip that comes in is painted. A
+    // zoom paints everything anew anyway.
+    if (zooming_)
+        return;
+    viewport()->scroll(dx, dy);
+}
+
 void SectorMapView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
@@ -269,7 +283,6 @@ void SectorMapView::mouseMoveEvent(QMouseEvent* event) {
             horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
             verticalScrollBar()->setValue(verticalScrollBar()->value() - delta.y());
             panFrom_ = at;
-            viewport()->update();
         }
         return;
     }
@@ -315,7 +328,6 @@ void SectorMapView::wheelEvent(QWheelEvent* event) {
         return;
     }
     const double steps = event->angleDelta().y() / 120.0;
-    fitted_ = false;
     if (steps != 0)
         SetHexSize(hexSize_ * std::pow(ZoomStep, steps), event->position().toPoint());
     event->accept();
@@ -362,7 +374,6 @@ void SectorMapView::keyPressEvent(QKeyEvent* event) {
                     static_cast<int>(centre.x() - viewport()->width() / 2.0));
                 verticalScrollBar()->setValue(
                     static_cast<int>(centre.y() - viewport()->height() / 2.0));
-                viewport()->update();
             }
         }
         return;
@@ -459,6 +470,12 @@ bool SectorWindow::Modified() const {
 
 const QString& SectorWindow::FileName() const {
     return document_->FilePath();
+}
+
+Sector SectorWindow::Snapshot() const {
+    for (TTable* table : SystemWindows())
+        table->CommitOpenEditor();
+    return document_->Snapshot();
 }
 
 QString SectorWindow::Caption() const {
@@ -705,9 +722,7 @@ void SectorWindow::BuildHexMenu(HexCoord hex) {
 }
 
 bool SectorWindow::WriteSector(const QString& path) {
-    for (TTable* table : SystemWindows())
-        table->CommitOpenEditor();
-    WriteSectorFile(document_->Snapshot(), path);
+    WriteSectorFile(Snapshot(), path);
     document_->MarkSaved(path);
     RememberDialogFolder(path);
     emit FileUsed(path);

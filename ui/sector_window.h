@@ -43,7 +43,8 @@ public:
 
     // The distance from a hex's centre to its corners, in pixels.
     double HexSize() const { return hexSize_; }
-    static constexpr double MinHexSize = 8;
+    // Small enough for the whole of a 32 x 40 sector in a small window.
+    static constexpr double MinHexSize = 3;
     static constexpr double MaxHexSize = 160;
     // Zooms, keeping the map point under `anchor` (viewport pixels) in place.
     void SetHexSize(double size, std::optional<QPoint> anchor = std::nullopt);
@@ -73,6 +74,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -113,6 +115,8 @@ private:
     QPoint routeTo_;
     // Until the user zooms, the whole map fits the window as it changes.
     bool fitted_ = true;
+    // While a zoom moves the scroll bars: nothing is scrolled, all is painted.
+    bool zooming_ = false;
 };
 
 // A sector window: the hex map of one sector in the main window's area,
@@ -135,6 +139,9 @@ public:
     bool Modified() const;
     const QString& FileName() const;
     QString Caption() const;
+    // The sector as it is now, open cell editors of its systems included: what
+    // the commands on the whole sector (exports, pages, folders) act on.
+    Sector Snapshot() const;
 
     // The hex's commands, as the context menu runs them on its hex.
     // "System würfeln": asks "Aktuelle Daten verwerfen?" for a hex that holds

@@ -12,8 +12,12 @@
 #include "ui/sector_window.h"
 #include "ui/window_menu.h"
 
+#include <QDir>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <string>
 
@@ -161,8 +165,21 @@ TEST_F(SectorWindows, HoverShowsTheDistanceFromTheSelectedHexAndATooltipLine) {
     EXPECT_EQ(host->Statusbar->currentMessage(), u"0304 \u2013 4 Felder von 0101"_qs);
     MoveMouse(sector, At(sector, {2, 1}));
     EXPECT_EQ(host->Statusbar->currentMessage(), u"0201 \u2013 1 Feld von 0101"_qs);
+    // Selected, the hovered hex is where the distances are counted from.
+    Click(sector, At(sector, {2, 1}));
+    EXPECT_EQ(host->Statusbar->currentMessage(), u"0201"_qs);
     MoveMouse(sector, At(sector, {1, 1}, {0, -0.99 * sector->Map->HexSize()}));
     EXPECT_TRUE(host->Statusbar->currentMessage().isEmpty()) << "off the hexes";
+
+    // The tooltip of an occupied hex: its number, name and summary.
+    const auto& [occupied, entry] = *sector->Document().Hexes().begin();
+    const QPoint tip = At(sector, occupied);
+    QHelpEvent help(QEvent::ToolTip, tip, sector->Map->viewport()->mapToGlobal(tip));
+    QCoreApplication::sendEvent(sector->Map->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QString::fromStdString(HexNumber(occupied)) + u' ' +
+                                    QString::fromStdString(entry.name) + u": "_qs +
+                                    SummaryLine(entry.summary));
+    QToolTip::hideText();
 
     EXPECT_EQ(HoverText({3, 4}, std::nullopt), u"0304"_qs);
     SystemSummary summary;
@@ -357,6 +374,105 @@ TEST_F(SectorWindows, ADamagedOrForeignSectorFileIsRefusedWithNoWindow) {
         EXPECT_EQ(Bytes(table->Sheet()), shown);
         EXPECT_FALSE(RecentFilesSetting().contains(path));
     }
+}
+
+TEST_F(SectorWindows, TheProjectCommandsOnASectorActOnTheActiveSectorWindow) {
+    SectorWindow* sector = NewSector(4, 4, 50);
+    ASSERT_TRUE(sector);
+    const HexCoord hex = sector->Document().Hexes().begin()->first;
+    const auto systems = static_cast<int>(sector->Document().Hexes().size());
+    EXPECT_TRUE(host->SystemeAlsDateien->isEnabled());
+    EXPECT_FALSE(host->KarteSpeichernUnter->isEnabled()) << "a system's map only";
+
+    // Exported while a cell of one of its systems is still being typed:
+    // the sector as the user sees it.
+    TTable* table = host->OpenSectorSystem(*sector, hex);
+    ASSERT_TRUE(table);
+    EXPECT_FALSE(host->SystemeAlsDateien->isEnabled());
+    EXPECT_TRUE(host->KarteSpeichernUnter->isEnabled());
+    TypeIntoCell(*table->StringGrid1, 0, colName, QStringLiteral("Heimat"), false);
+    host->MdiArea->setActiveSubWindow(sector);
+    const QString exported = PathOf(QStringLiteral("Randzone.json"));
+    dialogs.typedSavePaths = {exported};
+    host->Exportieren->trigger();
+    ASSERT_EQ(dialogs.typedSaves.size(), 1u);
+    EXPECT_EQ(dialogs.typedSaves[0].name, u"Randzone"_qs);
+    EXPECT_TRUE(ReadFile(exported).contains("Heimat"));
+
+    dialogs.folders = {folder.path()};
+    host->SystemeAlsDateien->trigger();
+    const QStringList written =
+        QDir(folder.path()).entryList({QStringLiteral("*.KVX")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(written.size(), systems);
+    EXPECT_TRUE(written.contains(QString::fromStdString(HexNumber(hex)) + u" System "_qs +
+                                 QString::fromStdString(HexNumber(hex)) + u".KVX"_qs));
+
+    // Back as a sector of its own, in a window beside the first.
+    dialogs.folders = {folder.path()};
+    host->SektorAusOrdner->trigger();
+    SectorWindow* again = host->ActiveSector();
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, sector);
+    EXPECT_EQ(static_cast<int>(again->Document().Hexes().size()), systems);
+    EXPECT_EQ(host->SectorWindows().size(), 2);
+
+    host->Seitenansicht->trigger();
+    EXPECT_EQ(dialogs.previews, 1);
+}
+
+TEST_F(SectorWindows, ZoomKeepsThePointUnderTheMouseAndGanzeKarteShowsAll) {
+    SectorWindow* sector = NewSector(32, 40);
+    ASSERT_TRUE(sector);
+    SectorMapView& map = *sector->Map;
+    QScrollBar& across = *map.horizontalScrollBar();
+    QScrollBar& down = *map.verticalScrollBar();
+    EXPECT_EQ(across.maximum(), 0);
+    EXPECT_EQ(down.maximum(), 0);
+    const double whole = map.HexSize();
+
+    // Ctrl + wheel over a hex: larger, and the hex stays under the mouse
+    // (where the map is larger than the view, so that it can).
+    map.SetHexSize(20);
+    const HexCoord hex{20, 25};
+    const QPoint at = At(sector, hex);
+    for (int turn = 0; turn < 4; ++turn) {
+        QWheelEvent wheel(at, map.viewport()->mapToGlobal(at), {}, {0, 120}, Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(map.viewport(), &wheel);
+    }
+    EXPECT_NEAR(map.HexSize(), 20 * 1.25 * 1.25 * 1.25 * 1.25, 0.01);
+    EXPECT_EQ(map.HexAtViewport(at), hex);
+    EXPECT_GT(across.maximum(), 0);
+    EXPECT_GT(down.maximum(), 0);
+
+    // Ctrl + "-" and "+" step about the middle; the window's size no longer
+    // changes the zoom.
+    const double zoomed = map.HexSize();
+    QTest::keyClick(&map, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(map.HexSize(), zoomed);
+    QTest::keyClick(&map, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_NEAR(map.HexSize(), zoomed, 0.01);
+    sector->showNormal();
+    sector->resize(400, 300);
+    EXPECT_NEAR(map.HexSize(), zoomed, 0.01);
+
+    // A drag pans without selecting.
+    const int left = across.value();
+    map.Select(std::nullopt);
+    QWidget* viewport = map.viewport();
+    const QPoint from = viewport->rect().center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    MoveMouse(sector, from - QPoint(60, 0), Qt::LeftButton);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, from - QPoint(60, 0));
+    EXPECT_EQ(across.value(), left + 60);
+    EXPECT_FALSE(map.Selected());
+
+    host->GanzeKarte->trigger();
+    EXPECT_LT(map.HexSize(), whole);
+    EXPECT_EQ(across.maximum(), 0);
+    EXPECT_EQ(down.maximum(), 0);
+    EXPECT_TRUE(map.HexAtViewport(At(sector, {32, 40})));
+    EXPECT_TRUE(map.HexAtViewport(At(sector, {1, 1})));
 }
 
 } // namespace
