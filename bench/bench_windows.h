@@ -42,6 +42,14 @@ public:
             showPages(print, paint);
     }
     std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t>) override { return seed; }
+    std::optional<NewSectorChoice> AskNewSector(const QString&) override { return newSector; }
+    std::optional<QString> AskSectorSavePath(const QString&) override { return savePath; }
+    std::optional<QString> AskText(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<int> AskChoice(const QString&, const QString&, const QStringList&) override {
+        return std::nullopt;
+    }
     std::optional<QString> AskFolder(const QString&) override { return folder; }
     std::optional<QString> AskSavePathOfTypes(const QString&, const QString&,
                                               const std::vector<SaveType>&) override {
@@ -60,6 +68,7 @@ public:
     std::optional<QString> savePath;
     std::optional<QString> exportPath;
     std::optional<std::uint64_t> seed;
+    std::optional<NewSectorChoice> newSector;
     std::optional<QString> folder;
     std::function<void(bool, const std::function<void(QPrinter&)>&)> showPages;
 };

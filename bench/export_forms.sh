@@ -14,7 +14,8 @@ export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=offscreen
 "$build/bin/kelvoran-roll" --seed 710 --output "$work/SYSTEM.KVX" >/dev/null
 rows=$(($(wc -l <"$work/SYSTEM.KVX") - 1))
 echo "system of $rows rows, $(wc -c <"$work/SYSTEM.KVX") bytes; $tool"
-forms=$("$tool" --help | sed -n 's/^  \.\([a-z]*\) .*/\1/p')
+# The system's forms: the lines of --help before the sector's.
+forms=$("$tool" --help | sed -n '/^Aus einer Sektordatei/q; s/^  \.\([a-z]*\) .*/\1/p')
 printf '%-6s %8s %8s\n' form mean_ms max_ms
 for form in $forms; do
     hyperfine -N --warmup 3 --runs 20 --export-json "$work/$form.json" \

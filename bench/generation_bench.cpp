@@ -18,20 +18,20 @@ namespace {
 
 using namespace kelvoran;
 
-// Passes every draw on to the production source and counts it.
-class CountingSource final : public RandomSource {
-public:
-    std::uint32_t Draw(std::uint32_t n) override {
-        ++draws;
-        return inner_.Draw(n);
-    }
-    void Seed(std::uint64_t seed) override { inner_.Seed(seed); }
-
+// How many numbers the source drew since it was seeded: a fresh source from
+// the same seed is stepped until it gives the next number the source gives.
+// (The draws are not counted by a source of another class passing them on: a
+// second class of source in the program keeps the optimiser from inlining the
+// production source's draw into the rules, as it does in the programs, and
+// the figure would be that of a slower generator than the one shipped.)
+std::uint64_t DrawsSince(std::uint64_t seed, SeededSource& source) {
+    const std::uint64_t next = source.Next();
+    SeededSource fresh(seed);
     std::uint64_t draws = 0;
-
-private:
-    SeededSource inner_;
-};
+    while (fresh.Next() != next)
+        ++draws;
+    return draws;
+}
 
 // The average system, measured once over many seeds.
 struct AverageSystem {
@@ -42,19 +42,21 @@ struct AverageSystem {
 
 AverageSystem MeasureAverageSystem() {
     SystemSheet sheet;
-    CountingSource source;
+    SeededSource source;
     Generator generator(sheet, source);
+    std::uint64_t draws = 0;
     std::uint64_t rows = 0;
     std::uint64_t cells = 0;
     constexpr int Systems = 20000;
     for (std::uint64_t seed = 0; seed < Systems; ++seed) {
         generator.GenerateSystem(seed);
+        draws += DrawsSince(seed, source);
         rows += static_cast<std::uint64_t>(sheet.RowCount() - 2);
         for (int r = 1; r < sheet.RowCount() - 1; ++r)
             for (int c = 0; c < ColumnCount; ++c)
                 cells += sheet.CellText(c, r).empty() ? 0 : 1;
     }
-    return {static_cast<int>(source.draws / Systems), static_cast<int>(rows / Systems),
+    return {static_cast<int>(draws / Systems), static_cast<int>(rows / Systems),
             static_cast<int>(cells / Systems)};
 }
 

@@ -1,15 +1,19 @@
 // What the user waits for in the windows: an Auto click until its paint is
 // done, and opening, paging through and typing into a 100,000-row system, in
-// a 1920 x 1080 main window. Every click and every step is timed on its own; the counters give
+// a 1920 x 1080 main window; a 32 x 40 sector rolled, opened, panned and
+// zoomed until painted. Every click and every step is timed on its own; the counters give
 // their p50, p95, p99 and maximum in milliseconds.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-release/bin/window_bench
 //   QT_QPA_PLATFORM=offscreen build-release/bin/window_bench      (no display)
 
 #include "bench_windows.h"
+#include "document/sector_document.h"
 #include "document/system_document.h"
+#include "storage/sector_file.h"
 #include "storage/system_file.h"
 #include "ui/mdi_host.h"
+#include "ui/sector_window.h"
 #include "ui/sheet_view.h"
 #include "ui/system_map.h"
 #include "ui/table.h"
@@ -17,6 +21,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,6 +34,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -292,6 +298,127 @@ BENCHMARK(BM_OpenLargeSystem)
     ->Arg(0)
     ->UseManualTime()
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A 32 x 40 sector at density 50, about 640 systems.
+NewSectorChoice LargeSector() {
+    return {QStringLiteral("Randzone"), SectorMaxWidth, SectorMaxHeight, SectorDefaultDensity,
+            4711u};
+}
+
+// From the new sector dialog's OK until the whole map is painted.
+void BM_NewSectorToPainted(benchmark::State& state) {
+    Windows windows;
+    windows.dialogs.newSector = LargeSector();
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        windows.host->NeuerSektor->trigger();
+        SectorWindow* sector = windows.host->ActiveSector();
+        PaintCounter counter;
+        sector->Map->viewport()->installEventFilter(&counter);
+        const bool painted = counter.WaitForPaint(0);
+        seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(seconds.back());
+        sector->Map->viewport()->removeEventFilter(&counter);
+        state.counters["systems"] = static_cast<double>(sector->Document().Hexes().size());
+        sector->CloseAgreed();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!painted) {
+            state.SkipWithError("the sector was not painted");
+            break;
+        }
+    }
+    ReportPercentiles(state, seconds);
+}
+BENCHMARK(BM_NewSectorToPainted)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Opening a 32 x 40 sector file until its map is painted; run alone, as a
+// fresh process does it (--benchmark_filter=OpenLargeSector).
+void BM_OpenLargeSector(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Randzone.KVS"));
+    const NewSectorChoice choice = LargeSector();
+    WriteSectorFile(RollSector(choice.name.toStdString(), choice.width, choice.height,
+                               choice.density, *choice.seed),
+                    path);
+    for (auto _ : state) {
+        Windows windows;
+        windows.dialogs.openPath = path;
+        QElapsedTimer timer;
+        timer.start();
+        windows.host->Open->trigger();
+        SectorWindow* sector = windows.host->ActiveSector();
+        PaintCounter counter;
+        sector->Map->viewport()->installEventFilter(&counter);
+        const bool painted = counter.WaitForPaint(0);
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        sector->Map->viewport()->removeEventFilter(&counter);
+        state.counters["file_KB"] = static_cast<double>(QFileInfo(path).size()) / 1024;
+        if (!painted)
+            state.SkipWithError("the sector was not painted");
+    }
+}
+BENCHMARK(BM_OpenLargeSector)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A step of panning (pan:1) or zooming (pan:0) the 32 x 40 map until it is
+// painted: a scroll by a tenth of the view, across and down in turn, as a
+// drag does it; or a zoom step in and out about the centre, as the wheel.
+void BM_PanAndZoomSector(benchmark::State& state) {
+    const bool panning = state.range(0) != 0;
+    Windows windows;
+    windows.dialogs.newSector = LargeSector();
+    windows.host->NeuerSektor->trigger();
+    SectorWindow* sector = windows.host->ActiveSector();
+    SectorMapView& map = *sector->Map;
+    Windows::FinishPaint();
+    map.SetHexSize(SectorHexSize);
+    Windows::FinishPaint();
+    PaintCounter counter;
+    map.viewport()->installEventFilter(&counter);
+    std::vector<double> seconds;
+    int step = 0;
+    for (auto _ : state) {
+        const int before = counter.paints;
+        QElapsedTimer timer;
+        timer.start();
+        const bool even = step++ % 2 == 0;
+        if (!panning)
+            even ? map.ZoomIn() : map.ZoomOut();
+        else if (even)
+            map.horizontalScrollBar()->setValue(map.horizontalScrollBar()->value() +
+                                                map.viewport()->width() / 10);
+        else
+            map.verticalScrollBar()->setValue(map.verticalScrollBar()->value() +
+                                              map.viewport()->height() / 10);
+        const bool painted = counter.WaitForPaint(before);
+        seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(seconds.back());
+        if (!painted) {
+            state.SkipWithError(("step " + std::to_string(step) + " was not painted, size " +
+                                 std::to_string(map.HexSize()) + ", scroll " +
+                                 std::to_string(map.horizontalScrollBar()->value()) + "/" +
+                                 std::to_string(map.horizontalScrollBar()->maximum()))
+                                    .c_str());
+            break;
+        }
+        if (map.horizontalScrollBar()->value() >= map.horizontalScrollBar()->maximum())
+            map.horizontalScrollBar()->setValue(0);
+        if (map.verticalScrollBar()->value() >= map.verticalScrollBar()->maximum())
+            map.verticalScrollBar()->setValue(0);
+    }
+    map.viewport()->removeEventFilter(&counter);
+    ReportPercentiles(state, seconds);
+    state.counters["view_width"] = map.viewport()->width();
+    state.counters["view_height"] = map.viewport()->height();
+}
+BENCHMARK(BM_PanAndZoomSector)
+    ->ArgName("pan")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(400)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

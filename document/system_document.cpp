@@ -10,7 +10,6 @@
 #include <QUndoStack>
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace kelvoran {
@@ -185,14 +184,15 @@ void SystemDocument::ShowRolledSheet(SystemSheet sheet, SystemNotes notes) {
         sheet_.SetRowCount(newRows);
         emit RowsRemoved();
     } else if (newRows > oldRows) {
+        // The room first: once the observers were told, nothing may run out
+        // of memory, or they would wait for rows that never come. The new
+        // rows are lent to the sheet shown and taken back for the move.
+        sheet_.ReserveRows(newRows);
         emit RowsAboutToBeInserted(oldRows, newRows - 1);
         sheet_.SetRowCount(newRows);
-        std::array<std::string_view, ColumnCount> texts;
-        for (int row = oldRows; row < newRows; ++row) {
-            sheet.RowTexts(row, texts);
-            sheet_.SetRowTexts(texts, row);
-        }
+        sheet_.SwapRows(sheet, oldRows, newRows);
         emit RowsInserted();
+        sheet_.SwapRows(sheet, oldRows, newRows);
     }
     sheet_ = std::move(sheet);
     notes_ = std::move(notes);

@@ -1,6 +1,7 @@
 #include "sector_formats.h"
 
 #include "format_lookup.h"
+#include "render/sector_export.h"
 #include "storage/sector_file.h"
 #include "storage/system_file.h"
 
@@ -13,10 +14,10 @@ namespace {
 
 // The text forms first; the drawn ones (the map as SVG and PNG, the
 // Sektorheft as PDF) have a `render` and no `write`.
-const std::array<SectorFormat, 3> Formats = {{
+const std::array<SectorFormat, 6> Formats = {{
     {.id = "json",
      .extension = "json",
-     .description = "Kelvoran-Sektor-JSON",
+     .description = "Kelvoran-JSON",
      .help = "der Sektor als JSON: die Sektordatei selbst",
      .kind = SectorFormatKind::Document,
      .text = true,
@@ -28,6 +29,30 @@ const std::array<SectorFormat, 3> Formats = {{
      .kind = SectorFormatKind::Document,
      .text = true,
      .write = [](const Sector& sector) { return QByteArray::fromStdString(SectorCsv(sector)); }},
+    {.id = "pdf",
+     .extension = "pdf",
+     .description = "Sektorheft",
+     .help = "das Sektorheft als PDF (A4 quer): Karte, Inhalt und jedes System",
+     .kind = SectorFormatKind::Document,
+     .drawn = true,
+     .render = [](const Sector& sector,
+                  const SectorDrawing& drawing) { return SectorBookPdf(sector, drawing.date); }},
+    {.id = "svg",
+     .extension = "svg",
+     .description = "SVG-Grafik",
+     .help = "die Sektorkarte als SVG-Grafik",
+     .kind = SectorFormatKind::Picture,
+     .text = true,
+     .drawn = true,
+     .render = [](const Sector& sector, const SectorDrawing&) { return SectorSvg(sector); }},
+    {.id = "png",
+     .extension = "png",
+     .description = "PNG-Bild",
+     .help = "die Sektorkarte als PNG-Bild, so gro\u00df wie am Bildschirm",
+     .kind = SectorFormatKind::Picture,
+     .drawn = true,
+     .render = [](const Sector& sector,
+                  const SectorDrawing& drawing) { return SectorPng(sector, drawing.scale); }},
     {.id = "kvs",
      .extension = "KVS",
      .description = "Kelvoran Sektordatei",

@@ -46,6 +46,9 @@ struct SectorFormat {
     bool text = false;
     // Drawn with fonts: needs a QGuiApplication.
     bool drawn = false;
+    // A picture drawn at a chosen scale (SectorDrawing::scale), which the
+    // export dialog asks for; every other form ignores the scale.
+    bool scaled = false;
     // The file's bytes, for a form written as text from the sector alone;
     // null for a drawn form.
     QByteArray (*write)(const Sector& sector) = nullptr;

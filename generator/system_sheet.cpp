@@ -29,21 +29,16 @@ const std::array<std::string_view, ColumnCount> HeaderTexts = {
     "Datenraster",
 };
 
-namespace {
-
-std::size_t CellLength(const std::vector<char>& bytes, int column) {
-    return static_cast<unsigned char>(bytes[static_cast<std::size_t>(column)]);
-}
-
-} // namespace
-
 SystemSheet::SystemSheet() : rows_(2) {
     WriteHeaderTexts();
 }
 
-SystemSheet::SystemSheet(const SystemSheet& other)
-    : rows_(other.rows_.begin(), other.rows_.begin() + other.rowCount_),
-      rowCount_(other.rowCount_) {}
+SystemSheet::SystemSheet(const SystemSheet& other) : rowCount_(other.rowCount_) {
+    // A copy, as the undo history keeps, takes no room to grow in.
+    rows_.reserve(static_cast<std::size_t>(rowCount_));
+    for (int r = 0; r < rowCount_; ++r)
+        rows_.push_back(UsedBytes(other.rows_[static_cast<std::size_t>(r)]));
+}
 
 SystemSheet& SystemSheet::operator=(const SystemSheet& other) {
     if (this != &other) {
@@ -73,8 +68,9 @@ void SystemSheet::SetRowCount(int count) {
     if (rows < before) {
         const std::size_t keep = std::max(rows, std::min(rows_.size(), SpareRows));
         rows_.resize(keep);
-        for (std::size_t r = rows; r < keep; ++r)
-            rows_[r].clear();
+        // Those past the old count are empty already.
+        for (std::size_t r = rows; r < std::min(keep, before); ++r)
+            EmptyRow(rows_[r]);
     } else if (rows > rows_.size()) {
         rows_.resize(rows);
     }
@@ -90,68 +86,83 @@ void SystemSheet::SetCellTextElsewhere(std::string_view text, int column, int ro
         return;
     text = text.substr(0, MaxCellLength);
     std::vector<char>& bytes = rows_[static_cast<std::size_t>(row)];
-    if (!text.empty() && text.data() >= bytes.data() && text.data() < bytes.data() + bytes.size()) {
-        // A text from this very row moves while the row changes: it is kept
-        // aside first. (Another row's cells stay where they are.)
-        const std::string kept(text);
-        SetCellText(kept, column, row);
-        return;
-    }
     if (bytes.empty()) {
         if (text.empty())
             return;
-        // Room for a row of a rolled system at once, rather than growing
-        // cell by cell.
-        bytes.reserve(64);
-        bytes.assign(RowHeaderSize, '\0');
-    }
-    const std::size_t at = TextAt(bytes, column);
-    const std::size_t oldLength = CellLength(bytes, column);
-    bytes[static_cast<std::size_t>(column)] =
-        static_cast<char>(static_cast<unsigned char>(text.size()));
-    if (at + oldLength == bytes.size()) {
-        // The row's last text, as a row being rolled is written: no text
-        // behind it to move.
-        bytes.resize(at + text.size());
-        detail::CopyCell(bytes.data() + at, text.data(), text.size());
+        bytes.resize(std::max(RolledRowRoom, RowHeaderSize + text.size()));
+        EmptyRow(bytes);
+    } else if (!text.empty() && text.data() >= bytes.data() &&
+               text.data() < bytes.data() + bytes.size()) {
+        // A text from this very row moves while the row changes: it is kept
+        // aside first. (Another row's cells stay where they are.)
+        const std::string kept(text);
+        SetCellTextElsewhere(kept, column, row);
         return;
     }
-    const auto cell = bytes.begin() + static_cast<std::ptrdiff_t>(at);
-    bytes.insert(bytes.erase(cell, cell + static_cast<std::ptrdiff_t>(oldLength)), text.begin(),
-                 text.end());
+    // The offsets are read and written one at a time, as the inlined write
+    // stores them: a wider load of offsets just stored one by one would wait
+    // for those stores to finish.
+    const auto c = static_cast<std::size_t>(column);
+    const std::size_t from = TextAt(bytes, c);
+    const std::size_t to = TextAt(bytes, c + 1);
+    const std::size_t end = TextAt(bytes, ColumnCount);
+    const auto grow =
+        static_cast<std::ptrdiff_t>(text.size() + from) - static_cast<std::ptrdiff_t>(to);
+    const std::size_t newEnd = end + static_cast<std::size_t>(grow);
+    if (newEnd > bytes.size()) // room doubled, for the writes that follow
+        bytes.resize(std::max(newEnd, 2 * bytes.size()));
+    char* const data = bytes.data();
+    // The texts behind move; those of other rows stay where they are.
+    detail::CopyCell(data + to + grow, data + to, end - to);
+    detail::CopyCell(data + from, text.data(), text.size());
+    for (std::size_t k = c + 1; k < OffsetCount; ++k)
+        SetTextAt(data, k, TextAt(data, k) + static_cast<std::size_t>(grow));
 }
 
-void SystemSheet::SetCellInt(int value, int column, int row) {
-    if (static_cast<unsigned>(value) < 100) {
-        // Nearly every number the rules write: two places from a table, the
-        // leading zero skipped by where the text starts.
-        const bool one = value < 10;
-        SetCellText({&detail::TwoDigits[2 * static_cast<unsigned>(value) + one], one ? 1U : 2U},
-                    column, row);
+void SystemSheet::EmptyRow(std::vector<char>& bytes) {
+    if (bytes.empty())
+        return;
+    Offsets empty;
+    empty.fill(RowHeaderSize);
+    std::memcpy(bytes.data(), empty.data(), RowHeaderSize);
+}
+
+std::vector<char> SystemSheet::UsedBytes(const std::vector<char>& bytes) {
+    if (bytes.empty() || TextAt(bytes, ColumnCount) == RowHeaderSize)
+        return {};
+    return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(TextAt(bytes, ColumnCount))};
+}
+
+void SystemSheet::SetCellNumber(int value, int column, int row) {
+    // The distances of moons, up to five places, written straight as digits
+    // (SetCellInt writes those below 100).
+    if (value >= 0 && value < 100000) {
+        std::array<char, 8> digits;
+        const std::size_t places = value < 1000 ? 3 : value < 10000 ? 4 : 5;
+        for (std::size_t i = places; i-- > 0; value /= 10)
+            digits[i] = static_cast<char>('0' + value % 10);
+        SetCellText({digits.data(), places}, column, row);
         return;
     }
-    // Held in a string, not a buffer of its own size: the copy of a cell is
-    // written for any cell's length, and a short buffer would look read past.
-    SetCellText(std::to_string(value), column, row);
+    SetCellText(ShortText({}, value), column, row);
 }
 
 void SystemSheet::SetRowTexts(std::span<const std::string_view> texts, int row) {
     if (static_cast<unsigned>(row) >= static_cast<unsigned>(rowCount_))
         return;
     texts = texts.first(std::min<std::size_t>(texts.size(), ColumnCount));
-    std::size_t size = RowHeaderSize;
-    for (const std::string_view text : texts)
-        size += std::min(text.size(), MaxCellLength);
+    Offsets at;
+    at[0] = RowHeaderSize;
+    for (std::size_t c = 0; c < ColumnCount; ++c)
+        at[c + 1] = static_cast<std::uint16_t>(
+            at[c] + (c < texts.size() ? std::min(texts[c].size(), MaxCellLength) : 0));
     // Built apart, as the texts may be this row's own.
     std::vector<char> bytes;
-    if (size > RowHeaderSize) {
-        bytes.reserve(size);
-        bytes.assign(RowHeaderSize, '\0');
-        for (std::size_t c = 0; c < texts.size(); ++c) {
-            const std::string_view text = texts[c].substr(0, MaxCellLength);
-            bytes[c] = static_cast<char>(static_cast<unsigned char>(text.size()));
-            bytes.insert(bytes.end(), text.begin(), text.end());
-        }
+    if (at[ColumnCount] > RowHeaderSize) {
+        bytes.resize(at[ColumnCount]);
+        std::memcpy(bytes.data(), at.data(), RowHeaderSize);
+        for (std::size_t c = 0; c < texts.size(); ++c)
+            detail::CopyCell(bytes.data() + at[c], texts[c].data(), at[c + 1] - at[c]);
     }
     rows_[static_cast<std::size_t>(row)] = std::move(bytes);
 }
@@ -162,14 +173,13 @@ int SystemSheet::RowTexts(int row, std::span<std::string_view, ColumnCount> out)
         rows_[static_cast<std::size_t>(row)].empty())
         return 0;
     const std::vector<char>& bytes = rows_[static_cast<std::size_t>(row)];
+    Offsets at;
+    std::memcpy(at.data(), bytes.data(), RowHeaderSize);
     int used = 0;
-    std::size_t at = RowHeaderSize;
-    for (int c = 0; c < ColumnCount; ++c) {
-        const std::size_t length = CellLength(bytes, c);
-        out[static_cast<std::size_t>(c)] = std::string_view(bytes.data() + at, length);
-        at += length;
-        if (length != 0)
-            used = c + 1;
+    for (std::size_t c = 0; c < ColumnCount; ++c) {
+        out[c] = std::string_view(bytes.data() + at[c], at[c + 1] - at[c]);
+        if (at[c + 1] != at[c])
+            used = static_cast<int>(c) + 1;
     }
     return used;
 }
@@ -196,7 +206,7 @@ std::int16_t ParseCellInt(std::string_view text) {
 
 void SystemSheet::Clear() {
     SetRowCount(2);
-    rows_[1].clear();
+    EmptyRow(rows_[1]);
 }
 
 std::size_t SystemSheet::MemoryUsed() const {

@@ -37,6 +37,25 @@ inline constexpr int ColumnCount = 16;
 // A cell holds at most this many characters (bytes of Windows-1252).
 inline constexpr std::size_t MaxCellLength = 255;
 
+// What a character in a cell does to the system file that holds it: ";"
+// splits the cell, CR and LF the line, and Ctrl-Z ends the file for the
+// reader, so that every row after it would be lost. Typing refuses all
+// three, and so does every import.
+enum class FileBreak { None, Separator, LineBreak, EndOfFile };
+constexpr FileBreak BreakInFile(char32_t c) {
+    switch (c) {
+    case U';':
+        return FileBreak::Separator;
+    case U'\r':
+    case U'\n':
+        return FileBreak::LineBreak;
+    case U'\x1A':
+        return FileBreak::EndOfFile;
+    default:
+        return FileBreak::None;
+    }
+}
+
 // The header texts of row 0, as Windows-1252 bytes ("Größe" is "Gr\xF6\xDF" "e").
 extern const std::array<std::string_view, ColumnCount> HeaderTexts;
 
@@ -55,9 +74,9 @@ std::int16_t ParseCellInt(std::string_view text);
 // conversion to Unicode happens only where text meets the screen.
 //
 // The sheet is plain data: it knows no window, no file and no question. Each
-// row is one run of bytes, the lengths of its 16 cells and then their texts: an
-// empty row holds no bytes of its own, a filled one about as many as its line
-// in the file.
+// row is one run of bytes, where each of its 16 texts begins and then the
+// texts: an empty row holds no bytes of its own, a row read from a file about
+// 17 more than its line, a row written cell by cell some room to grow.
 class SystemSheet {
 public:
     // The header row and one empty row.
@@ -85,8 +104,9 @@ public:
         const std::vector<char>& bytes = rows_[static_cast<std::size_t>(row)];
         if (bytes.empty())
             return {};
-        return {bytes.data() + TextAt(bytes, column),
-                static_cast<unsigned char>(bytes[static_cast<std::size_t>(column)])};
+        const auto c = static_cast<std::size_t>(column);
+        const std::size_t from = TextAt(bytes, c);
+        return {bytes.data() + from, TextAt(bytes, c + 1) - from};
     }
     // Writes the value as decimal text.
     void SetCellInt(int value, int column, int row);
@@ -94,10 +114,18 @@ public:
     // decimal integer in that range reads 0.
     std::int16_t CellInt(int column, int row) const {
         const std::string_view text = CellText(column, row);
-        // Most cells read so are one digit or empty.
-        if (text.size() == 1 && static_cast<unsigned char>(text[0] - '0') < 10)
-            return static_cast<std::int16_t>(text[0] - '0');
-        return text.empty() ? std::int16_t{0} : ParseCellInt(text);
+        // Most cells read so are empty or one or two digits.
+        if (text.empty())
+            return 0;
+        const auto first = static_cast<unsigned char>(text[0] - '0');
+        if (first < 10 && text.size() <= 2) {
+            if (text.size() == 1)
+                return static_cast<std::int16_t>(first);
+            const auto second = static_cast<unsigned char>(text[1] - '0');
+            if (second < 10)
+                return static_cast<std::int16_t>(10 * first + second);
+        }
+        return ParseCellInt(text);
     }
 
     // All 16 cells of a row at once, valid until the sheet is next changed.
@@ -107,6 +135,17 @@ public:
     // Writes the first cells of a row at once, the others of the row empty:
     // what reading a file needs, without one write per cell.
     void SetRowTexts(std::span<const std::string_view> texts, int row);
+
+    // Makes room for `count` rows, so that growing to that many allocates
+    // nothing more: what may run out of memory can come before a change
+    // has begun.
+    void ReserveRows(int count) { rows_.reserve(static_cast<std::size_t>(std::max(count, 2))); }
+    // Swaps rows first..last - 1, cells and room, with those of `other`;
+    // both sheets must hold them. Nothing is copied or allocated.
+    void SwapRows(SystemSheet& other, int first, int last) {
+        for (int row = first; row < last; ++row)
+            rows_[static_cast<std::size_t>(row)].swap(other.rows_[static_cast<std::size_t>(row)]);
+    }
 
     // Advances the cursor and adds an empty row.
     void NextRow(int& rowCursor) {
@@ -133,29 +172,52 @@ public:
     std::size_t MemoryUsed() const;
 
 private:
-    // A row that is not empty begins with the lengths of its 16 cells, a byte
-    // each; the texts follow in column order.
-    static constexpr std::size_t RowHeaderSize = ColumnCount;
+    // A row that is not empty begins with 17 offsets of 16 bits from its
+    // start: where the text of each column begins, and where the last one
+    // ends. The texts follow in column order. Finding a cell is two loads, not
+    // a sum of the lengths before it, and a text that changes its length moves
+    // only the texts behind it: none, as a rolled row is written from left to
+    // right. The row's bytes past the end of its texts are room to grow in;
+    // a row being written uses them without a resize, which would clear them.
+    static constexpr std::size_t OffsetCount = ColumnCount + 1;
+    static constexpr std::size_t RowHeaderSize = OffsetCount * sizeof(std::uint16_t);
+    using Offsets = std::array<std::uint16_t, OffsetCount>;
+    // The room a row of a rolled system is given at first: its offsets and
+    // texts, with some over (the longest rolled row takes 87 bytes, most
+    // about 55).
+    static constexpr std::size_t RolledRowRoom = 96;
 
     void SetCellTextElsewhere(std::string_view text, int column, int row);
+    // A number of three or more places, or one below 0.
+    void SetCellNumber(int value, int column, int row);
 
-    // Where the text of `column` begins in a row that is not empty.
-    // All 16 lengths are looked at, those from `column` on counted as 0: a
-    // loop of fixed length, which the compiler turns into a few vector steps.
-    static std::size_t TextAt(const std::vector<char>& bytes, int column) {
-        unsigned at = RowHeaderSize;
-        for (int c = 0; c < ColumnCount; ++c)
-            at += c < column ? static_cast<unsigned char>(bytes[static_cast<std::size_t>(c)]) : 0U;
+    // Where the text of `column` begins in a row that is not empty; column
+    // ColumnCount gives where the row's texts end.
+    static std::size_t TextAt(const char* row, std::size_t column) {
+        std::uint16_t at = 0;
+        std::memcpy(&at, row + column * sizeof at, sizeof at);
         return at;
     }
+    static std::size_t TextAt(const std::vector<char>& bytes, std::size_t column) {
+        return TextAt(bytes.data(), column);
+    }
+    static void SetTextAt(char* row, std::size_t column, std::size_t at) {
+        const auto offset = static_cast<std::uint16_t>(at);
+        std::memcpy(row + column * sizeof offset, &offset, sizeof offset);
+    }
+    // The row's texts all empty, its room kept.
+    static void EmptyRow(std::vector<char>& bytes);
+    // The row's offsets and texts, without the room behind them.
+    static std::vector<char> UsedBytes(const std::vector<char>& bytes);
 
     bool Holds(int column, int row) const {
         return static_cast<unsigned>(column) < ColumnCount &&
                static_cast<unsigned>(row) < static_cast<unsigned>(rowCount_);
     }
 
-    // Rows past the count are empty. Up to SpareRows of them keep the room
-    // they had, for the rows of the next system rolled into the same sheet.
+    // Rows past the count hold no texts. Up to SpareRows of them keep the
+    // room they had, for the rows of the next system rolled into the same
+    // sheet.
     static constexpr std::size_t SpareRows = 128;
     std::vector<std::vector<char>> rows_;
     int rowCount_ = 2;
@@ -203,26 +265,44 @@ inline constexpr std::array<char, 201> TwoDigits = [] {
 }
 } // namespace detail
 
-// Writing a row's last text, as a row being rolled is written from left to
-// right, is inlined: a few compares and the copy of the text.
-inline void SystemSheet::SetCellText(std::string_view text, int column, int row) {
+// Writing a row's last text within its room, as a row being rolled is
+// written from left to right, is inlined: with the column known where it is
+// called, a few compares, the copy of the text and the stores of the offsets
+// behind it.
+[[gnu::always_inline]] inline void SystemSheet::SetCellText(std::string_view text, int column,
+                                                            int row) {
     if (Holds(column, row) && text.size() <= MaxCellLength) {
         std::vector<char>& bytes = rows_[static_cast<std::size_t>(row)];
         const auto c = static_cast<std::size_t>(column);
-        if (!bytes.empty()) {
-            const std::size_t at = TextAt(bytes, column);
-            // The row grows, if at all, within its room: a text from its own
-            // last cell stays where it is until it is copied.
-            if (at + static_cast<unsigned char>(bytes[c]) == bytes.size() &&
-                at + text.size() <= bytes.capacity()) {
-                bytes.resize(at + text.size());
-                detail::CopyCell(bytes.data() + at, text.data(), text.size());
-                bytes[c] = static_cast<char>(static_cast<unsigned char>(text.size()));
+        if (!bytes.empty() && TextAt(bytes, c + 1) == TextAt(bytes, ColumnCount)) {
+            const std::size_t at = TextAt(bytes, c);
+            const std::size_t end = at + text.size();
+            // A text from the row's own last cell is copied onto itself,
+            // one from an earlier cell lies before it.
+            if (end <= bytes.size()) {
+                // Held apart: a store into the row could be a store into the
+                // vector itself, for all the compiler knows.
+                char* const data = bytes.data();
+                detail::CopyCell(data + at, text.data(), text.size());
+                for (std::size_t k = c + 1; k < OffsetCount; ++k)
+                    SetTextAt(data, k, end);
                 return;
             }
         }
     }
     SetCellTextElsewhere(text, column, row);
+}
+
+[[gnu::always_inline]] inline void SystemSheet::SetCellInt(int value, int column, int row) {
+    if (static_cast<unsigned>(value) < 100) {
+        // Nearly every number the rules write: two places from a table, the
+        // leading zero skipped by where the text starts.
+        const bool one = value < 10;
+        SetCellText({&detail::TwoDigits[2 * static_cast<unsigned>(value) + one], one ? 1U : 2U},
+                    column, row);
+        return;
+    }
+    SetCellNumber(value, column, row);
 }
 
 // A short text held in place, as a numbered name is: no allocation.

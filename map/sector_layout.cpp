@@ -66,15 +66,15 @@ SectorLayout::SectorLayout(int columns, int rows, double hexSize, double margin)
 
 double SectorLayout::Width() const {
     if (columns_ == 0)
-        return 2 * margin_;
-    return 2 * margin_ + 2 * size_ + (columns_ - 1) * 1.5 * size_;
+        return std::ceil(2 * margin_);
+    return std::ceil(2 * margin_ + 2 * size_ + (columns_ - 1) * 1.5 * size_);
 }
 
 double SectorLayout::Height() const {
     if (rows_ == 0 || columns_ == 0)
-        return 2 * margin_;
+        return std::ceil(2 * margin_);
     // The lowered columns reach half a hex further down.
-    return 2 * margin_ + rows_ * height_ + (columns_ > 1 ? height_ / 2 : 0);
+    return std::ceil(2 * margin_ + rows_ * height_ + (columns_ > 1 ? height_ / 2 : 0));
 }
 
 MapPoint SectorLayout::Centre(HexCoord hex) const {

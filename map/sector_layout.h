@@ -64,7 +64,9 @@ public:
     double HexHeight() const { return height_; }
     double Margin() const { return margin_; }
 
-    // The whole map with its margin.
+    // The whole map with its margin, in whole units: a picture at a whole
+    // scale is that many times as large (the margin at the right and the
+    // foot may be a fraction wider).
     double Width() const;
     double Height() const;
 

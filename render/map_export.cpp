@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QSvgGenerator>
 
+#include <new>
+
 namespace kelvoran {
 
 namespace {
@@ -29,9 +31,8 @@ QByteArray RenderSvg(const MapLayout& layout, const QString& title) {
     svg.setResolution(96);
     svg.setTitle(TitleMark);
     svg.setDescription(QStringLiteral("Systemkarte, erstellt mit Kelvoran Creator"));
-    QPainter painter(&svg);
-    PaintSystemMap(painter, layout, MapColors::Light());
-    painter.end();
+    PaintThenEnd(svg,
+                 [&](QPainter& painter) { PaintSystemMap(painter, layout, MapColors::Light()); });
     QByteArray bytes = buffer.data();
     const QByteArray mark = "<title>" + QByteArray(TitleMark.data(), TitleMark.size()) + "</title>";
     if (const qsizetype at = bytes.indexOf(mark); at >= 0)
@@ -43,11 +44,12 @@ QByteArray RenderPng(const MapLayout& layout) {
     constexpr int Scale = 2;
     QImage image(static_cast<int>(layout.width) * Scale, static_cast<int>(layout.height) * Scale,
                  QImage::Format_ARGB32_Premultiplied);
+    // Qt gives a null picture where it has no memory for it.
+    if (image.isNull())
+        throw std::bad_alloc();
     image.setDevicePixelRatio(Scale);
-    {
-        QPainter painter(&image);
-        PaintSystemMap(painter, layout, MapColors::Light());
-    }
+    PaintThenEnd(image,
+                 [&](QPainter& painter) { PaintSystemMap(painter, layout, MapColors::Light()); });
     return PngBytes(image);
 }
 
@@ -76,7 +78,9 @@ QByteArray PngBytes(const QImage& image) {
     QImageWriter writer(&buffer, "PNG");
     // At Qt's default level: a faster one would give the same pixels in other
     // bytes, and a picture written again stays the file it was.
-    writer.write(image);
+    // Into memory only running out of it can fail.
+    if (!writer.write(image))
+        throw std::bad_alloc();
     return buffer.data();
 }
 

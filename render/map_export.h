@@ -27,7 +27,8 @@ QByteArray RenderMap(const SystemReading& reading, MapFormat format, const QStri
 // surrogates, U+FFFE and U+FFFF) left out.
 QString SvgText(QStringView text);
 
-// A picture as a PNG file's bytes, encoded as the map's pictures are.
+// A picture as a PNG file's bytes, encoded as the map's pictures are. Throws
+// std::bad_alloc where there is no memory for them (or the picture is null).
 QByteArray PngBytes(const QImage& image);
 
 } // namespace kelvoran

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -356,6 +358,27 @@ QRect HighlightBounds(const MapLayout& layout, int highlightedRow) {
     const QRectF ring(shape.center() - QPointF(outer, outer), QSizeF(2 * outer, 2 * outer));
     // One pixel more on every side for what antialiasing touches.
     return (ring | ToQt(symbol->hit)).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void PaintThenEnd(QPaintDevice& device, const std::function<void(QPainter&)>& paint) {
+    std::exception_ptr failure;
+    auto painter = std::make_unique<QPainter>(&device);
+    try {
+        paint(*painter);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        painter->end();
+    } catch (...) {
+        // Qt's painter would end again in its destructor, and fail again
+        // there: it is given up instead, the one object it is.
+        (void)painter.release();
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace kelvoran

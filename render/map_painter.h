@@ -87,4 +87,10 @@ void PaintSystemMap(QPainter& painter, const MapLayout& layout, const MapColors&
 // repaints only this much of the map.
 QRect HighlightBounds(const MapLayout& layout, int highlightedRow);
 
+// Paints on `device` and ends the painting. What painting or ending throws
+// (running out of memory, mostly) is thrown once the painter has ended: a
+// painter that ends in its destructor while a failure passes through, and
+// fails again, would end the program.
+void PaintThenEnd(QPaintDevice& device, const std::function<void(QPainter&)>& paint);
+
 } // namespace kelvoran

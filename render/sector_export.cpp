@@ -57,23 +57,13 @@ QString Heading(const SectorSystem& system) {
     return QString::fromLatin1(HexNumber(system.hex)) + u' ' + SectorText(system.name);
 }
 
-QFont BookFont(double points, bool bold) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    // No ligatures: a word copied out of the PDF stays the word.
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 // The parts of the map page and the contents pages, as a system's pages
 // have them.
 struct BookParts {
-    QFont headingFont = BookFont(14, true);
-    QFont rowFont = BookFont(10, false);
-    QFont headerFont = BookFont(10, true);
-    QFont footFont = BookFont(8, false);
+    QFont headingFont = PrintFont(14, true);
+    QFont rowFont = PrintFont(10, false);
+    QFont headerFont = PrintFont(10, true);
+    QFont footFont = PrintFont(8, false);
     double gap;
     double headingHeight;
     double rowHeight;

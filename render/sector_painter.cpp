@@ -4,15 +4,22 @@
 
 #include <QFontMetricsF>
 #include <QLineF>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPolygonF>
+#include <QStaticText>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvoran {
@@ -53,32 +60,6 @@ bool IsLight(const QColor& background) {
 
 QPointF ToQt(MapPoint p) {
     return {p.x, p.y};
-}
-
-// The part of a line inside a rectangle (Liang and Barsky), none where it
-// misses it or has no length. A long route is only drawn where it is seen:
-// the raster engine's cost grows with what a shape spans, seen or not.
-std::optional<QLineF> Clipped(const QLineF& line, const QRectF& rect) {
-    const double dx = line.dx();
-    const double dy = line.dy();
-    if (dx == 0 && dy == 0)
-        return std::nullopt;
-    double enter = 0;
-    double leave = 1;
-    const auto edge = [&](double p, double q) {
-        if (p == 0)
-            return q >= 0;
-        const double t = q / p;
-        if (p < 0)
-            enter = std::max(enter, t);
-        else
-            leave = std::min(leave, t);
-        return enter <= leave;
-    };
-    if (!edge(-dx, line.x1() - rect.left()) || !edge(dx, rect.right() - line.x1()) ||
-        !edge(-dy, line.y1() - rect.top()) || !edge(dy, rect.bottom() - line.y1()))
-        return std::nullopt;
-    return QLineF(line.pointAt(enter), line.pointAt(leave));
 }
 
 QPolygonF Hexagon(const SectorLayout& layout, HexCoord hex) {
@@ -157,6 +138,109 @@ void PaintStation(QPainter& painter, QPointF centre, double half, const QColor& 
     diamond(half - rim * 0.7);
 }
 
+// The marks of the occupied hexes. On a raster device (a window, a PNG)
+// each look of a mark at each size is painted once into a small picture and
+// then copied into place, whole pixels apart from where it would be drawn:
+// hundreds of antialiased discs cost the raster engine many times the
+// copies. Elsewhere (SVG, PDF, a printer) they are drawn as shapes.
+bool OnRaster(QPainter& painter) {
+    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+}
+
+class Marks {
+public:
+    explicit Marks(QPainter& painter)
+        : painter_(painter), transform_(painter.worldTransform()),
+          sprites_(OnRaster(painter) && transform_.type() <= QTransform::TxScale &&
+                   transform_.m11() > 0 && transform_.m22() > 0) {}
+
+    // Draws what `paint` draws round 0,0, reaching at most `extent` units
+    // from it; `key` names its look and size.
+    template <typename Paint>
+    void Draw(QPointF centre, double extent, const std::string& key, const Paint& paint) {
+        if (!sprites_) {
+            painter_.translate(centre);
+            paint(painter_);
+            painter_.translate(-centre);
+            return;
+        }
+        const QImage& sprite = Sprite(extent, key, paint);
+        const QPointF at = transform_.map(centre);
+        painter_.setWorldTransform(QTransform());
+        painter_.drawImage(QPointF(std::round(at.x() - sprite.width() / 2.0),
+                                   std::round(at.y() - sprite.height() / 2.0)),
+                           sprite);
+        painter_.setWorldTransform(transform_);
+    }
+
+private:
+    // Past this many the kept pictures are dropped: each zoom has its own.
+    static constexpr std::size_t MaxSprites = 512;
+
+    template <typename Paint>
+    const QImage& Sprite(double extent, const std::string& key, const Paint& paint) {
+        thread_local std::unordered_map<std::string, QImage> sprites;
+        const double sx = transform_.m11();
+        const double sy = transform_.m22();
+        std::string full = key;
+        full += '@';
+        full += std::to_string(std::lround(sx * 4096));
+        full += 'x';
+        full += std::to_string(std::lround(sy * 4096));
+        if (const auto it = sprites.find(full); it != sprites.end())
+            return it->second;
+        if (sprites.size() >= MaxSprites)
+            sprites.clear();
+        const int width = static_cast<int>(std::ceil(2 * extent * sx)) + 2;
+        const int height = static_cast<int>(std::ceil(2 * extent * sy)) + 2;
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter sprite(&image);
+            sprite.setRenderHint(QPainter::Antialiasing);
+            sprite.translate(width / 2.0, height / 2.0);
+            sprite.scale(sx, sy);
+            paint(sprite);
+        }
+        return sprites.emplace(std::move(full), std::move(image)).first->second;
+    }
+
+    QPainter& painter_;
+    QTransform transform_;
+    bool sprites_;
+};
+
+std::string MarkKey(char kind, std::initializer_list<double> sizes, std::uint32_t colour) {
+    std::string key(1, kind);
+    key += std::to_string(colour);
+    for (const double size : sizes) {
+        key += ',';
+        key += std::to_string(std::lround(size * 1000));
+    }
+    return key;
+}
+
+void DrawStar(Marks& marks, QPointF centre, double radius, StarLook look) {
+    marks.Draw(centre, radius + 1, MarkKey('s', {radius}, StarColour(look)),
+               [&](QPainter& p) { PaintStar(p, QPointF(0, 0), radius, look); });
+}
+
+void DrawStation(Marks& marks, QPointF centre, double half, const QColor& colour) {
+    marks.Draw(centre, half + 1, MarkKey('t', {half}, colour.rgba()),
+               [&](QPainter& p) { PaintStation(p, QPointF(0, 0), half, colour); });
+}
+
+// A ring round the star of a populated system.
+void DrawRing(Marks& marks, QPointF centre, double radius, double width, const QColor& colour) {
+    marks.Draw(centre, radius + width, MarkKey('r', {radius, width}, colour.rgba()),
+               [&](QPainter& p) {
+                   QPainterPath ring;
+                   ring.addEllipse(QPointF(0, 0), radius + width / 2, radius + width / 2);
+                   ring.addEllipse(QPointF(0, 0), radius - width / 2, radius - width / 2);
+                   p.fillPath(ring, colour);
+               });
+}
+
 QFont Bold(QFont font) {
     font.setBold(true);
     return font;
@@ -183,6 +267,44 @@ struct HexTexts {
     QFontMetricsF populationMetrics;
     double numberWidth;
 };
+
+// A text laid out once and kept: a map's numbers and names come again at
+// every paint, and laying them out (shaping, shortening names to fit) costs
+// more than drawing them.
+struct LaidText {
+    QStaticText text;
+    double width = 0;
+};
+
+// Past this many texts the kept ones are dropped and gathered anew.
+constexpr std::size_t MaxLaidTexts = 16384;
+
+// The text `make` gives, laid out in the font, kept by its kind, the font's
+// size, the room it was fitted into and its source.
+template <typename Make>
+const LaidText& Laid(char kind, const QFont& font, const QFontMetricsF& metrics, double room,
+                     std::string_view source, const Make& make) {
+    thread_local std::unordered_map<std::string, LaidText> texts;
+    std::string key;
+    key.reserve(source.size() + 24);
+    key += kind;
+    key += std::to_string(font.pixelSize());
+    key += '/';
+    key += std::to_string(std::lround(room * 100));
+    key += '/';
+    key += source;
+    if (const auto it = texts.find(key); it != texts.end())
+        return it->second;
+    if (texts.size() >= MaxLaidTexts)
+        texts.clear();
+    const QString text = make();
+    LaidText laid;
+    laid.text.setTextFormat(Qt::PlainText);
+    laid.text.setText(text);
+    laid.text.prepare(QTransform(), font);
+    laid.width = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
+    return texts.emplace(std::move(key), std::move(laid)).first->second;
+}
 
 double Baseline(const QFontMetricsF& metrics) {
     return (metrics.ascent() - metrics.descent()) / 2;
@@ -288,22 +410,38 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
     painter.setBrush(Qt::NoBrush);
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 
-    // Routes under the marks, so that the marks stay whole; each a thin
-    // filled band from centre to centre, which the raster engine fills far
-    // faster than it strokes a wide pen (the ends lie under the stars).
-    painter.setPen(Qt::NoPen);
-    const double routeHalf = std::max(0.75, size * RouteWidthShare / 2);
+    // Routes under the marks, so that the marks stay whole. On a raster
+    // device a route is parallel lines half a device pixel apart, each of
+    // the raster engine's quick cosmetic kind, which it clips to what is seen
+    // before drawing: a wide pen or a filled band costs it many times more
+    // and grows with the whole length. Elsewhere (SVG, PDF, a printer) it is
+    // one line of its width.
+    const bool raster = OnRaster(painter);
+    const double routeWidth = std::max(1.5, size * RouteWidthShare);
+    // Half a pixel apart: a pixel apart, a slanted route shows stripes.
+    const int strands =
+        std::max(1, static_cast<int>(std::lround(2 * routeWidth * devicePerUnit)) - 1);
     for (const SectorMapRoute& route : data.routes) {
-        const std::optional<QLineF> clipped =
-            Clipped(QLineF(ToQt(layout.Centre(route.from)), ToQt(layout.Centre(route.to))), reach);
-        if (!clipped)
+        const QLineF line(ToQt(layout.Centre(route.from)), ToQt(layout.Centre(route.to)));
+        if (line.length() <= 0 || !QRectF(line.p1(), line.p2())
+                                       .normalized()
+                                       .adjusted(-routeWidth, -routeWidth, routeWidth, routeWidth)
+                                       .intersects(reach))
             continue;
-        const QLineF& line = *clipped;
-        const QPointF across = QPointF(-line.dy(), line.dx()) * (routeHalf / line.length());
-        const std::array<QPointF, 4> band = {line.p1() + across, line.p2() + across,
-                                             line.p2() - across, line.p1() - across};
-        painter.setBrush(QColor::fromRgba(route.colour));
-        painter.drawPolygon(band.data(), static_cast<int>(band.size()));
+        const QColor colour = QColor::fromRgba(route.colour);
+        if (!raster) {
+            painter.setPen(QPen(colour, routeWidth, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(line);
+            continue;
+        }
+        QPen pen(colour, 1);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        // Half a device pixel across the line, in the layout's units.
+        const QPointF across =
+            QPointF(-line.dy(), line.dx()) / (2 * line.length() * std::max(devicePerUnit, 1e-9));
+        for (int k = 0; k < strands; ++k)
+            painter.drawLine(line.translated(across * (k - (strands - 1) / 2.0)));
     }
 
     const double devicePixels = size * devicePerUnit;
@@ -313,6 +451,7 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
     const double starRise = size * StarRiseShare;
     const double half = layout.HexHeight() / 2;
 
+    Marks marks(painter);
     if (texts) {
         const HexTexts fonts(size);
         const double numberBaseline = Baseline(fonts.numberMetrics);
@@ -329,31 +468,42 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
             const QPointF c = ToQt(layout.Centre(hex.hex));
             const QPointF star(c.x(), c.y() - starRise);
             if (hex.hasStar)
-                PaintStar(painter, star, starRadius, hex.star);
+                DrawStar(marks, star, starRadius, hex.star);
             if (hex.stations)
-                PaintStation(painter, QPointF(star.x() + markOffset, star.y()), starRadius * 0.55,
-                             colors.station);
+                DrawStation(marks, QPointF(star.x() + markOffset, star.y()), starRadius * 0.55,
+                            colors.station);
+            const double numberTop =
+                c.y() + numberY + numberBaseline - fonts.numberMetrics.ascent();
             painter.setFont(fonts.numberFont);
             painter.setPen(colors.faint);
-            painter.drawText(
-                QPointF(c.x() - fonts.numberWidth / 2, c.y() + numberY + numberBaseline),
-                QString::fromLatin1(hex.number.data(), static_cast<qsizetype>(hex.number.size())));
+            painter.drawStaticText(
+                QPointF(c.x() - fonts.numberWidth / 2, numberTop),
+                Laid('n', fonts.numberFont, fonts.numberMetrics, {}, hex.number, [&] {
+                    return QString::fromLatin1(hex.number);
+                }).text);
             if (hex.population > 0) {
-                const QString grade = QString::number(hex.population);
+                const std::string grade = std::to_string(hex.population);
+                const LaidText& laid = Laid('p', fonts.populationFont, fonts.populationMetrics, {},
+                                            grade, [&] { return QString::fromLatin1(grade); });
                 painter.setFont(fonts.populationFont);
                 painter.setPen(colors.populated);
-                const double width = fonts.populationMetrics.horizontalAdvance(grade);
-                painter.drawText(QPointF(star.x() - markOffset - width / 2,
-                                         star.y() + Baseline(fonts.populationMetrics)),
-                                 grade);
+                painter.drawStaticText(QPointF(star.x() - markOffset - laid.width / 2,
+                                               star.y() + Baseline(fonts.populationMetrics) -
+                                                   fonts.populationMetrics.ascent()),
+                                       laid.text);
             }
-            const QString name =
-                fonts.nameMetrics.elidedText(SectorText(hex.name), Qt::ElideRight, nameRoom);
-            if (!name.isEmpty()) {
+            const LaidText& name =
+                Laid('m', fonts.nameFont, fonts.nameMetrics, nameRoom, hex.name, [&] {
+                    return fonts.nameMetrics.elidedText(SectorText(hex.name), Qt::ElideRight,
+                                                        nameRoom);
+                });
+            if (name.width > 0) {
                 painter.setFont(fonts.nameFont);
                 painter.setPen(colors.text);
-                const double width = fonts.nameMetrics.horizontalAdvance(name);
-                painter.drawText(QPointF(c.x() - width / 2, c.y() + nameY + nameBaseline), name);
+                painter.drawStaticText(
+                    QPointF(c.x() - name.width / 2,
+                            c.y() + nameY + nameBaseline - fonts.nameMetrics.ascent()),
+                    name.text);
             }
         }
     } else {
@@ -364,21 +514,13 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
             if (!visible(hex))
                 continue;
             const QPointF c = ToQt(layout.Centre(hex.hex));
-            if (hex.population > 0) {
-                // A ring: a disc of its colour, the ground over its middle.
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(colors.populated);
-                painter.drawEllipse(c, starRadius * 1.9 + size * 0.05,
-                                    starRadius * 1.9 + size * 0.05);
-                painter.setBrush(colors.occupied);
-                painter.drawEllipse(c, starRadius * 1.9 - size * 0.05,
-                                    starRadius * 1.9 - size * 0.05);
-            }
+            if (hex.population > 0)
+                DrawRing(marks, c, starRadius * 1.9, size * 0.1, colors.populated);
             if (hex.hasStar)
-                PaintStar(painter, c, starRadius * 1.4, hex.star);
+                DrawStar(marks, c, starRadius * 1.4, hex.star);
             if (hex.stations)
-                PaintStation(painter, QPointF(c.x() + markOffset * 1.1, c.y()), starRadius * 0.8,
-                             colors.station);
+                DrawStation(marks, QPointF(c.x() + markOffset * 1.35, c.y()), starRadius * 0.8,
+                            colors.station);
         }
     }
 

@@ -25,13 +25,7 @@ constexpr double TableFontPoints = 8.0;
 constexpr double SmallestFontPoints = 7.0;
 
 QFont TableFont(double points, bool bold) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    // No ligatures: a word copied out of the PDF stays the word ("fi", not "ﬁ").
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
+    return PrintFont(points, bold);
 }
 
 // Breaks the text into lines of at most `width`, between words where it can,
@@ -380,10 +374,21 @@ QByteArray SystemPdf(const SystemSheet& sheet, const QString& caption, const QDa
         writer.setResolution(300);
         writer.setTitle(SystemPdfTitle(caption));
         writer.setCreator(QStringLiteral("Kelvoran Creator"));
-        QPainter painter(&writer);
-        SystemPages(sheet, caption, date).Paint(painter, writer);
+        PaintThenEnd(writer, [&](QPainter& painter) {
+            SystemPages(sheet, caption, date).Paint(painter, writer);
+        });
     }
     return buffer.data();
+}
+
+QFont PrintFont(double points, bool bold) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    // No ligatures: a word copied out of the PDF stays the word ("fi", not "ﬁ").
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
 }
 
 } // namespace kelvoran

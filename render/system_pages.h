@@ -3,6 +3,7 @@
 #include "generator/system_sheet.h"
 
 #include <QDate>
+#include <QFont>
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
@@ -66,5 +67,9 @@ QString SystemPdfTitle(const QString& caption);
 
 // The pages as a PDF, A4 landscape: what Exportieren and kelvoran-export write.
 QByteArray SystemPdf(const SystemSheet& sheet, const QString& caption, const QDate& date);
+
+// The face of everything printed, at a size in points: the system's pages
+// and the Sektorheft around them look alike.
+QFont PrintFont(double points, bool bold);
 
 } // namespace kelvoran

@@ -4,14 +4,17 @@
 # (default 60) on the seed corpus of fuzz/corpus. The target is the system
 # file reader and writer (system_file_fuzz) unless the first argument names
 # another: "map" for the structured reading and the map's layout
-# (system_map_fuzz).
+# (system_map_fuzz), "sector" for the sector file's reader and writer
+# (sector_file_fuzz, on the seed corpus of fuzz/sector_corpus).
 #   scripts/fuzz.sh 600
 #   scripts/fuzz.sh map 600
+#   scripts/fuzz.sh sector 600
 #   KELVORAN_FUZZ_BUILD=build-mine scripts/fuzz.sh 60 -jobs=4   # more libFuzzer flags
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=system_file_fuzz
 corpus=corpus
+seeds=fuzz/corpus
 case "${1:-}" in
 file | system_file_fuzz)
     shift
@@ -19,6 +22,12 @@ file | system_file_fuzz)
 map | system_map_fuzz)
     target=system_map_fuzz
     corpus=corpus-map
+    shift
+    ;;
+sector | sector_file_fuzz)
+    target=sector_file_fuzz
+    corpus=corpus-sector
+    seeds=fuzz/sector_corpus
     shift
     ;;
 esac
@@ -33,10 +42,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --target "$target"
 
 # New inputs go to a working corpus in the build folder, one per target;
-# fuzz/corpus stays as committed. Findings land in $build/findings/.
+# the seed corpus stays as committed. Findings land in $build/findings/.
 mkdir -p "$build/$corpus" "$build/findings"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 exec "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
     -print_final_stats=1 -artifact_prefix="$build/findings/" "$@" \
-    "$build/$corpus" fuzz/corpus
+    "$build/$corpus" "$seeds"

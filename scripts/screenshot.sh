@@ -4,7 +4,8 @@
 # the main window, a rolled system with its map, the discard question, the
 # save and open dialogs, the about box, the map of a large system, of one with
 # many orbits and of a 100,000-row sheet, the map's tooltip, menu and save
-# dialog, tiled windows and the close question.
+# dialog, a sector of 32 x 40 at several zoom levels, tiled windows and the
+# close question.
 #
 #   scripts/screenshot.sh [OUTPUT_DIR]     (default: screenshots/)
 #
@@ -181,6 +182,38 @@ xdotool key alt+a s # Systemkarte off: the grid takes the whole window
 shot 17-map-hidden
 focus_main
 xdotool key alt+a s # and on again
+sleep 0.3
+
+# A sector of 32 x 40 through "Neuer Sektor...": the whole map, a tooltip,
+# then closer and closer, and a hex's system in its own window.
+focus_main
+xdotool key alt+p t # Neuer Sektor...
+sleep 0.5
+xdotool type Randzone
+xdotool key Tab Down Down # Sektor 32 x 40
+xdotool key Tab Tab Tab Tab # width, height, density, seed
+xdotool type 4711
+shot 18-sector-dialog
+xdotool key Return
+sleep 1
+shot 19-sector-whole
+map_x=$(( win_w / 2 )) map_y=$(( win_h / 2 ))
+xdotool mousemove --window "$main" "$map_x" "$map_y" click 1
+sleep 1.5 # the tooltip
+shot 20-sector-tooltip
+xdotool key ctrl+plus ctrl+plus ctrl+plus
+shot 21-sector-zoomed
+xdotool key ctrl+plus ctrl+plus ctrl+plus
+# Seed 4711 puts a system half a hex to the right of the clicked hex (1720).
+system_x=$(( map_x + 76 * scale )) system_y=$(( map_y - 4 * scale ))
+xdotool mousemove --window "$main" "$system_x" "$system_y"
+sleep 1.5 # the tooltip
+shot 22-sector-close
+xdotool mousemove --window "$main" "$system_x" "$system_y" click --repeat 2 1
+sleep 0.8
+shot 23-sector-system
+focus_main
+xdotool key ctrl+w # the system window: asks nothing, its edits are the sector's
 sleep 0.3
 
 click_button 4 # a second window, then Fenster / Übereinander

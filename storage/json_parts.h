@@ -204,7 +204,7 @@ private:
 // the reader, so that every row after it would be lost. Typing refuses the
 // same characters.
 inline bool SplitsTheFile(char32_t c) {
-    return c == U';' || c == U'\r' || c == U'\n' || c == U'\x1A';
+    return BreakInFile(c) != FileBreak::None;
 }
 
 // The row being read, as Windows-1252 bytes, and the first reason it cannot
@@ -253,16 +253,24 @@ public:
                 line = texts + c;
         }
         if (tooLong_ || line > MaxLine)
-            return QStringLiteral("Zeile %1 ist l\u00e4nger als eine Zeile der Systemdatei "
-                                  "(%2 Zeichen)")
-                .arg(line_)
-                .arg(MaxLine);
+            return TooLong();
         sheet.SetRowTexts(std::span(views.data(), static_cast<std::size_t>(cells_)), cursor);
         sheet.NextRow(cursor);
         return {};
     }
 
+    // The first reason the row cannot be kept, a cell too long for any
+    // line where it has no other.
+    QString FaultOrTooLong() const { return fault_.isEmpty() ? TooLong() : fault_; }
+
 private:
+    QString TooLong() const {
+        return QStringLiteral("Zeile %1 ist l\u00e4nger als eine Zeile der Systemdatei "
+                              "(%2 Zeichen)")
+            .arg(line_)
+            .arg(MaxLine);
+    }
+
     // The cell's bytes after a byte of their length; a cell too long for its
     // line is cut at 255 bytes, the row is then refused as too long anyway.
     void Encode(std::string_view utf8) {

@@ -10,6 +10,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -957,9 +958,23 @@ SystemSheet ReadSystemText(QIODevice& device, const QString& name) {
         return ReadLines(device, name);
     } catch (const std::bad_alloc&) {
         // The sheet read so far is gone again; the program goes on.
-        throw FileError(ReadMessage(DeviceName(device, name)) + TooLargeReason(), TooLargeReason(),
-                        FileError::Kind::TooLarge);
+        throw TooLargeError(DeviceName(device, name));
     }
+}
+
+FileError TooLargeError(const QString& name) {
+    return FileError(ReadMessage(name) + TooLargeReason(), TooLargeReason(),
+                     FileError::Kind::TooLarge);
+}
+
+void RequireMemoryRoom(std::size_t bytes) {
+    // Mapped and given back at once: no page of it is ever touched, so it
+    // costs no memory, only the question whether the address space has room.
+    void* room = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED)
+        throw std::bad_alloc();
+    ::munmap(room, bytes);
 }
 
 SystemSheet ReadSystemFile(const QString& path) {

@@ -134,6 +134,17 @@ void OpenForReading(QFile& file, const QString& path);
 // device's file, or `name` when given. Throws FileError.
 void WriteSystemText(const SystemSheet& sheet, QIODevice& device, const QString& name = {});
 SystemSheet ReadSystemText(QIODevice& device, const QString& name = {});
+
+// What reading a file that did not fit in memory throws: "Die Datei NAME
+// konnte nicht gelesen werden: Die Datei ist zu gro\u00df f\u00fcr den
+// Arbeitsspeicher", of the kind TooLarge.
+FileError TooLargeError(const QString& name);
+
+// Throws std::bad_alloc unless `bytes` more of address space could still be
+// had. Code that cannot take running out of memory (Qt's own, laying out and
+// painting windows) comes after a command that built something large; the
+// command checks that room is left for it and fails first instead.
+void RequireMemoryRoom(std::size_t bytes);
 // Writes all of `bytes` or throws FileError naming `name`: a short count is a
 // failure even when the device reports no error.
 void WriteAllBytes(QIODevice& device, std::string_view bytes, const QString& name);

@@ -254,6 +254,62 @@ private:
     bool failed_ = false;
 };
 
+// RapidJSON gathers a whole string, and a number read as text, before it
+// hands it on: a single string of a gigabyte would take a gigabyte more. No
+// value of our files comes near 6 MiB (a cell holds 255 characters, and a
+// note of a million characters, each written as an escape "\u20ac", would
+// still be one), so the input ends for the reader past that, and TooLong()
+// says why. Cells are held to their own length as they are read.
+constexpr std::size_t MaxValueMiB = 6;
+constexpr std::size_t MaxValueBytes = MaxValueMiB << 20;
+
+template <typename Inner> class BoundedValues {
+public:
+    using Ch = char;
+    explicit BoundedValues(Inner& inner) : inner_(inner) {}
+
+    char Peek() { return tooLong_ ? '\0' : inner_.Peek(); }
+    char Take() {
+        if (tooLong_)
+            return '\0';
+        const char c = inner_.Take();
+        if (inString_) {
+            if (escaped_)
+                escaped_ = false;
+            else if (c == '\\')
+                escaped_ = true;
+            else if (c == '"')
+                inString_ = false;
+        } else if (c == '"') {
+            inString_ = true;
+            length_ = 0;
+        } else if (!IsNumberByte(c)) {
+            length_ = 0;
+        }
+        tooLong_ = ++length_ > MaxValueBytes + 2; // with its quotes
+        return c;
+    }
+    std::size_t Tell() const { return inner_.Tell(); }
+    bool TooLong() const { return tooLong_; }
+
+    // Only for writing, which this stream is not.
+    char* PutBegin() { return nullptr; }
+    void Put(char) {}
+    void Flush() {}
+    std::size_t PutEnd(char*) { return 0; }
+
+private:
+    static bool IsNumberByte(char c) {
+        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    }
+
+    Inner& inner_;
+    std::size_t length_ = 0; // of the string or number being read
+    bool inString_ = false;
+    bool escaped_ = false;
+    bool tooLong_ = false;
+};
+
 QString NotOurs(const QString& lack) {
     return QStringLiteral("nicht im Format \u201e%1\u201c (%2)")
         .arg(QLatin1String(FormatName), lack);
@@ -328,6 +384,14 @@ public:
     }
 
     bool TooDeep() const { return tooDeep_; }
+
+    // Why the file is refused when a value was too long to be read: in a
+    // row, the row's own first fault; elsewhere `elsewhere`.
+    QString TooLongValue(const QString& elsewhere) const {
+        if (!frames_.empty() && frames_.back() == Frame::Row)
+            return rowFault_.isEmpty() ? row_.FaultOrTooLong() : rowFault_;
+        return elsewhere;
+    }
 
     // The sheet, or the reason the file is not one of ours.
     SystemSheet Result(const QString& name) {
@@ -763,13 +827,19 @@ namespace {
 // The sheet from the bytes of `stream`; `where(offset)` tells where the
 // byte at `offset` after any byte order mark lies.
 template <typename Stream, typename Where>
-JsonSystem ReadSheet(Stream& stream, const QString& name, Where where) {
+JsonSystem ReadSheet(Stream& input, const QString& name, Where where) {
     SheetHandler handler;
     rapidjson::Reader reader;
     constexpr unsigned Flags = rapidjson::kParseValidateEncodingFlag |
                                rapidjson::kParseIterativeFlag |
                                rapidjson::kParseNumbersAsStringsFlag;
+    BoundedValues<Stream> stream(input);
     if (!reader.Parse<Flags>(stream, handler)) {
+        if (stream.TooLong())
+            Refuse(name, handler.TooLongValue(
+                             QStringLiteral("ein einzelner Wert ist l\u00e4nger als %1 MiB %2")
+                                 .arg(MaxValueMiB)
+                                 .arg(where(stream.Tell()))));
         const QString at = where(reader.GetErrorOffset());
         if (handler.TooDeep())
             Refuse(

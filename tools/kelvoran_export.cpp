@@ -147,28 +147,28 @@ const QString* UnknownOption(const std::vector<QString>& args) {
 }
 
 // The form --format names, or else the extension of the output; `of` says
-// whose forms they are in the messages.
+// whose forms they are in the messages, `hint` what else there is.
 template <typename Format>
 const Format*
 ChooseFormat(const QStringList& formatNames, const QString& output,
              const std::vector<const Format*>& written, const Format* (*named)(QStringView),
              const Format* (*ofPath)(const QString&, const std::vector<const Format*>&),
-             const QString& of) {
+             const QString& of, const QString& hint = {}) {
     const Format* format = nullptr;
     if (!formatNames.isEmpty()) {
         format = named(formatNames.constFirst());
         if (!format || !format->Writes())
             throw UsageError{
-                QStringLiteral("%1 ist keine bekannte Form%2; bekannt sind %3.")
-                    .arg(Quoted(formatNames.constFirst()), of, KnownExtensions(written))};
+                QStringLiteral("%1 ist keine bekannte Form%2; bekannt sind %3.%4")
+                    .arg(Quoted(formatNames.constFirst()), of, KnownExtensions(written), hint)};
     } else if (output == u"-") {
         throw UsageError{QStringLiteral("F\u00fcr die Standardausgabe nennt --format die Form.")};
     } else {
         format = ofPath(output, written);
         if (!format)
             throw UsageError{QStringLiteral("Die Endung von %1 nennt keine bekannte Form%2; "
-                                            "bekannt sind %3.")
-                                 .arg(Quoted(output), of, KnownExtensions(written))};
+                                            "bekannt sind %3.%4")
+                                 .arg(Quoted(output), of, KnownExtensions(written), hint)};
     }
     if (output == u"-" && !format->text)
         throw UsageError{
@@ -243,7 +243,8 @@ Options ParseArguments(const std::vector<QString>& args) {
         options.sectorFormat =
             ChooseFormat(formatNames, options.output, kelvoran::WrittenSectorFormats(),
                          kelvoran::SectorFormatNamed, kelvoran::SectorFormatOfPath,
-                         QStringLiteral(" eines Sektors"));
+                         QStringLiteral(" eines Sektors"),
+                         QStringLiteral(" Ein System des Sektors schreibt --system FELD."));
     else
         options.format = ChooseFormat(formatNames, options.output, WrittenFormats(),
                                       kelvoran::FormatNamed, kelvoran::FormatOfPath, QString());

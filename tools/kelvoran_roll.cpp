@@ -93,7 +93,9 @@ QString HelpText(const kelvoran::ToolCommandLine& line) {
                "\n"
                "W\u00fcrfelt Sternsysteme nach den Tabellen von Kelvoran aus und schreibt sie "
                "als\n"
-               "Systemdateien (Windows-1252, Zeilenende CR LF).\n"
+               "Systemdateien (Windows-1252, Zeilenende CR LF), mit --sector einen ganzen "
+               "Sektor\n"
+               "als Sektordatei (.KVS).\n"
                "\n") +
            line.OptionsHelp() +
            QStringLiteral(

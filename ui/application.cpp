@@ -191,9 +191,9 @@ QString HelpText() {
                "\n"
                "Jede angegebene DATEI wird in einem eigenen Systemfenster ge\u00f6ffnet, wie "
                "mit\n"
-               "\u201eProjekt \u2192 \u00d6ffnen...\u201c; eine Datei, die sich nicht lesen "
-               "l\u00e4sst, meldet das\n"
-               "Programm wie dort.\n"
+               "\u201eProjekt \u2192 \u00d6ffnen...\u201c, eine Sektordatei (*.KVS) in einem "
+               "Sektorfenster;\n"
+               "eine Datei, die sich nicht lesen l\u00e4sst, meldet das Programm wie dort.\n"
                "\n") +
            CreatorCommandLine().OptionsHelp() +
            QStringLiteral(

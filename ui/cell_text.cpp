@@ -14,16 +14,8 @@ int CountOf(const QString& text, bool (*test)(QChar)) {
     return count;
 }
 
-bool IsSeparator(QChar c) {
-    return c == u';';
-}
-bool IsLineBreak(QChar c) {
-    return c == u'\r' || c == u'\n';
-}
-// The reader takes Ctrl-Z for the end of the file, so everything after it
-// would be lost.
-bool IsEndOfFile(QChar c) {
-    return c == QChar(0x1A);
+template <FileBreak kind> bool Breaks(QChar c) {
+    return BreakInFile(c.unicode()) == kind;
 }
 bool IsNotEncodable(QChar c) {
     return !UnicodeToWindows1252(c.unicode()).has_value();
@@ -41,11 +33,11 @@ std::optional<std::string> EncodeCellText(const QString& text) {
 
 CellRefusal CheckCellText(const SystemSheet& sheet, int column, int row, const QString& text) {
     const QString old = DecodeCellText(sheet.CellText(column, row));
-    if (CountOf(text, IsSeparator) > CountOf(old, IsSeparator))
+    if (CountOf(text, Breaks<FileBreak::Separator>) > CountOf(old, Breaks<FileBreak::Separator>))
         return CellRefusal::Separator;
-    if (CountOf(text, IsLineBreak) > CountOf(old, IsLineBreak))
+    if (CountOf(text, Breaks<FileBreak::LineBreak>) > CountOf(old, Breaks<FileBreak::LineBreak>))
         return CellRefusal::LineBreak;
-    if (CountOf(text, IsEndOfFile) > CountOf(old, IsEndOfFile))
+    if (CountOf(text, Breaks<FileBreak::EndOfFile>) > CountOf(old, Breaks<FileBreak::EndOfFile>))
         return CellRefusal::EndOfFile;
     if (CountOf(text, IsNotEncodable) > 0)
         return CellRefusal::NotEncodable;

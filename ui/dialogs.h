@@ -1,6 +1,9 @@
 #pragma once
 
+#include "generator/sector.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,6 +32,15 @@ enum class MessageButtons {
 };
 
 enum class Answer { Ok, Yes, No, Cancel };
+
+// What "Neuer Sektor..." asks for.
+struct NewSectorChoice {
+    QString name;
+    int width = SectorDefaultWidth;
+    int height = SectorDefaultHeight;
+    int density = SectorDefaultDensity; // percent
+    std::optional<std::uint64_t> seed;  // nothing: one from the clock
+};
 
 // A type a save dialog offers: "PNG-Bild" with the extension "png".
 struct SaveType {
@@ -73,7 +85,18 @@ public:
     // 18446744073709551615, or nothing when cancelled. Offers `suggested`,
     // the seed of the system shown, where there is one.
     virtual std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t> suggested) = 0;
-
+    // "Neuer Sektor...": the sector's name (offering `name`), size, density
+    // and seed, or nothing when cancelled.
+    virtual std::optional<NewSectorChoice> AskNewSector(const QString& name) = 0;
+    // The save dialog of sector files, offering `suggested` as the system
+    // file's does.
+    virtual std::optional<QString> AskSectorSavePath(const QString& suggested) = 0;
+    // A line of text (a new name), offering `text`; nothing when cancelled.
+    virtual std::optional<QString> AskText(const QString& title, const QString& label,
+                                           const QString& text) = 0;
+    // One of `items` by its index, the first offered; nothing when cancelled.
+    virtual std::optional<int> AskChoice(const QString& title, const QString& label,
+                                         const QStringList& items) = 0;
     // A folder, chosen in a folder dialog titled `title`; nothing when
     // cancelled.
     virtual std::optional<QString> AskFolder(const QString& title) = 0;

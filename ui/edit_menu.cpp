@@ -32,9 +32,22 @@ EditMenu::EditMenu(Dialogs& dialogs, std::function<TTable*()> activeTable, QWidg
     const auto editor = [](void (SheetEditor::*edit)()) {
         return [edit](TTable& table) { (table.Editor().*edit)(); };
     };
-    Rueckgaengig = AddCommand(QString(), editor(&SheetEditor::Undo));
+    // Without a system window, the other window's history is undone.
+    const auto history = [this, editor](void (SheetEditor::*edit)(), bool undo) {
+        return [this, run = editor(edit), undo] {
+            if (activeTable_())
+                Run(run);
+            else if (undo)
+                history_->undo();
+            else
+                history_->redo();
+        };
+    };
+    Rueckgaengig = addAction(QString());
+    connect(Rueckgaengig, &QAction::triggered, this, history(&SheetEditor::Undo, true));
     Rueckgaengig->setShortcuts(QKeySequence::Undo);
-    Wiederherstellen = AddCommand(QString(), editor(&SheetEditor::Redo));
+    Wiederherstellen = addAction(QString());
+    connect(Wiederherstellen, &QAction::triggered, this, history(&SheetEditor::Redo, false));
     // Ctrl+Y as well, the key that other desktops give Redo.
     Wiederherstellen->setShortcuts(StandardKeys(QKeySequence::Redo, {Qt::CTRL | Qt::Key_Y}));
     addSeparator();
@@ -106,7 +119,7 @@ void EditMenu::ErstellenMitStartwertClick() {
     });
 }
 
-void EditMenu::Update(TTable* active) {
+void EditMenu::Update(TTable* active, QUndoStack* otherHistory) {
     active_ = active;
     // The players' view changes nothing: only copying what it shows of a
     // cell and the seed are left. "System kopieren" would copy the hidden
@@ -115,7 +128,7 @@ void EditMenu::Update(TTable* active) {
     for (QAction* action : std::as_const(commands_))
         action->setEnabled(action == Kopieren ? active != nullptr : editable);
     StartwertKopieren->setEnabled(active && active->Document().Seed().has_value());
-    QUndoStack* stack = active ? &active->Document().UndoStack() : nullptr;
+    QUndoStack* stack = active ? &active->Document().UndoStack() : otherHistory;
     if (stack)
         history_->addStack(stack);
     history_->setActiveStack(stack);
@@ -137,7 +150,9 @@ void EditMenu::UpdateUndoTexts() {
     };
     Rueckgaengig->setText(label(QStringLiteral("&Rückgängig"), history_->undoText()));
     Wiederherstellen->setText(label(QStringLiteral("&Wiederherstellen"), history_->redoText()));
-    const bool editable = active_ && !active_->PlayersView();
+    // A sector window's history is undone as ever; a system window's not
+    // in the players' view.
+    const bool editable = !(active_ && active_->PlayersView());
     Rueckgaengig->setEnabled(editable && history_->canUndo());
     Wiederherstellen->setEnabled(editable && history_->canRedo());
 }

@@ -10,6 +10,7 @@
 
 class QPoint;
 class QUndoGroup;
+class QUndoStack;
 
 namespace kelvoran {
 
@@ -50,8 +51,10 @@ public:
     // menu's own entries, so that they are enabled and undone alike.
     QMenu* CellMenu;
 
-    // Follows the active system window, none when `active` is null.
-    void Update(TTable* active);
+    // Follows the active system window, none when `active` is null. Another
+    // window's history (a sector's) takes undo and redo while no system
+    // window is active.
+    void Update(TTable* active, QUndoStack* otherHistory = nullptr);
     // Opens CellMenu on the cell at `pos` of the grid's viewport, which
     // becomes the current cell; nothing off the cells.
     void ShowCellMenu(SheetView& grid, const QPoint& pos);

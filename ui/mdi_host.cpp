@@ -1,12 +1,18 @@
 #include "mdi_host.h"
 
 #include "about_box.h"
+#include "document/sector_document.h"
 #include "document/system_document.h"
 #include "edit_menu.h"
+#include "formats/sector_formats.h"
+#include "generator/dice.h"
 #include "menu_bar_keys.h"
 #include "pictures.h"
 #include "recent_files.h"
+#include "sector_io.h"
+#include "sector_window.h"
 #include "sheet_view.h"
+#include "storage/sector_file.h"
 #include "table.h"
 #include "view_settings.h"
 #include "window_menu.h"
@@ -22,6 +28,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -80,6 +87,10 @@ TMDIHost::~TMDIHost() {
         table->disconnect(this);
         table->Document().disconnect(this);
     }
+    for (SectorWindow* sector : MdiArea->findChildren<SectorWindow*>()) {
+        sector->disconnect(this);
+        sector->Document().UndoStack().disconnect(this);
+    }
 }
 
 void TMDIHost::SetAboutBox(TAboutBox* aboutBox) {
@@ -90,6 +101,10 @@ void TMDIHost::CreateMenu() {
     MainMenu = menuBar();
     Projekt = MainMenu->addMenu(QStringLiteral("&Projekt"));
     New = Projekt->addAction(QStringLiteral("&Neu..."));
+    NeuerSektor = Projekt->addAction(QStringLiteral("Neuer Sek&tor..."));
+    SektorAusOrdner = Projekt->addAction(QStringLiteral("Sektor aus O&rdner..."));
+    SystemeAlsDateien = Projekt->addAction(QStringLiteral("Systeme als Dateien spe&ichern..."));
+    SystemeAlsDateien->setEnabled(false); // while a sector window is the active one
     Open = Projekt->addAction(QStringLiteral("&Öffnen..."));
     Save = Projekt->addAction(QStringLiteral("&Speichern"));
     Speichernunter1 = Projekt->addAction(QStringLiteral("Speichern &unter..."));
@@ -123,6 +138,8 @@ void TMDIHost::CreateMenu() {
     Systemkarte = Ansicht->addAction(QStringLiteral("&Systemkarte"));
     Systemkarte->setCheckable(true);
     Systemkarte->setChecked(MapShownSetting());
+    GanzeKarte = Ansicht->addAction(QStringLiteral("&Ganze Karte"));
+    GanzeKarte->setEnabled(false); // while a sector window is the active one
     Notizen = Ansicht->addAction(QStringLiteral("&Notizen"));
     Notizen->setCheckable(true);
     Notizen->setChecked(NotesShownSetting());
@@ -135,23 +152,34 @@ void TMDIHost::CreateMenu() {
     SymboleAnordnen1 = Fenster1->addAction(QStringLiteral("Symbole anordnen"));
 
     connect(New, &QAction::triggered, this, &TMDIHost::NewClick);
+    connect(NeuerSektor, &QAction::triggered, this, &TMDIHost::NeuerSektorClick);
+    connect(SektorAusOrdner, &QAction::triggered, this, &TMDIHost::SektorAusOrdnerClick);
+    connect(SystemeAlsDateien, &QAction::triggered, this, [this] {
+        RunCommand([this] {
+            if (SectorWindow* sector = ActiveSector())
+                SaveSystemsToFolder(sector->Snapshot(), dialogs_, this);
+        });
+    });
+    connect(GanzeKarte, &QAction::triggered, this, [this] {
+        if (SectorWindow* sector = ActiveSector())
+            sector->Map->FitWhole();
+    });
     connect(Open, &QAction::triggered, this, &TMDIHost::OpenClick);
     connect(Save, &QAction::triggered, this, &TMDIHost::SaveClick);
     connect(Speichernunter1, &QAction::triggered, this, &TMDIHost::Speichernunter1Click);
     connect(KarteSpeichernUnter, &QAction::triggered, this, &TMDIHost::KarteSpeichernUnterClick);
     connect(Exportieren, &QAction::triggered, this, &TMDIHost::ExportierenClick);
-    connect(Seitenansicht, &QAction::triggered, this, [this] {
-        RunCommand([this] {
+    // Both print a system window's system or a sector window's Sektorheft.
+    const auto pages = [this](bool print) {
+        RunCommand([this, print] {
             if (TTable* table = ActiveTable())
-                table->ShowPages(false);
+                table->ShowPages(print);
+            else if (SectorWindow* sector = ActiveSector())
+                ShowSectorPages(dialogs_, this, sector->Snapshot(), print);
         });
-    });
-    connect(Drucken, &QAction::triggered, this, [this] {
-        RunCommand([this] {
-            if (TTable* table = ActiveTable())
-                table->ShowPages(true);
-        });
-    });
+    };
+    connect(Seitenansicht, &QAction::triggered, this, [pages] { pages(false); });
+    connect(Drucken, &QAction::triggered, this, [pages] { pages(true); });
     connect(Systemkarte, &QAction::triggered, this, &TMDIHost::SystemkarteClick);
     connect(Notizen, &QAction::triggered, this, &TMDIHost::NotizenClick);
     connect(Spieleransicht, &QAction::triggered, this, &TMDIHost::SpieleransichtClick);
@@ -248,6 +276,12 @@ TTable* TMDIHost::OpenSystemWindow() {
 TTable* TMDIHost::OpenSystemWindow(std::unique_ptr<SystemDocument> document) {
     const QString caption = QStringLiteral("System ") + QString::number(systemNumber_);
     auto* table = new TTable(dialogs_, std::move(document));
+    AddSystemWindow(table);
+    table->SetCaption(caption);
+    return table;
+}
+
+void TMDIHost::AddSystemWindow(TTable* table) {
     table->SetMapShown(Systemkarte->isChecked());
     table->SetNotesShown(Notizen->isChecked());
     table->SetPlayersView(Spieleransicht->isChecked());
@@ -266,10 +300,103 @@ TTable* TMDIHost::OpenSystemWindow(std::unique_ptr<SystemDocument> document) {
     MdiArea->addSubWindow(table);
     table->showMaximized();
     MdiArea->setActiveSubWindow(table);
-    table->SetCaption(caption);
     table->raise();
     UpdateActions();
+}
+
+SectorWindow* TMDIHost::ActiveSector() const {
+    auto* sector = qobject_cast<SectorWindow*>(MdiArea->currentSubWindow());
+    return sector && !sector->isHidden() ? sector : nullptr;
+}
+
+QList<SectorWindow*> TMDIHost::SectorWindows() const {
+    QList<SectorWindow*> sectors;
+    for (QMdiSubWindow* window : OpenWindows(*MdiArea))
+        if (auto* sector = qobject_cast<SectorWindow*>(window))
+            sectors.append(sector);
+    return sectors;
+}
+
+SectorWindow* TMDIHost::OpenSectorWindow(std::unique_ptr<SectorDocument> document) {
+    auto* sector = new SectorWindow(dialogs_, std::move(document));
+    connect(sector, &SectorWindow::Activated, this, &TMDIHost::UpdateActions);
+    connect(sector, &SectorWindow::Closed, this, &TMDIHost::SystemWindowClosed);
+    connect(sector, &SectorWindow::FileUsed, ZuletztGeoeffnet, &RecentFilesMenu::Add);
+    connect(sector, &SectorWindow::StatusMessage, this, &TMDIHost::ShowStatusMessage);
+    connect(sector, &SectorWindow::HoverMessage, this, [this](const QString& text) {
+        if (text.isEmpty())
+            Statusbar->clearMessage();
+        else
+            Statusbar->showMessage(text);
+    });
+    connect(sector, &SectorWindow::OpenSystemRequested, this,
+            [this, sector](HexCoord hex) { RunCommand([&] { OpenSectorSystem(*sector, hex); }); });
+    connect(&sector->Document().UndoStack(), &QUndoStack::indexChanged, this,
+            &TMDIHost::UpdateActions);
+    MdiArea->addSubWindow(sector);
+    sector->showMaximized();
+    MdiArea->setActiveSubWindow(sector);
+    sector->raise();
+    UpdateActions();
+    return sector;
+}
+
+TTable* TMDIHost::OpenSectorSystem(SectorWindow& sector, HexCoord hex) {
+    if (TTable* open = sector.SystemWindowOf(hex)) {
+        BringToFront(open);
+        return open;
+    }
+    SystemDocument* system = sector.Document().SystemOf(hex);
+    if (!system)
+        return nullptr;
+    auto* table = new TTable(dialogs_, *system);
+    sector.AddSystemWindow(table);
+    AddSystemWindow(table);
+    table->SetCaption(SectorSystemCaption(sector.Document(), hex));
+    table->setWindowModified(system->Modified());
     return table;
+}
+
+void TMDIHost::OpenSectorFile(const QString& path) {
+    RunCommand([this, &path] {
+        if (SectorWindow* open = SectorOfFile(path)) {
+            BringWindowToFront(open);
+            ZuletztGeoeffnet->Add(open->FileName());
+            return;
+        }
+        auto document = std::make_unique<SectorDocument>();
+        try {
+            document->Load(ReadSectorFile(path), path);
+        } catch (...) {
+            ShowCurrentFailure(dialogs_);
+            ZuletztGeoeffnet->Remove(path);
+            return;
+        }
+        OpenSectorWindow(std::move(document));
+        RememberDialogFolder(path);
+        ZuletztGeoeffnet->Add(path);
+    });
+}
+
+SectorWindow* TMDIHost::SectorOfFile(const QString& path) const {
+    for (SectorWindow* sector : SectorWindows())
+        if (!sector->FileName().isEmpty() && SameFile(sector->FileName(), path))
+            return sector;
+    return nullptr;
+}
+
+void TMDIHost::NeuerSektorClick() {
+    RunCommand([this] {
+        const std::optional<NewSectorChoice> choice =
+            dialogs_.AskNewSector(QStringLiteral("Sektor ") + QString::number(sectorNumber_ + 1));
+        if (!choice)
+            return;
+        ++sectorNumber_;
+        // The seed is picked here, to be shown with the sector.
+        const std::uint64_t seed = choice->seed.value_or(ClockSeed());
+        OpenSectorWindow(std::make_unique<SectorDocument>(RollSector(
+            choice->name.toStdString(), choice->width, choice->height, choice->density, seed)));
+    });
 }
 
 void TMDIHost::SystemWindowClosed() {
@@ -277,17 +404,23 @@ void TMDIHost::SystemWindowClosed() {
 }
 
 void TMDIHost::UpdateActions() {
-    const bool open = TableCount() > 0;
+    const bool open = !OpenWindows(*MdiArea).isEmpty();
     ButtonSave->setEnabled(open);
     ButtonAuto->setEnabled(open && !Spieleransicht->isChecked());
-    KarteSpeichernUnter->setEnabled(open);
     Exportieren->setEnabled(open);
     Seitenansicht->setEnabled(open);
     Drucken->setEnabled(open);
     TTable* active = ActiveTable();
-    Bearbeiten->Update(active);
+    SectorWindow* sector = ActiveSector();
+    Bearbeiten->Update(active, sector ? &sector->Document().UndoStack() : nullptr);
+    GanzeKarte->setEnabled(sector != nullptr);
+    SystemeAlsDateien->setEnabled(sector != nullptr);
+    // The system's map alone has no sector form.
+    KarteSpeichernUnter->setEnabled(open && !sector);
     FensterListe->Update();
-    const std::optional<std::uint64_t> seed = active ? active->Document().Seed() : std::nullopt;
+    const std::optional<std::uint64_t> seed = active   ? active->Document().Seed()
+                                              : sector ? sector->Document().Seed()
+                                                       : std::nullopt;
     Status->setText(seed ? QStringLiteral("Startwert: %1").arg(*seed) : QString());
 }
 
@@ -316,6 +449,10 @@ void TMDIHost::OpenClick() {
 }
 
 void TMDIHost::OpenSystemFile(const QString& path) {
+    if (IsSectorPath(path)) {
+        OpenSectorFile(path);
+        return;
+    }
     RunCommand([this, &path] {
         // Two windows of one file would each save over the other's changes.
         if (TTable* open = TableOfFile(path)) {
@@ -348,16 +485,22 @@ TTable* TMDIHost::TableOfFile(const QString& path) const {
 }
 
 void TMDIHost::BringToFront(TTable* table) {
-    if (table->isMinimized())
-        table->showNormal();
-    MdiArea->setActiveSubWindow(table);
-    table->raise();
+    BringWindowToFront(table);
+}
+
+void TMDIHost::BringWindowToFront(QMdiSubWindow* window) {
+    if (window->isMinimized())
+        window->showNormal();
+    MdiArea->setActiveSubWindow(window);
+    window->raise();
 }
 
 void TMDIHost::SaveClick() {
     RunCommand([this] {
         if (TTable* table = ActiveTable())
             table->SaveSystem();
+        else if (SectorWindow* sector = ActiveSector())
+            sector->SaveSector();
     });
 }
 
@@ -365,6 +508,8 @@ void TMDIHost::Speichernunter1Click() {
     RunCommand([this] {
         if (TTable* table = ActiveTable())
             table->SaveSystemAs();
+        else if (SectorWindow* sector = ActiveSector())
+            sector->SaveSectorAs();
     });
 }
 
@@ -372,6 +517,15 @@ void TMDIHost::ExportierenClick() {
     RunCommand([this] {
         if (TTable* table = ActiveTable())
             table->ExportSystem();
+        else if (SectorWindow* sector = ActiveSector())
+            ExportSector(dialogs_, this, sector->Snapshot(), sector->Caption());
+    });
+}
+
+void TMDIHost::SektorAusOrdnerClick() {
+    RunCommand([this] {
+        if (std::optional<Sector> sector = SectorFromFolder(dialogs_, this))
+            OpenSectorWindow(std::make_unique<SectorDocument>(std::move(*sector)));
     });
 }
 
@@ -419,9 +573,18 @@ void TMDIHost::QuitClick() {
 }
 
 void TMDIHost::closeEvent(QCloseEvent* event) {
-    const QList<TTable*> tables = Tables();
     // Every window is asked in turn; the first that refuses stops the quit
-    // and no window closes.
+    // and no window closes. The systems of a sector are asked with it.
+    const QList<SectorWindow*> sectors = SectorWindows();
+    for (SectorWindow* sector : sectors) {
+        if (sector->Modified())
+            BringWindowToFront(sector);
+        if (!sector->FormCloseQuery()) {
+            event->ignore();
+            return;
+        }
+    }
+    const QList<TTable*> tables = Tables();
     for (TTable* table : tables) {
         // The user sees the system a question is about.
         table->CommitOpenEditor();
@@ -432,7 +595,9 @@ void TMDIHost::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    for (TTable* table : tables)
+    for (SectorWindow* sector : sectors)
+        sector->CloseAgreed();
+    for (TTable* table : Tables())
         table->CloseAgreed();
     SetMainWindowGeometrySetting(saveGeometry());
     event->accept();

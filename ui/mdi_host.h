@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs.h"
+#include "generator/sector.h"
 #include "table.h"
 
 #include <QList>
@@ -22,6 +23,8 @@ class QToolButton;
 namespace kelvoran {
 
 class EditMenu;
+class SectorDocument;
+class SectorWindow;
 class RecentFilesMenu;
 class TAboutBox;
 class WindowMenu;
@@ -41,6 +44,9 @@ public:
     QMenuBar* MainMenu;
     QMenu* Projekt;
     QAction* New;
+    QAction* NeuerSektor;       // after New
+    QAction* SektorAusOrdner;   // after NeuerSektor
+    QAction* SystemeAlsDateien; // after SektorAusOrdner; on a sector window
     QAction* Open;
     RecentFilesMenu* ZuletztGeoeffnet; // after Open
     QAction* Save;
@@ -64,6 +70,7 @@ public:
     QToolButton* ButtonAuto;
     QMenu* Ansicht;
     QAction* Systemkarte; // checkable; remembered between runs
+    QAction* GanzeKarte;  // the whole map of the active sector window
     QAction* Notizen;     // checkable; remembered between runs
     // Checkable; every window at once. Not remembered: a program started
     // again shows the game master's view, never hides a system from them.
@@ -84,6 +91,23 @@ public:
     int SystemNumber() const { return systemNumber_; }
     // The open system windows, oldest first (see OpenTables).
     QList<TTable*> Tables() const;
+
+    // The area's current sector window, as ActiveTable; none while a system
+    // window is the current one.
+    SectorWindow* ActiveSector() const;
+    // The open sector windows, oldest first.
+    QList<SectorWindow*> SectorWindows() const;
+    // Shows a sector in a new sector window, which becomes the active one.
+    SectorWindow* OpenSectorWindow(std::unique_ptr<SectorDocument> document);
+    // Opens a sector file as OpenSystemFile opens a system file (which hands
+    // sector files on to here): an open one comes to the front, one that
+    // fails is reported with no window and nothing else changed.
+    void OpenSectorFile(const QString& path);
+    // The open sector window of that file, if there is one.
+    SectorWindow* SectorOfFile(const QString& path) const;
+    // The system of a sector's hex in a system window, captioned "Sektorname
+    // – XXYY Name"; a second open brings the window there to the front.
+    TTable* OpenSectorSystem(SectorWindow& sector, HexCoord hex);
 
     // Creates and shows a new system window captioned "System " and the
     // current SystemNumber; it becomes ActiveTable.
@@ -111,6 +135,11 @@ public:
 
     // Menu entries and speed buttons that do the same share their handler.
     void NewClick();
+    // "Neuer Sektor...": asks for name, size, density and seed and shows the
+    // rolled sector.
+    void NeuerSektorClick();
+    // "Sektor aus Ordner...": a new sector window of a folder's system files.
+    void SektorAusOrdnerClick();
     void OpenClick();
     void SaveClick();
     void Speichernunter1Click();
@@ -144,10 +173,15 @@ private:
     void RunCommand(const std::function<void()>& command);
     // OpenSystemWindow on a document that was filled before.
     TTable* OpenSystemWindow(std::unique_ptr<SystemDocument> document);
+    // Connects and shows a system window made for the area.
+    void AddSystemWindow(TTable* table);
+    // Makes it the active window, restored when it was minimised.
+    void BringWindowToFront(QMdiSubWindow* window);
 
     Dialogs& dialogs_;
     QPointer<TAboutBox> aboutBox_;
     int systemNumber_ = 0;
+    int sectorNumber_ = 0;
 };
 
 } // namespace kelvoran

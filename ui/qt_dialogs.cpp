@@ -1,5 +1,7 @@
 #include "qt_dialogs.h"
 
+#include "formats/sector_formats.h"
+#include "new_sector_dialog.h"
 #include "recent_files.h"
 #include "render/system_pages.h"
 #include "seed_dialog.h"
@@ -13,6 +15,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -215,8 +218,13 @@ Answer AnswerOf(const QMessageBox& box) {
     return static_cast<Answer>(clicked->property(AnswerProperty).toInt());
 }
 
+std::string SectorFileType() {
+    return SectorFileFormat().FileType();
+}
+
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent) {
-    auto dialog = MakeFileDialog(parent, OpenDialogFileTypes());
+    // The sector file after the system's types, which keep their order.
+    auto dialog = MakeFileDialog(parent, OpenDialogFileTypes() + '|' + SectorFileType());
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // Like the dialog the program was made for, a name that does not exist
     // is accepted; reading it then reports the error.
@@ -233,6 +241,17 @@ std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const QString& sugg
     // and the same way whichever dialog gave the name.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     // In its folder, with its name in "Dateiname".
+    if (!suggested.isEmpty())
+        dialog->selectFile(suggested);
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> MakeSectorSaveDialog(QWidget* parent, const QString& suggested) {
+    auto dialog = MakeFileDialog(parent, SectorFileType());
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(QStringLiteral("KVS"));
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
     if (!suggested.isEmpty())
         dialog->selectFile(suggested);
     return dialog;
@@ -419,6 +438,37 @@ std::optional<std::uint64_t> QtDialogs::AskSeed(std::optional<std::uint64_t> sug
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.Seed();
+}
+
+std::optional<NewSectorChoice> QtDialogs::AskNewSector(const QString& name) {
+    NewSectorDialog dialog(name, parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Choice();
+}
+
+std::optional<QString> QtDialogs::AskSectorSavePath(const QString& suggested) {
+    const auto dialog = MakeSectorSaveDialog(parent_, suggested);
+    return RunFileDialog(*dialog);
+}
+
+std::optional<QString> QtDialogs::AskText(const QString& title, const QString& label,
+                                          const QString& text) {
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(parent_, title, label, QLineEdit::Normal, text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return answer;
+}
+
+std::optional<int> QtDialogs::AskChoice(const QString& title, const QString& label,
+                                        const QStringList& items) {
+    bool ok = false;
+    const QString answer = QInputDialog::getItem(parent_, title, label, items, 0, false, &ok);
+    if (!ok)
+        return std::nullopt;
+    return static_cast<int>(items.indexOf(answer));
 }
 
 std::optional<QString> QtDialogs::AskMapSavePath(const QString& name) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 class QFileDialog;
@@ -39,6 +40,9 @@ QString SizeText(qint64 bytes);
 // where that is a usable one.
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent);
 std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const QString& suggested = {});
+// The sector file's type, "Kelvoran Sektordatei|*.KVS", and its save dialog.
+std::string SectorFileType();
+std::unique_ptr<QFileDialog> MakeSectorSaveDialog(QWidget* parent, const QString& suggested = {});
 // A save dialog for other formats (the map's pictures, the exports), the
 // first chosen at first. Offers `name` as the file's name; the extension
 // follows the chosen type.
@@ -76,6 +80,12 @@ public:
     std::optional<QString> AskExportPath(const QString& name) override;
     void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) override;
     std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t> suggested) override;
+    std::optional<NewSectorChoice> AskNewSector(const QString& name) override;
+    std::optional<QString> AskSectorSavePath(const QString& suggested) override;
+    std::optional<QString> AskText(const QString& title, const QString& label,
+                                   const QString& text) override;
+    std::optional<int> AskChoice(const QString& title, const QString& label,
+                                 const QStringList& items) override;
     std::optional<QString> AskFolder(const QString& title) override;
     std::optional<QString> AskSavePathOfTypes(const QString& title, const QString& name,
                                               const std::vector<SaveType>& types) override;

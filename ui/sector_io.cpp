@@ -1,8 +1,9 @@
 #include "sector_io.h"
 
+#include "formats/file_formats.h"
+#include "formats/sector_formats.h"
 #include "recent_files.h"
 #include "render/sector_export.h"
-#include "sector_standins.h"
 #include "storage/system_file.h"
 
 #include <QCollator>
@@ -347,24 +348,17 @@ std::optional<Sector> ReadSectorFolder(const QString& folder, Dialogs& dialogs, 
 
 namespace {
 
-std::vector<SaveType> ExportTypes() {
+std::vector<SaveType> ExportTypes(const SectorFormatList& formats) {
     std::vector<SaveType> types;
-    for (const SectorFormat& format : SectorFormats())
-        types.push_back({QString::fromUtf8(format.description.data(),
-                                           static_cast<qsizetype>(format.description.size())),
-                         QString::fromUtf8(format.extension.data(),
-                                           static_cast<qsizetype>(format.extension.size()))});
+    types.reserve(formats.size());
+    for (const SectorFormat* format : formats)
+        types.push_back({FormatText(format->description), FormatText(format->extension)});
     return types;
 }
 
-const SectorFormat* FormatOfExportPath(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix();
-    for (const SectorFormat& format : SectorFormats())
-        if (suffix.compare(QLatin1String(format.extension.data(),
-                                         static_cast<qsizetype>(format.extension.size())),
-                           Qt::CaseInsensitive) == 0)
-            return &format;
-    return nullptr;
+// The picture of pixels, whose size the user chooses; an SVG scales itself.
+bool TakesAScale(const SectorFormat& format) {
+    return format.kind == SectorFormatKind::Picture && format.id == "png";
 }
 
 // The scale a sector's PNG is offered at, as the system map's is written,
@@ -376,7 +370,8 @@ constexpr int LargestPictureScale = 4;
 
 std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& sector,
                                     const QString& name) {
-    const std::vector<SaveType> types = ExportTypes();
+    const SectorFormatList formats = SectorExportFormats();
+    const std::vector<SaveType> types = ExportTypes(formats);
     std::optional<QString> path;
     do {
         path = dialogs.AskSavePathOfTypes(QStringLiteral("Exportieren"), name, types);
@@ -387,21 +382,19 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
                                  ReplaceFileQuestion(QFileInfo(*path).fileName()),
                                  MessageButtons::YesNo) != Answer::Yes);
     // The dialog appends an extension; any other name gets the first form.
-    const SectorFormat* format = FormatOfExportPath(*path);
+    const SectorFormat* format = SectorFormatOfPath(*path, formats);
     if (!format)
-        format = &SectorFormats().front();
-    int scale = 1;
-    if (format->scaled) {
+        format = formats.front();
+    SectorDrawing drawing{.scale = 1.0, .date = QDate::currentDate()};
+    if (TakesAScale(*format)) {
         const std::optional<int> chosen =
             dialogs.AskScale(SuggestedPictureScale, LargestPictureScale);
         if (!chosen)
             return std::nullopt;
-        scale = *chosen;
+        drawing.scale = *chosen;
     }
     try {
-        const QByteArray bytes = format->render(sector, scale);
-        WriteFileBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                       *path);
+        WriteSectorFormatFile(*format, sector, *path, drawing);
     } catch (...) {
         ShowCurrentFailure(dialogs);
         return std::nullopt;
@@ -413,8 +406,9 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
 void ShowSectorPages(Dialogs& dialogs, QWidget*, const Sector& sector, bool print) {
     dialogs.ShowPages(print, [&sector](QPrinter& printer) {
         // Printed to a PDF, the pages carry the title an exported one has.
+        // The page layout is the printer's: the dialogs start it at the
+        // Sektorheft's own, a system's, and the user may have changed it.
         printer.setDocName(SectorBookTitle(sector));
-        printer.setPageLayout(SectorBookPageLayout());
         QPainter painter(&printer);
         PaintSectorBook(painter, printer, sector, QDate::currentDate());
     });

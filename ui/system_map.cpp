@@ -18,6 +18,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <new>
 
 namespace kelvoran {
 
@@ -100,9 +101,19 @@ void SystemMapView::SetPlayersView(bool on) {
     SheetChanged();
 }
 
-void SystemMapView::SheetChanged() {
+void SystemMapView::Forget() {
     reading_.reset();
     layout_.reset();
+    paintFailure_.clear();
+}
+
+void SystemMapView::RanOutOfMemory() {
+    Forget();
+    paintFailure_ = QStringLiteral("Karte zu gro\u00df f\u00fcr den Arbeitsspeicher.");
+}
+
+void SystemMapView::SheetChanged() {
+    Forget();
     if (playersSheet_) {
         PlayersSystem players = ForPlayers(document_->Sheet(), document_->Notes());
         playersSheet_ = std::move(players.sheet);
@@ -140,7 +151,17 @@ void SystemMapView::MarkNotes(MapLayout& layout) const {
 }
 
 void SystemMapView::CellsChanged(int firstRow, int lastRow) {
-    if (playersSheet_ || !reading_ || !ReadRowsAgain(*reading_, sheet_, firstRow, lastRow)) {
+    if (playersSheet_ || !paintFailure_.isEmpty() || !reading_) {
+        SheetChanged();
+        return;
+    }
+    bool readAgain = false;
+    try {
+        readAgain = ReadRowsAgain(*reading_, sheet_, firstRow, lastRow);
+    } catch (const std::bad_alloc&) {
+        // Half read again; the next paint reads it all.
+    }
+    if (!readAgain) {
         SheetChanged();
         return;
     }
@@ -171,9 +192,19 @@ const SystemReading& SystemMapView::Reading() {
 }
 
 const MapLayout& SystemMapView::Layout() {
+    if (!paintFailure_.isEmpty())
+        return noLayout_;
     // A hidden view learns of its new size only when it is shown again.
     if (!layout_ || layout_->width != width() || layout_->height != height()) {
-        layout_ = LayoutSystemMap(Reading(), metrics_, width(), height());
+        layout_.reset();
+        try {
+            layout_ = LayoutSystemMap(Reading(), metrics_, width(), height());
+        } catch (const std::bad_alloc&) {
+            // What was built is given back; the map says why it is empty,
+            // and the window and the program go on.
+            RanOutOfMemory();
+            return noLayout_;
+        }
         MarkNotes(*layout_);
         const QString outside = layout_->NoteInMap() ? QString() : DecodeWindows1252(layout_->note);
         if (outside != noteOutside_) {
@@ -236,7 +267,21 @@ bool SystemMapView::event(QEvent* event) {
 
 void SystemMapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    PaintSystemMap(painter, Layout(), MapColors::ForPalette(palette()), ShownRow(highlighted_));
+    const MapColors colors = MapColors::ForPalette(palette());
+    const MapLayout& layout = Layout();
+    if (paintFailure_.isEmpty()) {
+        try {
+            PaintSystemMap(painter, layout, colors, ShownRow(highlighted_));
+            return;
+        } catch (const std::bad_alloc&) {
+            RanOutOfMemory();
+            painter.restore(); // what the painting saved
+        }
+    }
+    painter.fillRect(rect(), colors.background);
+    painter.setPen(colors.text);
+    painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
+                     paintFailure_);
 }
 
 void SystemMapView::mousePressEvent(QMouseEvent* event) {
@@ -274,6 +319,9 @@ void SystemMapView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void SystemMapView::resizeEvent(QResizeEvent* event) {
+    // At another size the map may fit in memory again.
+    if (!paintFailure_.isEmpty())
+        Forget();
     layout_.reset();
     QWidget::resizeEvent(event);
 }

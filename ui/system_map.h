@@ -58,6 +58,11 @@ public:
     // The note the map has no room for, as the status bar shows it while
     // the pointer is on the map; empty where the map shows it or has none.
     QString NoteOutside();
+    // What the map shows instead of the system when reading or laying it out
+    // ran out of memory ("Karte zu gro\u00df f\u00fcr den Arbeitsspeicher."); empty
+    // otherwise. Until the sheet or the size changes the map is not tried
+    // again, and meanwhile it has no symbols.
+    const QString& PaintFailure() const { return paintFailure_; }
 
     // The menu a body's symbol opens with the right button: its row made the
     // grid's current row, its name to the clipboard.
@@ -104,6 +109,8 @@ private:
     const FontTextMetrics metrics_;
     std::optional<SystemReading> reading_;
     std::optional<MapLayout> layout_;
+    QString paintFailure_;
+    const MapLayout noLayout_; // the layout of a map that ran out of memory
     int highlighted_ = 0;
     QString noteOutside_;
     // What the document changed since its last Changed(): the rows whose
@@ -114,6 +121,10 @@ private:
     QString menuName_; // the body's name when its menu opened
 
     void TellStatusBar(const QString& text);
+    // Forgets the reading and the layout, and whether they ran out of memory.
+    void Forget();
+    // Gives back what the map holds and notes that it did not fit.
+    void RanOutOfMemory();
 };
 
 } // namespace kelvoran

@@ -6,6 +6,7 @@
 #include "notes_panel.h"
 #include "pictures.h"
 #include "recent_files.h"
+#include "render/map_painter.h"
 #include "render/system_pages.h"
 #include "sheet_editor.h"
 #include "sheet_model.h"
@@ -33,6 +34,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -50,21 +52,74 @@ const QString ModifiedMark = QStringLiteral("[*]");
 const QString MarkAsText = QStringLiteral("[*][*]");
 } // namespace
 
+QString TitleOfCaption(const QString& caption) {
+    return QString(caption).replace(ModifiedMark, MarkAsText) + ModifiedMark;
+}
+
+QString CaptionOfTitle(const QString& title) {
+    QString caption = title;
+    if (caption.endsWith(ModifiedMark))
+        caption.chop(ModifiedMark.size());
+    return caption.replace(MarkAsText, ModifiedMark);
+}
+
+bool MayReplaceFile(Dialogs& dialogs, const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists() || file.isDir())
+        return true;
+    return dialogs.ShowMessage(MessageKind::Confirmation, ReplaceFileQuestion(CaptionForPath(path)),
+                               MessageButtons::YesNo) == Answer::Yes;
+}
+
+bool SaveChangesAgreed(Dialogs& dialogs, const QString& caption,
+                       const std::function<bool()>& save) {
+    switch (dialogs.ShowMessage(MessageKind::Confirmation, SaveChangesQuestion(caption),
+                                MessageButtons::YesNoCancel)) {
+    case Answer::Yes:
+        try {
+            return save();
+        } catch (...) {
+            ShowCurrentFailure(dialogs);
+        }
+        return false;
+    case Answer::No:
+        return true;
+    case Answer::Ok:
+    case Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+namespace {
+// What a window needs beyond its sheet to be shown: Qt's own records of the
+// grid's rows, the threads it paints with, the map. Qt's code does not take
+// running out of memory (a thread it cannot start leaves its painting
+// waiting for ever), so a file that leaves less is refused as too large.
+std::size_t RoomToShow(const SystemSheet& sheet) {
+    return (std::size_t{256} << 20) + std::size_t{32} * static_cast<std::size_t>(sheet.RowCount());
+}
+} // namespace
+
 std::optional<QString> ReadDocumentFile(SystemDocument& document, const QString& path) {
     const FileFormat& format = ReadFormatOfPath(path);
-    if (&format == &SystemFileFormat())
-        return kelvoran::ReadSystemFile(document, path);
-    // A system's JSON holds its notes and marks as well.
-    if (&format == FormatNamed(u"json")) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return (document.Load(format.read(path), QString()), std::nullopt);
-        JsonSystem system = SystemFromJson(file, path);
+    // A system's JSON holds its notes and marks as well; a system file has
+    // them beside it.
+    JsonSystem system;
+    if (QFile file(path); &format == FormatNamed(u"json") && file.open(QIODevice::ReadOnly))
+        system = SystemFromJson(file, path);
+    else
+        system.sheet = format.read(path);
+    try {
+        RequireMemoryRoom(RoomToShow(system.sheet));
+    } catch (const std::bad_alloc&) {
+        throw TooLargeError(path);
+    }
+    if (&format != &SystemFileFormat()) {
         document.Load(std::move(system.sheet), std::move(system.notes), QString());
         return std::nullopt;
     }
-    document.Load(format.read(path), QString());
-    return std::nullopt;
+    return kelvoran::ReadSystemFile(document, path);
 }
 
 TTable::TTable(Dialogs& dialogs, QWidget* parent)
@@ -184,14 +239,15 @@ const QString& TTable::FileName() const {
 }
 
 QString TTable::Caption() const {
-    QString caption = windowTitle();
-    if (caption.endsWith(ModifiedMark))
-        caption.chop(ModifiedMark.size());
-    return caption.replace(MarkAsText, ModifiedMark);
+    return CaptionOfTitle(windowTitle());
 }
 
 void TTable::SetCaption(const QString& caption) {
-    setWindowTitle(QString(caption).replace(ModifiedMark, MarkAsText) + ModifiedMark);
+    setWindowTitle(TitleOfCaption(caption));
+}
+
+void TTable::SetSaveElsewhere(std::function<bool(bool as)> save) {
+    saveElsewhere_ = std::move(save);
 }
 
 bool TTable::eventFilter(QObject* object, QEvent* event) {
@@ -275,24 +331,8 @@ void TTable::closeEvent(QCloseEvent* event) {
 
 bool TTable::FormCloseQuery() {
     CommitOpenEditor();
-    if (!Modified())
-        return true;
-    switch (dialogs_.ShowMessage(MessageKind::Confirmation, SaveChangesQuestion(Caption()),
-                                 MessageButtons::YesNoCancel)) {
-    case Answer::Yes:
-        try {
-            return SaveSystem();
-        } catch (...) {
-            ShowCurrentFailure(dialogs_);
-        }
-        return false;
-    case Answer::No:
-        return true;
-    case Answer::Ok:
-    case Answer::Cancel:
-        break;
-    }
-    return false;
+    return !Modified() || saveElsewhere_ ||
+           SaveChangesAgreed(dialogs_, Caption(), [this] { return SaveSystem(); });
 }
 
 // What closing does once it was agreed, without the question.
@@ -332,6 +372,8 @@ bool TTable::GenerateSystem(std::optional<std::uint64_t> seed) {
 
 bool TTable::SaveSystem() {
     CommitOpenEditor();
+    if (saveElsewhere_)
+        return saveElsewhere_(false);
     if (FileName().isEmpty())
         return SaveSystemAs();
     return WriteSystemFile(FileName());
@@ -339,6 +381,8 @@ bool TTable::SaveSystem() {
 
 bool TTable::SaveSystemAs() {
     CommitOpenEditor();
+    if (saveElsewhere_)
+        return saveElsewhere_(true);
     std::optional<QString> path;
     // No to replacing a file goes back to the dialog for another name, with
     // the name typed still there to be changed.
@@ -346,7 +390,7 @@ bool TTable::SaveSystemAs() {
         path = dialogs_.AskSavePath(path.value_or(QString()));
         if (!path)
             return false;
-    } while (!MayReplace(*path));
+    } while (!MayReplaceFile(dialogs_, *path));
     // Both stay even when writing fails.
     document_->SetFilePath(*path);
     SetCaption(CaptionForPath(*path));
@@ -372,16 +416,6 @@ bool TTable::WriteSystemFile(const QString& path) {
     return true;
 }
 
-bool TTable::MayReplace(const QString& path) {
-    // A folder is no file to replace: writing to it fails with its own error.
-    const QFileInfo file(path);
-    if (!file.exists() || file.isDir())
-        return true;
-    return dialogs_.ShowMessage(MessageKind::Confirmation,
-                                ReplaceFileQuestion(CaptionForPath(path)),
-                                MessageButtons::YesNo) == Answer::Yes;
-}
-
 std::optional<QString>
 TTable::AskOtherFilePath(std::optional<QString> (Dialogs::*ask)(const QString& name)) {
     CommitOpenEditor();
@@ -395,7 +429,7 @@ TTable::AskOtherFilePath(std::optional<QString> (Dialogs::*ask)(const QString& n
         path = (dialogs_.*ask)(name);
         if (!path)
             return std::nullopt;
-    } while (!MayReplace(*path));
+    } while (!MayReplaceFile(dialogs_, *path));
     return path;
 }
 
@@ -436,12 +470,24 @@ bool TTable::ExportSystem() {
 
 void TTable::ShowPages(bool print) {
     CommitOpenEditor();
-    dialogs_.ShowPages(print, [this](QPrinter& printer) {
-        // Printed to a PDF, the pages carry the title an exported PDF has.
-        printer.setDocName(SystemPdfTitle(Caption()));
-        QPainter painter(&printer);
-        SystemPages(Sheet(), Caption(), QDate::currentDate()).Paint(painter, printer);
+    // The preview paints from inside Qt's dialog, which no failure may pass
+    // through: it is kept until the dialog is over and reported then.
+    std::exception_ptr failure;
+    dialogs_.ShowPages(print, [this, &failure](QPrinter& printer) {
+        if (failure)
+            return;
+        try {
+            // Printed to a PDF, the pages carry the title an exported PDF has.
+            printer.setDocName(SystemPdfTitle(Caption()));
+            PaintThenEnd(printer, [&](QPainter& painter) {
+                SystemPages(Sheet(), Caption(), QDate::currentDate()).Paint(painter, printer);
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
     });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TTable::SetMapShown(bool shown) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,18 @@ class SystemMapView;
 // A window's caption for a path: the path without its directories ("/" and
 // "\" both count as separators).
 QString CaptionForPath(const QString& path);
+// A window's caption is its title with "[*]", which Qt shows as "*" while
+// the window is modified: the title of a caption, and the caption of a
+// title as the user reads it, without the modified mark.
+QString TitleOfCaption(const QString& caption);
+QString CaptionOfTitle(const QString& title);
+// Asks before a save replaces a file that is there (a folder is no file to
+// replace); true when it may be written.
+bool MayReplaceFile(Dialogs& dialogs, const QString& path);
+// The close question of a modified window: "Änderungen in <caption>
+// speichern?". Yes saves through `save` (a failure is reported and keeps the
+// window), No lets it close unsaved; true when the window may close.
+bool SaveChangesAgreed(Dialogs& dialogs, const QString& caption, const std::function<bool()>& save);
 
 // Reads a file of any readable format into the document. A system file is
 // kept there from now on; another format (a system's JSON) comes in as its
@@ -139,6 +152,11 @@ public:
     // The seed of the window's roll to the clipboard; nothing without one.
     void CopySeed();
 
+    // A window on a system that is part of a larger file, a sector's hex:
+    // Save and Save as (`as`) save that file through `save`, and closing
+    // asks nothing, since the edits stay with the file's document.
+    void SetSaveElsewhere(std::function<bool(bool as)> save);
+
     // The close question: true when the window may close. Saving failures are
     // reported here and keep the window open.
     bool FormCloseQuery();
@@ -168,8 +186,6 @@ private:
     void FormShow();
     void FormActivate();
     void FormClose();
-    // Asks before Save as replaces a file that is there.
-    bool MayReplace(const QString& path);
 
     Dialogs& dialogs_;
     SystemDocument* document_;
@@ -182,6 +198,7 @@ private:
     bool splitterMoved_ = false;
     bool players_ = false;
     int menuColumn_ = -1;
+    std::function<bool(bool as)> saveElsewhere_;
 };
 
 } // namespace kelvoran

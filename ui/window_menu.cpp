@@ -36,6 +36,14 @@ QList<TTable*> OpenTables(const QMdiArea& area) {
     return tables;
 }
 
+QList<QMdiSubWindow*> OpenWindows(const QMdiArea& area) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : area.subWindowList(QMdiArea::CreationOrder))
+        if (!window->isHidden())
+            windows.append(window);
+    return windows;
+}
+
 int ArrangeIcons(QMdiArea& area) {
     const QRect bounds = area.viewport()->rect();
     int left = 0;
@@ -146,11 +154,11 @@ WindowMenu::WindowMenu(QMenu& menu, QMdiArea& area)
 void WindowMenu::ActivateNext() {
     // In the order the windows were made, round and round; the area's own
     // order is the order of use, which would only go back and forth.
-    const QList<TTable*> tables = OpenTables(area_);
+    const QList<QMdiSubWindow*> tables = OpenWindows(area_);
     if (tables.isEmpty())
         return;
-    const qsizetype current = tables.indexOf(qobject_cast<TTable*>(area_.currentSubWindow()));
-    TTable* next = tables[(current + 1) % tables.size()];
+    const qsizetype current = tables.indexOf(area_.currentSubWindow());
+    QMdiSubWindow* next = tables[(current + 1) % tables.size()];
     area_.setActiveSubWindow(next);
 }
 
@@ -167,7 +175,7 @@ void WindowMenu::TakeCloseKeys(QMdiSubWindow* window) {
 }
 
 void WindowMenu::Update() {
-    const bool open = !OpenTables(area_).isEmpty();
+    const bool open = !OpenWindows(area_).isEmpty();
     Schliessen->setEnabled(open);
     NaechstesFenster->setEnabled(open);
 }
@@ -176,12 +184,12 @@ void WindowMenu::UpdateList() {
     // Only while the menu is not open, so no entry goes while it is chosen.
     for (QAction* entry : list_->actions())
         delete entry;
-    const QList<TTable*> tables = OpenTables(area_);
+    const QList<QMdiSubWindow*> tables = OpenWindows(area_);
     listSeparator_->setVisible(!tables.isEmpty());
     QMdiSubWindow* active = area_.currentSubWindow();
     for (qsizetype i = 0; i < tables.size(); ++i) {
-        TTable* table = tables[i];
-        QString caption = table->Caption();
+        QMdiSubWindow* table = tables[i];
+        QString caption = CaptionOfTitle(table->windowTitle());
         caption.replace(u'&', QStringLiteral("&&"));
         // The first nine are chosen by their number.
         const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(caption)

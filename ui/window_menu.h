@@ -16,6 +16,8 @@ class TTable;
 // The system windows of the area that are open, oldest first: a closed one
 // is hidden until it is deleted, and left out.
 QList<TTable*> OpenTables(const QMdiArea& area);
+// Every open window of the area, system and sector windows, oldest first.
+QList<QMdiSubWindow*> OpenWindows(const QMdiArea& area);
 
 // Puts the icons of the minimised system windows in rows along the bottom of
 // the area, left to right, the next row above when one is full, and above

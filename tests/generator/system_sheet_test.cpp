@@ -342,6 +342,12 @@ TEST(SystemSheetLayout, RandomWritesReadBackAsAPlainTable) {
         if (step % 256 == 0) {
             ASSERT_TRUE(SameCells(sheet, reference)) << "after step " << step;
         }
+        // Now and then the walk goes on in a copy: its rows hold their texts
+        // without the room the written rows keep to grow in.
+        if (step % 1024 == 512) {
+            sheet = SystemSheet(sheet);
+            ASSERT_TRUE(SameCells(sheet, reference)) << "copy after step " << step;
+        }
     }
     ASSERT_TRUE(SameCells(sheet, reference));
 }

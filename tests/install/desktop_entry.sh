@@ -28,7 +28,8 @@ for size in scalable 48x48; do
 done
 
 types=$(xmllint --xpath '//*[local-name()="mime-type"]/@type' \
-    "$root/usr/share/mime/packages/kelvoran-creator.xml" | sed 's/ *type="\([^"]*\)"/\1;/g')
+    "$root/usr/share/mime/packages/kelvoran-creator.xml" | sed 's/ *type="\([^"]*\)"/\1;/g' |
+    tr -d '\n')
 [ "$(value MimeType)" = "$types" ] || fail "MimeType is \"$(value MimeType)\", the package has \"$types\""
 
 # key | what its value must be (a glob)

@@ -14,6 +14,7 @@ need mimetype
 root=$1 roll=$2
 package=$root/usr/share/mime/packages/kelvoran-creator.xml
 type=application/x-kelvoran-system
+sector_type=application/x-kelvoran-sector
 
 xmllint --noout "$package" || fail "the MIME package is not well-formed XML"
 
@@ -43,6 +44,7 @@ xdg() {
 
 "$roll" --seed 42 >"$scratch/system" || fail "kelvoran-roll failed"
 printf 'Bahnhof;Gleis 3\r\n' >"$scratch/other"
+printf '{"name": "Randzone"}\n' >"$scratch/sector"
 
 # name | content | type
 cases=(
@@ -51,6 +53,8 @@ cases=(
     "SYSTEM|system|$type"
     "NOTIZEN|other|text/plain"
     "LISTE.txt|system|text/plain"
+    "RANDZONE.KVS|sector|$sector_type"
+    "kern.kvs|sector|$sector_type"
 )
 mkdir "$scratch/files"
 for c in "${cases[@]}"; do
@@ -60,7 +64,10 @@ for c in "${cases[@]}"; do
     [ "$got" = "$expected" ] || fail "$name ($content): $got, expected $expected"
 done
 
-default=$(xdg query default "$type") || fail "xdg-mime query default failed"
-[ "$default" = "$app_id.desktop" ] || fail "$type opens with \"$default\", not $app_id.desktop"
+for t in "$type" "$sector_type"; do
+    default=$(xdg query default "$t") || fail "xdg-mime query default failed"
+    [ "$default" = "$app_id.desktop" ] || fail "$t opens with \"$default\", not $app_id.desktop"
+done
+grep -qx "$sector_type:$app_id" "$data/mime/icons" || fail "the cache gives $sector_type no icon"
 
 finish

@@ -26,5 +26,7 @@ released=$(xpath 'string(//release[1]/@date)')
     fail "the changelog's newest entry is not version $version-1"
 [ "$(xpath 'string(//provides/mediatype)')" = application/x-kelvoran-system ] ||
     fail "the metainfo does not provide the system file type"
+[ "$(xpath 'string(//provides/mediatype[2])')" = application/x-kelvoran-sector ] ||
+    fail "the metainfo does not provide the sector file type"
 
 finish

@@ -81,8 +81,8 @@ TEST(SectorLayout, OddColumnsStandHalfAHexAboveEvenOnesAndNeighboursShareCorners
     }
 }
 
-// The map's size is exactly the hexes' extent and the margin, for sectors
-// with one column, one row and both kinds of column.
+// The map's size is the hexes' extent and the margin, in whole units, for
+// sectors with one column, one row and both kinds of column.
 TEST(SectorLayout, MapSizeHoldsEveryHexWithTheMargin) {
     const std::array<std::array<int, 2>, 6> sizes = {
         {{1, 1}, {1, 5}, {2, 1}, {3, 3}, {8, 10}, {32, 40}}};
@@ -102,8 +102,13 @@ TEST(SectorLayout, MapSizeHoldsEveryHexWithTheMargin) {
         const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
         EXPECT_NEAR(left, 12, Epsilon) << size;
         EXPECT_NEAR(top, 12, Epsilon) << size;
-        EXPECT_NEAR(layout.Width() - right, 12, Epsilon) << size;
-        EXPECT_NEAR(layout.Height() - bottom, 12, Epsilon) << size;
+        // Whole units: the margin at the right and the foot up to one wider.
+        EXPECT_GE(layout.Width() - right, 12 - Epsilon) << size;
+        EXPECT_LT(layout.Width() - right, 13) << size;
+        EXPECT_GE(layout.Height() - bottom, 12 - Epsilon) << size;
+        EXPECT_LT(layout.Height() - bottom, 13) << size;
+        EXPECT_EQ(layout.Width(), std::round(layout.Width())) << size;
+        EXPECT_EQ(layout.Height(), std::round(layout.Height())) << size;
     }
 }
 

@@ -136,19 +136,10 @@ TEST(SectorPainter, OccupiedHexesShowTheirStarsColourAndTheirMarks) {
     }
 }
 
-// Whether two pixels differ by more than the shade that antialiasing gives
-// the same edge drawn from other end points: a route is drawn only as far as
-// the exposed rectangle reaches.
-bool Differ(QRgb a, QRgb b) {
-    constexpr int Shade = 8;
-    return std::abs(qRed(a) - qRed(b)) > Shade || std::abs(qGreen(a) - qGreen(b)) > Shade ||
-           std::abs(qBlue(a) - qBlue(b)) > Shade || std::abs(qAlpha(a) - qAlpha(b)) > Shade;
-}
-
-// Painting an exposed rectangle gives there the pixels of painting
+// Painting an exposed rectangle gives there exactly the pixels of painting
 // everything: no hex that reaches into it is left out, at any zoom, routes
 // included, and its edges are painted whole. (Not clipped: a clip takes
-// another path through the rasteriser.)
+// another path through the rasteriser, whose edges differ by a shade.)
 TEST(SectorPainter, AnExposedRectangleIsPaintedAsInTheWholeMap) {
     Sector sector = RollSector("Ausschnitt", 12, 14, 60, 77);
     ASSERT_GE(sector.systems.size(), 6u);
@@ -179,7 +170,7 @@ TEST(SectorPainter, AnExposedRectangleIsPaintedAsInTheWholeMap) {
             int differing = 0;
             for (int y = inside.top(); y <= inside.bottom(); ++y)
                 for (int x = inside.left(); x <= inside.right(); ++x)
-                    differing += Differ(part.pixel(x, y), whole.pixel(x, y));
+                    differing += part.pixel(x, y) != whole.pixel(x, y);
             EXPECT_EQ(differing, 0) << "zoom " << zoom << " at " << rect.x() << "," << rect.y()
                                     << " " << rect.width() << "x" << rect.height();
         }

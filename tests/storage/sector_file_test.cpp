@@ -13,6 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -213,6 +219,9 @@ const std::vector<BadSector> BadSectors = {
     // Line and column in characters: "ü" is one column.
     {"Garbage", Ours("\"Zweiter\",", "\"Zw\u00fcter\" x,"),
      "kein g\u00fcltiges JSON (Zeile 24, Spalte 24)"},
+    // Bytes that are no UTF-8 are no JSON.
+    {"NotUtf8", Ours("\"Zweiter\"", "\"Zw\xe4iter\""),
+     "kein g\u00fcltiges JSON (Zeile 24, Spalte 18)"},
     {"ASystemFile", R"({"format": "kelvoran-system", "version": 1})",
      "nicht im Format \u201ekelvoran-sector\u201c"},
     {"NoObject", "[1, 2]", "nicht im Format \u201ekelvoran-sector\u201c"},
@@ -306,6 +315,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SectorFromBadJson, ::testing::ValuesIn(BadSector
 // wherever only the schema was checked.
 TEST(SectorFromJson, SchemaAgreesWithTheReader) {
     EXPECT_NO_THROW(SectorFromJson(Ours(), QStringLiteral("Probe.KVS")));
+    // A byte order mark before it changes nothing.
+    EXPECT_EQ(SectorJson(SectorFromJson("\xEF\xBB\xBF" + Ours(), QStringLiteral("Probe.KVS"))),
+              Ours());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString ours = dir.filePath(QStringLiteral("Ours.KVS"));
@@ -313,7 +325,7 @@ TEST(SectorFromJson, SchemaAgreesWithTheReader) {
     QStringList refused;
     for (const BadSector& c : BadSectors) {
         if (!c.schemaRefuses || c.name == std::string("NotJson") ||
-            c.name == std::string("Garbage"))
+            c.name == std::string("Garbage") || c.name == std::string("NotUtf8"))
             continue;
         refused << dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".KVS"));
         testing::WriteBytes(refused.back(), c.json.toStdString());
@@ -349,6 +361,51 @@ TEST(SectorFile, UnreadableFilesSayWhy) {
                     .toStdString());
         }
     }
+}
+
+// Running out of memory while parsing is the "zu groß" error, not the end of
+// the program: a list of 32 million numbers takes 64 MB as text but many
+// times that as parsed values, beyond the 256 MB the child may take. The
+// sanitizers reserve too much address space for such a limit to work.
+TEST(SectorFromJson, RunningOutOfMemoryIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+#else
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QByteArray json = R"({"format": "kelvoran-sector", "version": 1, "name": [)";
+        for (int k = 0; k < (32 << 20); ++k)
+            json.append("0,", 2);
+        json.append("0]}");
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+        const rlimit space{limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &space) != 0)
+            _exit(3);
+        try {
+            SectorFromJson(json, QStringLiteral("RIESIG.KVS"));
+        } catch (const FileError& error) {
+            const bool right =
+                error.FailureKind() == FileError::Kind::TooLarge &&
+                error.Message() == QStringLiteral("Die Datei RIESIG.KVS konnte nicht gelesen "
+                                                  "werden: Die Datei ist zu gro\u00df f\u00fcr "
+                                                  "den Arbeitsspeicher");
+            _exit(right ? 0 : 1);
+        }
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the reader died by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong error, 2: no error, 3: no limit";
+#endif
 }
 
 // The sector's own file is about the size of its systems' JSON, not more:

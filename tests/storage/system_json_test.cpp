@@ -489,9 +489,39 @@ const std::vector<BadJson> BadJsonCases = {
             "Zeile 1 ist l\u00e4nger als eine Zeile der Systemdatei (254 Zeichen)"},
     BadJson{"TooLongARow", Ours(("[[\"" + std::string(250, 'x') + "\", \"yyyyy\"]]").c_str()),
             "Zeile 1 ist l\u00e4nger als eine Zeile der Systemdatei (254 Zeichen)"},
+    // A value far longer than any cell is refused before it is read whole:
+    // in a row as a row too long, after the row's own first fault.
+    BadJson{"OneCellOfAMegabyte",
+            Ours(QByteArray("[[\"") + QByteArray(1 << 20, 'x') + QByteArray("\"]]")),
+            "Zeile 1 ist l\u00e4nger als eine Zeile der Systemdatei (254 Zeichen)"},
+    BadJson{"EscapesOfAMegabyte",
+            Ours("[[\"" + QByteArray("\\u00e4").repeated(1 << 17) + QByteArray("\"]]")),
+            "Zeile 1 ist l\u00e4nger als eine Zeile der Systemdatei (254 Zeichen)"},
+    BadJson{"FaultBeforeAHugeCell",
+            Ours(QByteArray("[[\"a;b\", \"") + QByteArray(1 << 20, 'x') + QByteArray("\"]]")),
+            "Zeile 1, Zelle 1 enth\u00e4lt \u201e;\u201c oder einen Zeilenumbruch, den eine "
+            "Systemdatei nicht halten kann"},
+    BadJson{"HugeStringElsewhere",
+            QByteArray(R"({"format": "kelvoran-system", "note": ")") + QByteArray(7 << 20, 'x') +
+                QByteArray(R"(", "version": 1})"),
+            "ein einzelner Wert ist l\u00e4nger als 6 MiB (Zeile 1, Spalte 6291498)"},
+    BadJson{"HugeNumber",
+            QByteArray(R"({"format": "kelvoran-system", "version": 1.)") +
+                QByteArray(7 << 20, '0') + QByteArray("}"),
+            "ein einzelner Wert ist l\u00e4nger als 6 MiB (Zeile 1, ..."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SheetFromBadJson, ::testing::ValuesIn(BadJsonCases));
+
+// The longest value the reader takes whole: a cell of 254 characters, each
+// written as an escape.
+TEST(SheetFromJson, ACellOfEscapesUpToTheLongestIsRead) {
+    const QByteArray json = Ours("[[\"" + QByteArray("\\u00e4").repeated(254) + "\"]]");
+    const SystemSheet sheet = SheetFromJson(json, QStringLiteral("X.json"));
+    EXPECT_EQ(sheet.CellText(0, 1), std::string(254, '\xE4'));
+    EXPECT_EQ(FromJsonDevice(json, QStringLiteral("X.json")).CellText(0, 1),
+              std::string(254, '\xE4'));
+}
 
 // What the import refuses as not ours, the schema refuses too: a file valid
 // against the schema always opens.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -584,6 +585,43 @@ TEST_F(SectorExportTest, SectorFormsAndTheSystemsOfItsHexes) {
     EXPECT_EQ(md.out.rfind("# Grenzmark \xE2\x80\x93 0104 System 0104\n", 0), 0U) << md.out;
 }
 
+// The drawn forms by their extensions: the map as SVG (parsing, titled with
+// the sector's name, a number and name for every system) and as PNG of the
+// SVG's size, and the Sektorheft as a PDF of more pages than systems (the
+// map and the contents before them). SVG goes to standard output as well.
+TEST_F(SectorExportTest, TheMapAsPicturesAndTheSektorheft) {
+    const Result svgRun = Export({Std(sector), Path("karte.svg")});
+    ASSERT_EQ(svgRun.exitCode, 0) << svgRun.err;
+    EXPECT_EQ(svgRun.err, "");
+    const QByteArray svgBytes = ReadBytes(folder.filePath(QStringLiteral("karte.svg")));
+    const Svg svg = ParseSvg(svgBytes);
+    EXPECT_EQ(svg.title, QStringLiteral("Grenzmark"));
+    for (const kelvoran::SectorSystem& system : rolled.systems) {
+        const QString number = QString::fromStdString(kelvoran::HexNumber(system.hex));
+        EXPECT_EQ(svg.texts.count(number), 1U) << Std(number);
+        EXPECT_EQ(svg.texts.count(QString::fromStdString(system.name)), 1U) << system.name;
+    }
+    const Result toOutput = Export({"--format", "svg", Std(sector), "-"});
+    ASSERT_EQ(toOutput.exitCode, 0) << toOutput.err;
+    EXPECT_EQ(toOutput.out, svgBytes.toStdString());
+
+    const Result pngRun = Export({Std(sector), Path("KARTE.PNG")});
+    ASSERT_EQ(pngRun.exitCode, 0) << pngRun.err;
+    const QStringList box = svg.viewBox.split(u' ');
+    ASSERT_EQ(box.size(), 4);
+    const auto [width, height] = PngSize(ReadBytes(folder.filePath(QStringLiteral("KARTE.PNG"))));
+    EXPECT_EQ(width, box[2].toInt());
+    EXPECT_EQ(height, box[3].toInt());
+
+    const Result pdfRun = Export({Std(sector), Path("heft.pdf")});
+    ASSERT_EQ(pdfRun.exitCode, 0) << pdfRun.err;
+    const QByteArray pdf = ReadBytes(folder.filePath(QStringLiteral("heft.pdf")));
+    ASSERT_TRUE(pdf.startsWith("%PDF-"));
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    EXPECT_GE(QString::fromLatin1(pdf).count(page),
+              static_cast<qsizetype>(rolled.systems.size()) + 2);
+}
+
 class SectorExportCall : public SectorExportTest, public ::testing::WithParamInterface<Call> {};
 
 // Each refused call says why and writes nothing; a damaged or foreign sector
@@ -628,7 +666,8 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"NoSectorForm",
              {"SEC", "@/x.md"},
              2,
-             "nennt keine bekannte Form eines Sektors; bekannt sind .json, .csv und .kvs."},
+             "nennt keine bekannte Form eines Sektors; bekannt sind .json, .csv, .pdf, .svg, .png "
+             "und .kvs. Ein System des Sektors schreibt --system FELD."},
         Call{"UnknownSectorFormat",
              {"--format", "md", "SEC", "@/x.md"},
              2,

@@ -222,7 +222,8 @@ TEST(FileDialogs, HaveTheFileTypesAndTheDefaultExtension) {
     const auto open = MakeOpenDialog(nullptr);
     EXPECT_EQ(open->nameFilters(),
               (QStringList{u"Kelvoran Systemdatei (*.KVX)"_qs, u"Textdateien (*.TXT)"_qs,
-                           u"Alle Dateien (*)"_qs, u"Kelvoran-JSON (*.json)"_qs}));
+                           u"Alle Dateien (*)"_qs, u"Kelvoran-JSON (*.json)"_qs,
+                           u"Kelvoran Sektordatei (*.KVS)"_qs}));
     EXPECT_EQ(open->selectedNameFilter(), u"Kelvoran Systemdatei (*.KVX)"_qs);
     EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_TRUE(open->defaultSuffix().isEmpty());
@@ -308,8 +309,9 @@ TEST(FileDialogs, OfferEveryFormatOfTheList) {
         EXPECT_EQ(FormatOfPath(path.toUpper(), ExportFormats()), &format) << "any case";
     }
     // The open dialog offers nothing the list does not read, beside the
-    // system file's other names.
-    for (const QString& filter : open.mid(save.size()))
+    // system file's other names and, last, the sector file.
+    ASSERT_EQ(open.constLast(), NameFiltersFrom(SectorFileType()).constFirst());
+    for (const QString& filter : open.mid(save.size(), open.size() - save.size() - 1))
         EXPECT_TRUE(
             std::any_of(FileFormats().begin(), FileFormats().end(),
                         [&](const FileFormat& f) { return f.Reads() && FilterOf(f) == filter; }))

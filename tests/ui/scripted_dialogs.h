@@ -103,6 +103,35 @@ public:
         return seed;
     }
 
+    std::deque<std::optional<NewSectorChoice>> newSectors;
+    std::deque<std::optional<QString>> sectorSavePaths;
+    std::deque<std::optional<QString>> texts;
+    std::deque<std::optional<int>> choices;
+    // The names the new sector dialogs offered, the texts each text dialog
+    // offered, and the items of each choice.
+    QStringList suggestedSectorNames;
+    QStringList suggestedSectorSavePaths;
+    QStringList offeredTexts;
+    std::vector<QStringList> offeredChoices;
+
+    std::optional<NewSectorChoice> AskNewSector(const QString& name) override {
+        suggestedSectorNames.append(name);
+        return NextOf(newSectors, "new sector");
+    }
+    std::optional<QString> AskSectorSavePath(const QString& suggested) override {
+        suggestedSectorSavePaths.append(suggested);
+        return NextOf(sectorSavePaths, "sector save");
+    }
+    std::optional<QString> AskText(const QString&, const QString&, const QString& text) override {
+        offeredTexts.append(text);
+        return NextOf(texts, "text");
+    }
+    std::optional<int> AskChoice(const QString&, const QString&,
+                                 const QStringList& items) override {
+        offeredChoices.push_back(items);
+        return NextOf(choices, "choice");
+    }
+
     std::deque<std::optional<QString>> folders;
     QStringList folderTitles;
     std::optional<QString> AskFolder(const QString& title) override {
@@ -156,7 +185,8 @@ public:
 
     bool AllUsed() const {
         return answers.empty() && openPaths.empty() && savePaths.empty() && mapPaths.empty() &&
-               seeds.empty() && folders.empty() && typedSavePaths.empty() && scales.empty();
+               seeds.empty() && newSectors.empty() && sectorSavePaths.empty() && texts.empty() &&
+               choices.empty() && folders.empty() && typedSavePaths.empty() && scales.empty();
     }
 
     QStringList Texts() const {
@@ -167,6 +197,17 @@ public:
     }
 
 private:
+    template <typename T>
+    static std::optional<T> NextOf(std::deque<std::optional<T>>& script, const char* which) {
+        if (script.empty()) {
+            ADD_FAILURE() << "unscripted " << which << " dialog";
+            return std::nullopt;
+        }
+        const std::optional<T> next = script.front();
+        script.pop_front();
+        return next;
+    }
+
     class ScriptedProgress final : public Progress {
     public:
         ScriptedProgress(ScriptedDialogs& owner, std::size_t index)

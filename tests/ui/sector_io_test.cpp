@@ -3,14 +3,17 @@
 #include "pdf_tools.h"
 #include "ui_fixture.h"
 
+#include "formats/sector_formats.h"
 #include "generator/sector.h"
 #include "render/sector_export.h"
+#include "render/system_pages.h"
 #include "storage/system_file.h"
+#include "tests/support/failing_calls.h"
 #include "ui/sector_io.h"
-#include "ui/sector_standins.h"
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -222,6 +225,28 @@ TEST_F(SectorIo, AFileThatCannotBeWrittenStopsWithItsMessage) {
                            SystemFileName(rolled.systems[2])}));
 }
 
+// A folder that takes no new file, whose files may be written: asked once
+// for all of them, as a system window asks for its one file.
+TEST_F(SectorIo, AFolderWithoutRoomAsksOnceBeforeWritingIntoTheFiles) {
+    for (const SectorSystem& system : rolled.systems)
+        WriteBytes(InFolder(SystemFileName(system)), MinimalSystem);
+    testing::ScopedFailingCalls failing;
+    testing::injected.step = testing::Step::MakeTemporary;
+    testing::injected.error = EACCES;
+    dialogs.folders = {folder};
+    dialogs.answers = {Answer::Yes, Answer::Yes};
+
+    EXPECT_EQ(SaveSystemsToFolder(rolled, dialogs, nullptr),
+              static_cast<int>(rolled.systems.size()));
+    EXPECT_EQ(dialogs.Texts(),
+              (QStringList{
+                  QStringLiteral("%1 Dateien gibt es schon. Ersetzen?").arg(rolled.systems.size()),
+                  OverwriteInPlaceQuestion()}));
+    for (const SectorSystem& system : rolled.systems)
+        EXPECT_EQ(ReadBytes(InFolder(SystemFileName(system))).toStdString(),
+                  FileBytesOf(system.sheet));
+}
+
 TEST_F(SectorIo, AnEmptySectorOrACancelledFolderWritesNothing) {
     dialogs.answers = {Answer::Ok};
     EXPECT_EQ(SaveSystemsToFolder(Sector{}, dialogs, nullptr), 0);
@@ -378,25 +403,27 @@ TEST_F(SectorIo, ACancelWhileReadingGivesNoSector) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-class SectorExport : public SectorIo, public ::testing::WithParamInterface<std::string_view> {};
-
-const SectorFormat& FormatWithId(std::string_view id) {
-    for (const SectorFormat& format : SectorFormats())
-        if (format.id == id)
-            return format;
-    throw std::logic_error("no such form");
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+const SectorFormat* ExportFormatWithId(std::string_view id) {
+    for (const SectorFormat* format : SectorExportFormats())
+        if (format->id == id)
+            return format;
+    return nullptr;
+}
+
+class SectorExport : public SectorIo, public ::testing::WithParamInterface<const SectorFormat*> {};
+
 // Each form writes what the list of forms makes of the sector; a PDF, whose
-// bytes carry the time they were made, by its pages.
+// bytes carry the time they were made, by its pages and text.
 TEST_P(SectorExport, WritesTheFormsOwnBytes) {
-    const SectorFormat& format = FormatWithId(GetParam());
-    const QString path =
-        InFolder(QStringLiteral("Grenzmark.") +
-                 QString::fromUtf8(format.extension.data(),
-                                   static_cast<qsizetype>(format.extension.size())));
+    const SectorFormat& format = *GetParam();
+    const QString path = InFolder(QStringLiteral("Grenzmark.") + Text(format.extension));
+    const bool scaled = format.id == "png";
     dialogs.typedSavePaths = {path};
-    if (format.scaled)
+    if (scaled)
         dialogs.scales = {3};
 
     EXPECT_EQ(ExportSector(dialogs, nullptr, rolled, QStringLiteral("Grenzmark")), path);
@@ -404,71 +431,80 @@ TEST_P(SectorExport, WritesTheFormsOwnBytes) {
     ASSERT_EQ(dialogs.typedSaves.size(), 1u);
     EXPECT_EQ(dialogs.typedSaves[0].title, QStringLiteral("Exportieren"));
     EXPECT_EQ(dialogs.typedSaves[0].name, QStringLiteral("Grenzmark"));
-    ASSERT_EQ(dialogs.typedSaves[0].types.size(), SectorFormats().size());
-    for (std::size_t i = 0; i < SectorFormats().size(); ++i)
-        EXPECT_EQ(dialogs.typedSaves[0].types[i].extension.toStdString(),
-                  SectorFormats()[i].extension);
-    EXPECT_EQ(dialogs.offeredScales.size(), format.scaled ? 1u : 0u);
+    // The dialog offers the list's export forms, in its order.
+    const SectorFormatList offered = SectorExportFormats();
+    ASSERT_EQ(dialogs.typedSaves[0].types.size(), offered.size());
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        EXPECT_EQ(dialogs.typedSaves[0].types[i].extension, Text(offered[i]->extension));
+        EXPECT_EQ(dialogs.typedSaves[0].types[i].description, Text(offered[i]->description));
+    }
+    using Offers = std::vector<std::pair<int, int>>;
+    const Offers expectedOffers = scaled ? Offers{{2, 4}} : Offers{};
+    EXPECT_EQ(dialogs.offeredScales, expectedOffers);
 
     const QByteArray written = ReadBytes(path);
-    const QByteArray own = format.render(rolled, 3);
+    const QByteArray own =
+        format.Bytes(rolled, {.scale = scaled ? 3.0 : 1.0, .date = QDate::currentDate()});
     if (format.id != "pdf") {
         EXPECT_EQ(written.toStdString(), own.toStdString());
-    } else {
-        EXPECT_TRUE(written.startsWith("%PDF-"));
-        if (PopplerMissing())
-            GTEST_SKIP() << PopplerHint;
-        const QString ownPath = InFolder(QStringLiteral("own.pdf"));
-        WriteBytes(ownPath, own);
-        for (const QString& field : {QStringLiteral("Title"), QStringLiteral("Pages")})
-            EXPECT_EQ(PdfInfo(path, field), PdfInfo(ownPath, field));
-        EXPECT_EQ(PdfText(path), PdfText(ownPath));
+        return;
     }
+    EXPECT_TRUE(written.startsWith("%PDF-"));
+    if (PopplerMissing())
+        GTEST_SKIP() << PopplerHint;
+    const QString ownPath = InFolder(QStringLiteral("own.pdf"));
+    WriteBytes(ownPath, own);
+    for (const QString& field : {QStringLiteral("Title"), QStringLiteral("Pages")})
+        EXPECT_EQ(PdfInfo(path, field), PdfInfo(ownPath, field));
+    EXPECT_EQ(PdfText(path), PdfText(ownPath));
 }
 
-// The scale makes a larger picture.
-TEST(SectorPictureTest, TheScaleMultipliesThePicture) {
-    const Sector sector = RollSector("S", 8, 10, 50, 7);
-    for (const SectorFormat& format : SectorFormats()) {
-        if (!format.scaled)
-            continue;
-        QImage once;
-        QImage thrice;
-        ASSERT_TRUE(once.loadFromData(format.render(sector, 1)));
-        ASSERT_TRUE(thrice.loadFromData(format.render(sector, 3)));
-        EXPECT_EQ(thrice.size(), once.size() * 3) << format.id;
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Forms, SectorExport, ::testing::ValuesIn(SectorExportFormats()),
+                         [](const auto& info) { return std::string(info.param->id); });
 
-INSTANTIATE_TEST_SUITE_P(Forms, SectorExport, ::testing::Values("pdf", "svg", "png", "json", "csv"),
-                         [](const auto& info) { return std::string(info.param); });
+// The sector's map as a PNG at the scale chosen; no scale, no picture.
+TEST_F(SectorIo, APngTakesTheChosenScale) {
+    if (!ExportFormatWithId("png"))
+        GTEST_SKIP() << "the list of sector forms has no PNG";
+    const QString once = InFolder(QStringLiteral("einfach.png"));
+    const QString thrice = InFolder(QStringLiteral("dreifach.png"));
+    const QString none = InFolder(QStringLiteral("keins.png"));
+    dialogs.typedSavePaths = {once, thrice, none};
+    dialogs.scales = {1, 3, std::nullopt};
+    for (int i = 0; i < 3; ++i)
+        (void)ExportSector(dialogs, nullptr, rolled, {});
+    QImage small;
+    QImage large;
+    ASSERT_TRUE(small.load(once));
+    ASSERT_TRUE(large.load(thrice));
+    EXPECT_NEAR(large.width(), 3 * small.width(), 3);
+    EXPECT_NEAR(large.height(), 3 * small.height(), 3);
+    EXPECT_FALSE(QFileInfo::exists(none));
+}
 
 TEST_F(SectorIo, ExportAsksBeforeReplacingAndNoGoesBackToTheDialog) {
-    const QString taken = InFolder(QStringLiteral("Karte.svg"));
+    const SectorFormat* csv = ExportFormatWithId("csv");
+    ASSERT_NE(csv, nullptr);
+    const QByteArray bytes = csv->Bytes(rolled, {});
+    const QString taken = InFolder(QStringLiteral("Karte.csv"));
     WriteBytes(taken, "alt");
-    const QString other = InFolder(QStringLiteral("Karte-2.svg"));
+    const QString other = InFolder(QStringLiteral("Karte-2.csv"));
     dialogs.typedSavePaths = {taken, other};
     dialogs.answers = {Answer::No};
     EXPECT_EQ(ExportSector(dialogs, nullptr, rolled, QStringLiteral("Karte")), other);
     EXPECT_EQ(dialogs.Texts(),
-              QStringList{QStringLiteral("Die Datei Karte.svg existiert bereits. Ersetzen?")});
+              QStringList{QStringLiteral("Die Datei Karte.csv existiert bereits. Ersetzen?")});
+    EXPECT_EQ(dialogs.typedSaves.size(), 2u);
     EXPECT_EQ(ReadBytes(taken), QByteArrayLiteral("alt"));
-    EXPECT_EQ(ReadBytes(other), FormatWithId("svg").render(rolled, 1));
+    EXPECT_EQ(ReadBytes(other), bytes);
 
     dialogs.typedSavePaths = {taken};
     dialogs.answers = {Answer::Yes};
     EXPECT_EQ(ExportSector(dialogs, nullptr, rolled, QStringLiteral("Karte")), taken);
-    EXPECT_EQ(ReadBytes(taken), FormatWithId("svg").render(rolled, 1));
+    EXPECT_EQ(ReadBytes(taken), bytes);
 }
 
 TEST_F(SectorIo, ExportFailuresAndCancelsWriteNothing) {
-    // The scale dialog cancelled.
-    const QString png = InFolder(QStringLiteral("Karte.png"));
-    dialogs.typedSavePaths = {png};
-    dialogs.scales = {std::nullopt};
-    EXPECT_FALSE(ExportSector(dialogs, nullptr, rolled, {}).has_value());
-    EXPECT_FALSE(QFileInfo::exists(png));
-
     // A folder that is not there.
     const QString nowhere = InFolder(QStringLiteral("fehlt/Karte.csv"));
     dialogs.typedSavePaths = {nowhere};
@@ -476,12 +512,19 @@ TEST_F(SectorIo, ExportFailuresAndCancelsWriteNothing) {
     EXPECT_FALSE(ExportSector(dialogs, nullptr, rolled, {}).has_value());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
-    EXPECT_TRUE(dialogs.messages[0].text.contains(nowhere))
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(
+        QStringLiteral("Die Datei %1 konnte nicht ").arg(nowhere)))
         << dialogs.messages[0].text.toStdString();
 
     dialogs.typedSavePaths = {std::nullopt};
     EXPECT_FALSE(ExportSector(dialogs, nullptr, rolled, {}).has_value());
     EXPECT_TRUE(FolderListing().isEmpty());
+}
+
+// The preview and the print dialog start the printer at a system's pages;
+// the Sektorheft is laid out for the same, or it would print on others.
+TEST(SectorPagesTest, TheDialogsStartAtTheSektorheftsPageLayout) {
+    EXPECT_TRUE(SectorBookPageLayout().isEquivalentTo(SystemPageLayout()));
 }
 
 TEST_F(SectorIo, PreviewAndPrintPaintTheSektorheft) {
@@ -494,12 +537,19 @@ TEST_F(SectorIo, PreviewAndPrintPaintTheSektorheft) {
     EXPECT_TRUE(previewed.startsWith("%PDF-"));
     if (PopplerMissing())
         GTEST_SKIP() << PopplerHint;
-    // What is printed is the Sektorheft that Exportieren writes as PDF.
+    // What is printed is the Sektorheft that the PDF export writes.
     const QString exported = InFolder(QStringLiteral("heft.pdf"));
-    WriteBytes(exported, FormatWithId("pdf").render(rolled, 1));
+    WriteBytes(exported, SectorBookPdf(rolled, QDate::currentDate()));
     EXPECT_EQ(PdfInfo(dialogs.printedTo, QStringLiteral("Title")), SectorBookTitle(rolled));
     EXPECT_EQ(PdfInfo(dialogs.printedTo, QStringLiteral("Pages")),
               PdfInfo(exported, QStringLiteral("Pages")));
+    // Every system under its hex and name (the resolution of a printer
+    // moves the text a little, so not the same text as the PDF's).
+    const QString printed = WithoutSpace(PdfText(dialogs.printedTo, {}));
+    for (const SectorSystem& system : rolled.systems)
+        EXPECT_TRUE(printed.contains(
+            WithoutSpace(QString::fromStdString(HexNumber(system.hex) + ' ' + system.name))))
+            << HexNumber(system.hex);
     EXPECT_GE(PdfInfo(dialogs.printedTo, QStringLiteral("Pages")).toInt(),
               static_cast<int>(rolled.systems.size()));
 }

@@ -104,8 +104,8 @@ TEST_F(SystemMap, StandsBelowTheGridInAThirdOfTheHeight) {
 
 TEST_F(SystemMap, TheViewMenuSwitchesItInEveryWindowAndRemembers) {
     EXPECT_EQ(host->Ansicht->title(), QStringLiteral("&Ansicht"));
-    ASSERT_EQ(host->Ansicht->actions(),
-              (QList<QAction*>{host->Systemkarte, host->Notizen, host->Spieleransicht}));
+    ASSERT_EQ(host->Ansicht->actions(), (QList<QAction*>{host->Systemkarte, host->GanzeKarte,
+                                                         host->Notizen, host->Spieleransicht}));
     EXPECT_EQ(host->Systemkarte->text(), QStringLiteral("&Systemkarte"));
     EXPECT_TRUE(host->Systemkarte->isCheckable());
     EXPECT_TRUE(host->Systemkarte->isChecked());

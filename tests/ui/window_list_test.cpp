@@ -70,7 +70,9 @@ TEST_F(Menus, OldEntriesKeepTheirPlaces) {
             ++at;
     EXPECT_EQ(at, old.size()) << ToStd(projekt.join(u'/'));
     EXPECT_EQ(projekt.indexOf(u"&Zuletzt geöffnet"_qs), projekt.indexOf(u"&Öffnen..."_qs) + 1);
-    EXPECT_EQ(host->Projekt->actions().at(2)->menu(), host->ZuletztGeoeffnet);
+    EXPECT_EQ(host->Projekt->actions().at(projekt.indexOf(u"&Öffnen..."_qs) + 1)->menu(),
+              host->ZuletztGeoeffnet);
+    EXPECT_EQ(projekt.indexOf(u"Neuer Sek&tor..."_qs), projekt.indexOf(u"&Neu..."_qs) + 1);
 
     EXPECT_EQ(Texts(*host->Fenster1).mid(0, 7),
               (QStringList{u"Übereinander"_qs, u"Überlappend"_qs, u"Symbole anordnen"_qs, u"-"_qs,

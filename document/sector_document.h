@@ -1,0 +1,147 @@
+#pragma once
+
+#include "generator/sector.h"
+#include "generator/system_summary.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QUndoStack;
+
+namespace kelvoran {
+
+class SystemDocument;
+
+// A sector apart from any window: its name, size and roll, its routes, and
+// for each occupied hex the system's name and seed and a SystemDocument with
+// its sheet. A system window shows a hex's document as it shows any other,
+// so its edits are edits of the sector: the sector is modified while any of
+// its systems is, and saving the sector saves them all.
+//
+// The sector's own edits (a hex rolled, renamed, filled from a file or
+// emptied, routes and their kinds) go on the sector's undo stack. A hex's
+// document stays the same object while the hex holds it; an edit that takes
+// it out of the sector (removal, a new roll, a file in its place) keeps it in
+// the undo command, edits and history included, and undo puts it back.
+class SectorDocument final : public QObject {
+    Q_OBJECT
+public:
+    // What a hex holds while occupied.
+    struct Hex {
+        std::string name; // UTF-8
+        std::optional<std::uint64_t> seed;
+        std::unique_ptr<SystemDocument> document;
+        SystemSummary summary;
+    };
+
+    explicit SectorDocument(QObject* parent = nullptr);
+    explicit SectorDocument(Sector sector, QObject* parent = nullptr);
+    ~SectorDocument() override;
+
+    QString Name() const;
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    std::optional<std::uint64_t> Seed() const { return seed_; }
+    int Density() const { return density_; }
+    const std::vector<RouteKind>& RouteKinds() const { return routeKinds_; }
+    const std::vector<Route>& Routes() const { return routes_; }
+    // The occupied hexes in hex order.
+    const std::map<HexCoord, Hex>& Hexes() const { return hexes_; }
+    // The hex's entry, null for an empty hex or one outside the sector.
+    const Hex* HexAt(HexCoord hex) const;
+    SystemDocument* SystemOf(HexCoord hex) const;
+    // The hex whose system `document` is; nothing when it is none of the
+    // sector's (any more).
+    std::optional<HexCoord> HexOf(const SystemDocument& document) const;
+    // The routes that begin or end in the hex, as indexes into Routes().
+    std::vector<int> RoutesOf(HexCoord hex) const;
+
+    QUndoStack& UndoStack() const { return *stack_; }
+    // The sector or any of its systems is not as last read or written.
+    bool Modified() const;
+    // The sector file it was read from or last written to; empty when new.
+    const QString& FilePath() const { return filePath_; }
+    void SetFilePath(const QString& path);
+
+    // A copy of everything, to be written or exported.
+    Sector Snapshot() const;
+    // A sector that was read (or rolled): in place of everything, kept in
+    // `path` (empty for a new one), with no history and not modified.
+    void Load(Sector sector, const QString& path);
+    // The sector was written to `path`: it and each of its systems is saved.
+    void MarkSaved(const QString& path);
+
+    // The undoable edits; each returns false and pushes nothing when it
+    // would change nothing or the hex lies outside the sector.
+    // Rolls the hex's system: with `seed`, or else, for an empty hex of a
+    // rolled sector, with the seed the sector's mixing gives the hex (so the
+    // hex gets back the system the sector was rolled with), otherwise with
+    // one from the clock. Returns the seed used.
+    std::optional<std::uint64_t> RollHex(HexCoord hex,
+                                         std::optional<std::uint64_t> seed = std::nullopt);
+    bool RenameHex(HexCoord hex, const std::string& name);
+    // A system read from a file into the hex, in place of what it held; an
+    // occupied hex keeps its name, an empty one gets its default name.
+    bool InsertSystem(HexCoord hex, SystemSheet sheet);
+    // Empties the hex; the routes to it go with it.
+    bool RemoveSystem(HexCoord hex);
+    // A route between two different occupied hexes, once per pair and kind.
+    bool AddRoute(Route route);
+    bool RemoveRoute(int index);
+    bool RenameRouteKind(int kind, const std::string& name);
+    bool SetRouteKindShown(int kind, bool shown);
+
+signals:
+    // The hex's system came, went, changed its name or its sheet (and with
+    // it its summary).
+    void HexChanged(HexCoord hex);
+    // The document is about to leave the sector: whatever shows it lets go.
+    void SystemLeaving(SystemDocument* document);
+    void RoutesChanged();
+    void RouteKindsChanged();
+    // Everything was replaced (Load).
+    void Reset();
+    void ModifiedChanged(bool modified);
+    void FilePathChanged();
+
+private:
+    friend class HexCommand;
+    friend class RenameHexCommand;
+    friend class RoutesCommand;
+    friend class RouteKindsCommand;
+
+    // Puts an entry into the hex or takes it out, watching its document
+    // while it is there; returns what the hex held.
+    std::optional<Hex> SwapHex(HexCoord hex, std::optional<Hex> entry);
+    void SetHexName(HexCoord hex, const std::string& name);
+    void SetRoutes(std::vector<Route> routes);
+    void SetRouteKinds(std::vector<RouteKind> kinds);
+    void Watch(HexCoord hex, SystemDocument& document);
+    void UpdateModified();
+    bool Inside(HexCoord hex) const { return HexInSector(hex, width_, height_); }
+
+    std::string name_;
+    int width_ = SectorDefaultWidth;
+    int height_ = SectorDefaultHeight;
+    std::optional<std::uint64_t> seed_;
+    int density_ = SectorDefaultDensity;
+    std::vector<RouteKind> routeKinds_ = DefaultRouteKinds();
+    std::vector<Route> routes_;
+    std::map<HexCoord, Hex> hexes_;
+    QUndoStack* stack_;
+    QString filePath_;
+    bool modified_ = false;
+};
+
+// A hex's system as it is filed: "Sektorname – 0304 Name", the caption of its
+// window.
+QString SectorSystemCaption(const SectorDocument& sector, HexCoord hex);
+
+} // namespace kelvoran
