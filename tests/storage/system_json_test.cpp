@@ -42,6 +42,28 @@ QByteArray ToKvx(const SystemSheet& sheet) {
     return buffer.data();
 }
 
+// The bytes of a pipe: they come a piece at a time, and cannot be read again.
+class PipedBytes : public QIODevice {
+public:
+    explicit PipedBytes(QByteArray bytes) : bytes_(std::move(bytes)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        const qint64 n = std::min<qint64>({size, 1000, bytes_.size() - at_});
+        std::memcpy(data, bytes_.constData() + at_, static_cast<std::size_t>(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+};
+
 // The sheet a JSON holds, read from a device as a file is, a buffer at a
 // time.
 SystemSheet FromJsonDevice(const QByteArray& json, const QString& name) {
@@ -373,6 +395,14 @@ TEST_P(SheetFromBadJson, IsRefusedWithAClearMessage) {
         } catch (const FileError& fromDevice) {
             EXPECT_EQ(fromDevice.Message().toStdString(), error.Message().toStdString());
         }
+        // And through a pipe, whose bytes are not read again to find the place.
+        try {
+            PipedBytes pipe(GetParam().json);
+            SheetFromJson(pipe, QStringLiteral("BETA.json"));
+            ADD_FAILURE() << "accepted from a pipe";
+        } catch (const FileError& fromPipe) {
+            EXPECT_EQ(fromPipe.Message().toStdString(), error.Message().toStdString());
+        }
         if (beginning) {
             EXPECT_TRUE(error.Message().startsWith(lead + reason)) << error.Message().toStdString();
         } else {
@@ -547,8 +577,8 @@ const std::vector<BadJson> BadJsonCases = {
             "ein Wert ist l\u00e4nger, als eine Zelle der Systemdatei ihn halten kann (255 "
             "Zeichen) (Zeile 1, Spalte 1572)"},
     BadJson{"HugeNumber",
-            QByteArray(R"({"format": "kelvoran-system", "version": 1.)") + QByteArray(1 << 20, '0') +
-                QByteArray("}"),
+            QByteArray(R"({"format": "kelvoran-system", "version": 1.)") +
+                QByteArray(1 << 20, '0') + QByteArray("}"),
             "ein Wert ist l\u00e4nger, als eine Zelle der Systemdatei ihn halten kann (255 "
             "Zeichen) (Zeile 1, ..."},
 };
