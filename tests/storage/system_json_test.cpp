@@ -43,16 +43,20 @@ QByteArray ToKvx(const SystemSheet& sheet) {
 }
 
 // The bytes of a pipe: they come a piece at a time, and cannot be read again.
+// With `good`, reading fails after that many bytes, as on a failing disk.
 class PipedBytes : public QIODevice {
 public:
-    explicit PipedBytes(QByteArray bytes) : bytes_(std::move(bytes)) {
+    explicit PipedBytes(QByteArray bytes, qint64 good = -1)
+        : bytes_(std::move(bytes)), good_(good < 0 ? bytes_.size() : good) {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return true; }
 
 protected:
     qint64 readData(char* data, qint64 size) override {
-        const qint64 n = std::min<qint64>({size, 1000, bytes_.size() - at_});
+        if (at_ >= good_ && good_ < bytes_.size())
+            return -1;
+        const qint64 n = std::min<qint64>({size, 1000, good_ - at_});
         std::memcpy(data, bytes_.constData() + at_, static_cast<std::size_t>(n));
         at_ += n;
         return n;
@@ -61,6 +65,7 @@ protected:
 
 private:
     QByteArray bytes_;
+    qint64 good_;
     qint64 at_ = 0;
 };
 
@@ -703,32 +708,6 @@ TEST(SheetFromJson, LooksLikeJson) {
     EXPECT_FALSE(LooksLikeJson("\xEF\xBB{"));
 }
 
-// A device that gives `good` bytes of a JSON and then fails, as a file on
-// a failing disk does.
-class FailingDevice : public QIODevice {
-public:
-    FailingDevice(QByteArray bytes, qint64 good) : bytes_(std::move(bytes)), good_(good) {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 size) override {
-        if (at_ >= good_)
-            return -1;
-        const qint64 n = std::min(size, good_ - at_);
-        std::memcpy(data, bytes_.constData() + at_, static_cast<std::size_t>(n));
-        at_ += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray bytes_;
-    qint64 good_;
-    qint64 at_ = 0;
-};
-
 // A read that fails is told as a failed read, not as JSON cut short or as
 // a row the file could not hold, wherever it stops.
 TEST(SheetFromJson, AFailedReadIsAReadError) {
@@ -736,7 +715,7 @@ TEST(SheetFromJson, AFailedReadIsAReadError) {
     AddRows(sheet, {{"1", "", "", "Planet-1", "Planet"}, {"", "", "", "RS-1", "RS"}});
     const QByteArray json = SystemJson(sheet);
     for (const qint64 good : {qint64{0}, qint64{1}, json.size() / 2, json.size() - 2}) {
-        FailingDevice device(json, good);
+        PipedBytes device(json, good);
         try {
             SheetFromJson(device, QStringLiteral("BETA.json"));
             ADD_FAILURE() << "accepted after " << good << " bytes";
