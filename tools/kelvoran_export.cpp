@@ -292,6 +292,9 @@ int Run(int& argc, char** argv, const std::vector<QString>& args) {
         if (options.format->drawn) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
+            // Qt ends the program when it cannot load its platform for want
+            // of memory: the room for it is asked for first.
+            kelvoran::RequireMemoryRoom(std::size_t{16} << 20);
             application.emplace(argc, argv);
         }
         const QString title =
@@ -326,6 +329,7 @@ void KeepOnlyFatalQtMessages(QtMsgType type, const QMessageLogContext& context,
 
 int main(int argc, char** argv) {
     kelvoran::GuardStandardStreams();
+    kelvoran::ShareOneHeapBetweenThreads();
     qtMessages = qInstallMessageHandler(KeepOnlyFatalQtMessages);
     // Past a file-size limit a write fails with its own German message; the
     // signal would end the program without one.

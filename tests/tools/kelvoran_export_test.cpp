@@ -35,8 +35,11 @@ struct Result {
 
 struct RunOptions {
     std::optional<rlim_t> fileSizeLimit; // bytes, with SIGXFSZ ignored
-    std::string folder;                  // to run in, instead of the test's
-    std::string input;                   // a file for standard input
+    // Bytes of address space; the program is ended after a minute, so that
+    // one that hangs fails instead.
+    std::optional<rlim_t> addressSpaceLimit;
+    std::string folder; // to run in, instead of the test's
+    std::string input;  // a file for standard input
     // Standard input as a pipe that never ends: these bytes, then lines of
     // "x" for as long as the program reads. The program is ended after a
     // minute, so that one that reads it all fails instead of hanging.
@@ -98,6 +101,11 @@ Result Export(const std::vector<std::string>& args, const RunOptions& options = 
             const int in = open(options.input.c_str(), O_RDONLY);
             if (in < 0 || dup2(in, 0) < 0)
                 _exit(126);
+        }
+        if (options.addressSpaceLimit) {
+            const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+            setrlimit(RLIMIT_AS, &limit);
+            alarm(60);
         }
         if (options.fileSizeLimit) {
             std::signal(SIGXFSZ, SIG_IGN);
@@ -530,6 +538,41 @@ TEST_F(ExportTest, StandardInputIsReadAsItComes) {
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
     }
+}
+
+// Under any limit of the address space, every form ends in the German
+// message or in success, never in a signal or a wait without end: Qt's
+// painting threads that could not start made the PNG wait for ever, a flush
+// in a destructor ended the JSON, and Qt's platform that could not load
+// ended every picture.
+TEST_F(ExportTest, RunningOutOfMemoryIsAnErrorInEveryForm) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+#else
+    const QString system = folder.filePath(QStringLiteral("SYSTEM.KVX"));
+    WriteBytes(system, kelvoran::golden::Read("seeds-0-to-255.KVX"));
+    for (const char* form : {"pdf", "svg", "png", "json", "csv", "md", "kvx"})
+        for (const rlim_t megabytes : {70, 72, 76, 80, 100, 150, 200, 300, 400}) {
+            SCOPED_TRACE(std::string(form) + " under " + std::to_string(megabytes) + " MB");
+            RunOptions options;
+            options.addressSpaceLimit = megabytes << 20;
+            const QString out = folder.filePath(QStringLiteral("out.") + QLatin1String(form));
+            const Result r = Export({Std(system), Std(out)}, options);
+            // Too little for the loader to map the program's libraries: it
+            // never ran.
+            if (r.exitCode == 0 ||
+                (r.exitCode == 127 && r.err.find("shared libraries") != std::string::npos))
+                continue;
+            EXPECT_EQ(r.exitCode, 1) << "ended by a signal or a wait without end";
+            const std::string tooLarge = "kelvoran-export: Die Datei " + Std(system) +
+                                         " konnte nicht gelesen werden: Die Datei ist zu "
+                                         "gro\u00df f\u00fcr den Arbeitsspeicher\n";
+            EXPECT_TRUE(r.err == "kelvoran-export: Nicht genug Arbeitsspeicher.\n" ||
+                        r.err == tooLarge)
+                << r.err;
+            EXPECT_FALSE(QFileInfo::exists(out));
+        }
+#endif
 }
 
 // A folder named like a JSON file is no file to read, and the message says
