@@ -22,9 +22,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -251,30 +256,89 @@ Options ParseArguments(const std::vector<QString>& args) {
     return options;
 }
 
-QByteArray ReadStandardInput() {
-    QFile in;
-    if (!in.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw FileError(QStringLiteral("Die Standardeingabe lie\u00df sich nicht \u00f6ffnen."));
-    QByteArray bytes;
-    char buffer[1 << 16];
-    for (qint64 n; (n = in.read(buffer, sizeof buffer)) != 0;) {
-        if (n < 0)
-            throw FileError(QStringLiteral("Die Standardeingabe konnte nicht gelesen werden."));
-        bytes.append(buffer, n);
+// Standard input, read a piece at a time straight into the sheet. What was
+// read to tell JSON from a system file comes first again.
+class StandardInput final : public QIODevice {
+public:
+    StandardInput() {
+        if (fcntl(STDIN_FILENO, F_GETFL) < 0)
+            throw FileError(
+                QStringLiteral("Die Standardeingabe lie\u00df sich nicht \u00f6ffnen."));
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
-    return bytes;
-}
+    bool isSequential() const override { return true; }
+
+    // Reads up to the first byte that is no blank (after a byte order
+    // mark), or to the end: whether the input is JSON, as a whole input
+    // that LooksLikeJson takes.
+    bool IsJson() {
+        for (;;) {
+            const std::string_view seen(first_.constData(),
+                                        static_cast<std::size_t>(first_.size()));
+            const std::string_view mark = "\xEF\xBB\xBF";
+            if (seen.size() >= mark.size() || !mark.starts_with(seen) || ended_) {
+                const std::string_view text =
+                    seen.starts_with(mark) ? seen.substr(mark.size()) : seen;
+                const std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+                if (at != std::string_view::npos)
+                    return text[at] == '{';
+            }
+            if (ended_)
+                return false;
+            char buffer[1 << 16];
+            const qint64 n = ReadSome(buffer, sizeof buffer);
+            ended_ = n == 0;
+            first_.append(buffer, n);
+        }
+    }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        if (!first_.isEmpty()) {
+            const qint64 n = std::min(size, first_.size() - at_);
+            std::memcpy(data, first_.constData() + at_, static_cast<std::size_t>(n));
+            at_ += n;
+            if (at_ == first_.size()) {
+                first_ = QByteArray();
+                at_ = 0;
+            }
+            return n;
+        }
+        return ended_ ? 0 : ReadSome(data, size);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    // What the next read gives, waited for where standard input does not
+    // block; 0 at the end.
+    static qint64 ReadSome(char* data, qint64 size) {
+        for (;;) {
+            const ssize_t n = ::read(STDIN_FILENO, data, static_cast<std::size_t>(size));
+            if (n >= 0)
+                return n;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd in{STDIN_FILENO, POLLIN, 0};
+                ::poll(&in, 1, -1);
+            } else if (errno != EINTR) {
+                throw FileError(QStringLiteral("Die Standardeingabe konnte nicht gelesen werden."));
+            }
+        }
+    }
+
+    QByteArray first_;
+    qint64 at_ = 0;
+    bool ended_ = false;
+};
 
 // The system file's sheet, or the sheet its JSON holds: by the extension,
 // and for standard input by its first character.
 SystemSheet ReadInput(const QString& path) {
     try {
         if (path == u"-") {
-            const QByteArray bytes = ReadStandardInput();
-            const FileFormat& format = kelvoran::LooksLikeJson(bytes)
-                                           ? *kelvoran::FormatNamed(u"json")
-                                           : kelvoran::SystemFileFormat();
-            return format.readBytes(bytes, QStringLiteral("Standardeingabe"));
+            StandardInput in;
+            const QString name = QStringLiteral("Standardeingabe");
+            return in.IsJson() ? kelvoran::SheetFromJson(in, name)
+                               : kelvoran::ReadSystemText(in, name);
         }
         return kelvoran::ReadFormatOfPath(path).read(path);
     } catch (const FileError& e) {
@@ -324,6 +388,9 @@ void StartGuiFor(bool drawn, std::optional<QGuiApplication>& application, int& a
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt ends the program when it cannot load its platform for want of
+    // memory: the room for it is asked for first.
+    kelvoran::RequireMemoryRoom(std::size_t{16} << 20);
     application.emplace(argc, argv);
 }
 
@@ -375,6 +442,7 @@ void KeepOnlyFatalQtMessages(QtMsgType type, const QMessageLogContext& context,
 
 int main(int argc, char** argv) {
     kelvoran::GuardStandardStreams();
+    kelvoran::ShareOneHeapBetweenThreads();
     qtMessages = qInstallMessageHandler(KeepOnlyFatalQtMessages);
     // Past a file-size limit a write fails with its own German message; the
     // signal would end the program without one.
