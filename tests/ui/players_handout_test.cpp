@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLayout>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -111,6 +112,9 @@ TEST(ForPlayersChoice, TheExportDialogAndThePreviewOfferIt) {
     const QStringList filters = dialog->nameFilters();
     const QCheckBox* box = AddForPlayersBox(*dialog);
     EXPECT_EQ(dialog->findChild<QCheckBox*>(QStringLiteral("forPlayers")), box);
+    // In the dialog's layout, so it shows with the fields.
+    ASSERT_NE(dialog->layout(), nullptr);
+    EXPECT_GE(dialog->layout()->indexOf(box), 0);
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(box->text(), ForPlayersText());
     // The types and the title stay as they were.
