@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -85,8 +86,6 @@ protected:
 // notes. The PNG cannot be searched: it is the picture of the players'
 // system file, which is.
 TEST_F(PlayersExport, NoFormHoldsASecret) {
-    if (kelvoran::PopplerMissing())
-        GTEST_SKIP() << kelvoran::PopplerHint;
     struct Form {
         const char* extension;
         bool names;
@@ -97,6 +96,9 @@ TEST_F(PlayersExport, NoFormHoldsASecret) {
                                      {"json", true, true}, {"KVX", true, false}};
     for (const QString& input : {system_, json_}) {
         for (const Form& form : forms) {
+            // Without poppler the PDF's text cannot be read back.
+            if (std::string_view(form.extension) == "pdf" && kelvoran::PopplerMissing())
+                continue;
             const QString out =
                 Path(QStringLiteral("aus/Spieler.") + QString::fromLatin1(form.extension));
             ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("aus"))));

@@ -16,6 +16,7 @@
 #include <QPrinter>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvoran {
@@ -57,8 +58,6 @@ protected:
 };
 
 TEST_F(PlayersHandout, NoExportOrPrintoutHoldsASecret) {
-    if (PopplerMissing())
-        GTEST_SKIP() << PopplerHint;
     TTable* table = OpenSecrets();
     ASSERT_NE(table, nullptr);
     ASSERT_FALSE(table->Document().Notes().Empty());
@@ -70,6 +69,8 @@ TEST_F(PlayersHandout, NoExportOrPrintoutHoldsASecret) {
         ASSERT_TRUE(QFile::exists(path)) << extension;
         if (std::string_view(extension) == "png")
             continue; // drawn as the SVG is, which is searched
+        if (std::string_view(extension) == "pdf" && PopplerMissing())
+            continue; // its text cannot be read back
         ExpectNoSecret(Readable(path), extension);
         const bool carriesNotes = std::string_view(extension) == "json";
         for (const std::string& note : testing::PublicNotes())
@@ -78,6 +79,8 @@ TEST_F(PlayersHandout, NoExportOrPrintoutHoldsASecret) {
     }
     EXPECT_TRUE(host->statusBar()->currentMessage().startsWith(QStringLiteral("F\u00fcr Spieler")));
 
+    if (PopplerMissing())
+        GTEST_SKIP() << PopplerHint;
     dialogs.pagesForPlayers = true;
     for (QAction* action : {host->Drucken, host->Seitenansicht}) {
         dialogs.printedTo = PathOf(action->objectName() + QStringLiteral(".pdf"));
