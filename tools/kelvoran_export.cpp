@@ -79,6 +79,9 @@ QString HelpText() {
                "(JSON,\n"
                "wenn sie mit \u201e{\u201c beginnt), als AUSGABE schreibt es Textformen auf die\n"
                "Standardausgabe; dann nennt --format die Form.\n"
+               "\n") +
+           FormLines(WrittenFormats()) +
+           QStringLiteral(
                "\n"
                "Mit --spieler schreibt es die Form f\u00fcr Spieler: ohne die Zeilen, Spalten\n"
                "und Notizen, die nur die Spielleitung sieht, wie sie die Notizdatei neben der\n"
@@ -86,13 +89,11 @@ QString HelpText() {
                "enth\u00e4lt die \u00f6ffentlichen Notizen. Ohne Notizen ist es die "
                "gew\u00f6hnliche "
                "Form.\n"
+               "\n"
+               "Aus einer Sektordatei SEKTOR.KVS schreibt es den Sektor in der Form, "
+               "die\n"
+               "--format oder die Endung von AUSGABE nennt:\n"
                "\n") +
-           FormLines(WrittenFormats()) +
-           QStringLiteral("\n"
-                          "Aus einer Sektordatei SEKTOR.KVS schreibt es den Sektor in der Form, "
-                          "die\n"
-                          "--format oder die Endung von AUSGABE nennt:\n"
-                          "\n") +
            FormLines(kelvoran::WrittenSectorFormats()) +
            QStringLiteral(
                "\n"
