@@ -6,6 +6,7 @@
 #include "formats/sector_formats.h"
 #include "generator/sector.h"
 #include "generator/system_reading.h"
+#include "storage/notes_file.h"
 #include "storage/sector_file.h"
 #include "storage/system_file.h"
 #include "storage/system_json.h"
@@ -44,6 +45,7 @@ using kelvoran::FormatText;
 using kelvoran::HexCoord;
 using kelvoran::Sector;
 using kelvoran::SectorFormat;
+using kelvoran::SystemNotes;
 using kelvoran::SystemReading;
 using kelvoran::SystemSheet;
 
@@ -72,7 +74,7 @@ template <typename Format> QString FormLines(const std::vector<const Format*>& f
 
 QString HelpText() {
     return QStringLiteral(
-               "Aufruf: kelvoran-export [--format FORM] [--] EINGABE AUSGABE\n"
+               "Aufruf: kelvoran-export [--format FORM] [--spieler] [--] EINGABE AUSGABE\n"
                "        kelvoran-export [--format FORM] [--system FELD] [--] SEKTOR.KVS AUSGABE\n"
                "        kelvoran-export --help | --version\n"
                "\n"
@@ -84,11 +86,19 @@ QString HelpText() {
                "Standardausgabe; dann nennt --format die Form.\n"
                "\n") +
            FormLines(WrittenFormats()) +
-           QStringLiteral("\n"
-                          "Aus einer Sektordatei SEKTOR.KVS schreibt es den Sektor in der Form, "
-                          "die\n"
-                          "--format oder die Endung von AUSGABE nennt:\n"
-                          "\n") +
+           QStringLiteral(
+               "\n"
+               "Mit --spieler schreibt es die Form f\u00fcr Spieler: ohne die Zeilen, Spalten\n"
+               "und Notizen, die nur die Spielleitung sieht, wie sie die Notizdatei neben der\n"
+               "Systemdatei (EINGABE.notizen) oder das JSON nennt; das JSON f\u00fcr Spieler\n"
+               "enth\u00e4lt die \u00f6ffentlichen Notizen. Ohne Notizen ist es die "
+               "gew\u00f6hnliche "
+               "Form.\n"
+               "\n"
+               "Aus einer Sektordatei SEKTOR.KVS schreibt es den Sektor in der Form, "
+               "die\n"
+               "--format oder die Endung von AUSGABE nennt:\n"
+               "\n") +
            FormLines(kelvoran::WrittenSectorFormats()) +
            QStringLiteral(
                "\n"
@@ -101,6 +111,7 @@ QString HelpText() {
                "Optionen:\n"
                "  --format FORM  Die Form der Ausgabe, eine der Endungen oben ohne Punkt.\n"
                "  --system FELD  Das System im Feld FELD einer Sektordatei, statt des Sektors.\n"
+               "  --spieler      Die Form f\u00fcr Spieler, ohne alles Verborgene.\n"
                "  -h, --help     Zeigt diese Hilfe.\n"
                "  --version      Zeigt die Version.\n"
                "  --             Alles Weitere sind Dateinamen, auch wenn sie mit \u201e-\u201c "
@@ -122,6 +133,8 @@ struct Options {
     // written in `format`.
     const SectorFormat* sectorFormat = nullptr;
     std::optional<HexCoord> hex;
+    // The players' form of a system (a handout): what the notes hide left out.
+    bool players = false;
 };
 
 template <typename Format> QString KnownExtensions(const std::vector<const Format*>& formats) {
@@ -144,7 +157,7 @@ const QString* UnknownOption(const std::vector<QString>& args) {
         if (arg == u"--format" || arg == u"--system")
             ++i; // its value, whatever it looks like
         else if (arg.size() > 1 && arg.startsWith(u'-') && arg != u"-h" && arg != u"--help" &&
-                 arg != u"--version" && !arg.startsWith(u"--format=") &&
+                 arg != u"--version" && arg != u"--spieler" && !arg.startsWith(u"--format=") &&
                  !arg.startsWith(u"--system="))
             return &arg;
     }
@@ -203,6 +216,8 @@ Options ParseArguments(const std::vector<QString>& args) {
     const QCommandLineOption systemOption(QStringLiteral("system"), QString(),
                                           QStringLiteral("FELD"));
     parser.addOption(systemOption);
+    const QCommandLineOption playersOption(QStringLiteral("spieler"));
+    parser.addOption(playersOption);
     QStringList call{QStringLiteral("kelvoran-export")};
     call.append(QStringList(args.begin(), args.end()));
     if (!parser.parse(call)) {
@@ -238,6 +253,13 @@ Options ParseArguments(const std::vector<QString>& args) {
     options.input = names[0];
     options.output = names[1];
     const bool sector = kelvoran::IsSectorPath(options.input);
+    options.players = parser.isSet(playersOption);
+    // A sector keeps no notes yet, so nothing in it is marked for the game
+    // master alone: a players' form of it would claim to hide what nobody
+    // could mark.
+    if (sector && options.players)
+        throw UsageError{QStringLiteral("--spieler gilt nur f\u00fcr eine Systemdatei oder ihr "
+                                        "JSON.")};
     if (!hexes.isEmpty()) {
         if (!sector)
             throw UsageError{QStringLiteral("--system gilt nur f\u00fcr eine Sektordatei "
@@ -350,6 +372,36 @@ SystemSheet ReadInput(const QString& path) {
     }
 }
 
+// The system and its notes: the notes' file beside a system file, or the
+// notes of its JSON; none from standard input's system file, which has no
+// file beside it. A notes' file whose notes did not all find their rows
+// leaves unknown what those rows' marks hid: no players' form is made from
+// it, as it might show what the game master hid.
+std::pair<SystemSheet, SystemNotes> ReadInputWithNotes(const QString& path) {
+    if (path == u"-") {
+        StandardInput in;
+        const QString name = QStringLiteral("Standardeingabe");
+        if (!in.IsJson())
+            return {kelvoran::ReadSystemText(in, name), SystemNotes()};
+        kelvoran::JsonSystem system = kelvoran::SystemFromJson(in, name);
+        return {std::move(system.sheet), std::move(system.notes)};
+    }
+    if (&kelvoran::ReadFormatOfPath(path) == kelvoran::FormatNamed(u"json")) {
+        QFile file;
+        kelvoran::OpenForReading(file, path);
+        kelvoran::JsonSystem system = kelvoran::SystemFromJson(file, path);
+        return {std::move(system.sheet), std::move(system.notes)};
+    }
+    SystemSheet sheet = ReadInput(path);
+    kelvoran::SidecarNotes notes = kelvoran::ReadSidecar(path, sheet);
+    if (notes.message)
+        throw FileError(*notes.message +
+                        QStringLiteral(" Eine Form f\u00fcr Spieler wird daraus nicht geschrieben: "
+                                       "Was die Notizen ohne Zeile verbargen, ist nicht "
+                                       "bekannt."));
+    return {std::move(sheet), std::move(notes.notes)};
+}
+
 // The system in the hex of the sector file, and its title: the sector's
 // name, the hex and the system's name, as its window is captioned.
 std::pair<SystemSheet, QString> ReadSectorSystem(const QString& path, HexCoord hex) {
@@ -414,11 +466,18 @@ int Run(int& argc, char** argv, const std::vector<QString>& args) {
         WriteOutput(options.sectorFormat->Bytes(sector, drawing), options.output);
         return ExitOk;
     }
-    auto [sheet, title] =
-        options.hex ? ReadSectorSystem(options.input, *options.hex)
-                    : std::pair(ReadInput(options.input),
-                                options.input == u"-" ? QStringLiteral("System")
-                                                      : QFileInfo(options.input).fileName());
+    const QString inputTitle =
+        options.input == u"-" ? QStringLiteral("System") : QFileInfo(options.input).fileName();
+    if (options.players) {
+        const auto [sheet, notes] = ReadInputWithNotes(options.input);
+        StartGuiFor(options.format->drawn, application, argc, argv);
+        WriteOutput(kelvoran::RenderFor(kelvoran::Audience::Players, *options.format, sheet, notes,
+                                        inputTitle),
+                    options.output);
+        return ExitOk;
+    }
+    auto [sheet, title] = options.hex ? ReadSectorSystem(options.input, *options.hex)
+                                      : std::pair(ReadInput(options.input), inputTitle);
     const SystemReading reading = kelvoran::ReadSystem(sheet);
     StartGuiFor(options.format->drawn, application, argc, argv);
     WriteOutput(options.format->render(sheet, reading, title), options.output);
