@@ -1,10 +1,13 @@
 // What the notes beside a system file add to opening it: a system of 1,000
 // rows read alone, and with a notes' file of a note on every row (about 400
-// characters of Markdown each), and the notes' file read and written alone.
+// characters of Markdown each), and the notes' file read and written alone;
+// what the players may see of such a system (every handout is made from
+// it), and of 100,000 rows with every hundredth row hidden.
 //
 //   build-release/bin/notes_bench
 #include "generator/system_sheet.h"
 #include "storage/notes_file.h"
+#include "storage/players_view.h"
 #include "storage/system_file.h"
 #include "storage/system_notes.h"
 
@@ -20,10 +23,10 @@ using namespace kelvoran;
 
 constexpr int Rows = 1'000;
 
-SystemSheet Sheet() {
+SystemSheet Sheet(int rows = Rows) {
     SystemSheet sheet;
-    sheet.SetRowCount(Rows + 2);
-    for (int row = 1; row <= Rows; ++row) {
+    sheet.SetRowCount(rows + 2);
+    for (int row = 1; row <= rows; ++row) {
         sheet.SetCellInt(row % 20 + 1, colOrbit, row);
         sheet.SetCellText("Welt-" + std::to_string(row) +
                               " S\xFC"
@@ -88,5 +91,27 @@ void BM_WriteSidecar1000Notes(benchmark::State& state) {
         WriteSidecar(files.path, notes, sheet);
 }
 BENCHMARK(BM_WriteSidecar1000Notes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ForPlayers1000Notes(benchmark::State& state) {
+    const SystemSheet sheet = Sheet();
+    const SystemNotes notes = Notes();
+    for (auto _ : state) {
+        PlayersSystem players = ForPlayers(sheet, notes);
+        benchmark::DoNotOptimize(players);
+    }
+}
+BENCHMARK(BM_ForPlayers1000Notes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ForPlayers100000Rows(benchmark::State& state) {
+    const SystemSheet sheet = Sheet(100'000);
+    SystemNotes notes;
+    for (int row = 1; row <= 100'000; row += 100)
+        notes.SetRow(row, RowNotes{Note{"verborgen", true}, true});
+    for (auto _ : state) {
+        PlayersSystem players = ForPlayers(sheet, notes);
+        benchmark::DoNotOptimize(players);
+    }
+}
+BENCHMARK(BM_ForPlayers100000Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "render/map_export.h"
 #include "render/system_pages.h"
+#include "storage/players_view.h"
 #include "storage/system_file.h"
 #include "storage/system_json.h"
 #include "storage/table_export.h"
@@ -68,7 +69,9 @@ const std::array<FileFormat, 7> Formats = {{
      .read = ReadJsonFile,
      .readBytes = SheetFromJson,
      .render = [](const SystemSheet& sheet, const SystemReading&,
-                  const QString&) { return SystemJson(sheet); }},
+                  const QString&) { return SystemJson(sheet); },
+     .renderNotes = [](const SystemSheet& sheet,
+                       const SystemNotes& notes) { return SystemJson(sheet, notes); }},
     {.id = "csv",
      .extension = "csv",
      .description = "CSV-Tabelle",
@@ -186,6 +189,27 @@ std::string OpenDialogFileTypes() {
 void WriteFormatFile(const FileFormat& format, const SystemSheet& sheet, const QString& title,
                      const QString& path) {
     const QByteArray bytes = format.render(sheet, ReadSystem(sheet), title);
+    WriteFileBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                   path);
+}
+
+QByteArray RenderFor(Audience audience, const FileFormat& format, const SystemSheet& sheet,
+                     const SystemNotes& notes, const QString& title) {
+    // The game master's JSON carries every note and mark; without any it is
+    // the sheet's JSON byte for byte.
+    if (audience == Audience::GameMaster)
+        return format.renderNotes && !notes.Empty()
+                   ? format.renderNotes(sheet, notes)
+                   : format.render(sheet, ReadSystem(sheet), title);
+    const PlayersSystem players = ForPlayers(sheet, notes);
+    if (format.renderNotes)
+        return format.renderNotes(players.sheet, players.notes);
+    return format.render(players.sheet, ReadSystem(players.sheet), title);
+}
+
+void WriteFormatFileFor(Audience audience, const FileFormat& format, const SystemSheet& sheet,
+                        const SystemNotes& notes, const QString& title, const QString& path) {
+    const QByteArray bytes = RenderFor(audience, format, sheet, notes, title);
     WriteFileBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                    path);
 }

@@ -2,6 +2,7 @@
 
 #include "generator/system_reading.h"
 #include "generator/system_sheet.h"
+#include "storage/system_notes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -50,6 +51,9 @@ struct FileFormat {
     // the system. Null for a format that is only read.
     QByteArray (*render)(const SystemSheet& sheet, const SystemReading& reading,
                          const QString& title) = nullptr;
+    // For a format that carries notes (JSON): the file's bytes for a sheet
+    // with its notes. Null for the others, which show the sheet alone.
+    QByteArray (*renderNotes)(const SystemSheet& sheet, const SystemNotes& notes) = nullptr;
     // Further types its save and open dialogs offer for it, as description
     // and pattern pairs split by "|": a system file is plain text and is read
     // whatever its name.
@@ -97,5 +101,24 @@ std::string FileTypesOf(const FormatList& formats);
 // FileError.
 void WriteFormatFile(const FileFormat& format, const SystemSheet& sheet, const QString& title,
                      const QString& path);
+
+// Whom a file is made for. The game master's is the format's file of the
+// sheet, as it always was, and in a format that carries notes (JSON) with
+// all of them and their marks. The players' ("für Spieler", a handout) is made
+// from what ForPlayers leaves them (storage/players_view.h): no hidden row,
+// column, system or note in any form; a format that carries notes carries
+// the public ones. Every format is made this one way, so none can forget a
+// secret of its own.
+enum class Audience {
+    GameMaster,
+    Players,
+};
+
+// The format's bytes for the system with its notes, for `audience`.
+QByteArray RenderFor(Audience audience, const FileFormat& format, const SystemSheet& sheet,
+                     const SystemNotes& notes, const QString& title);
+// The same written safely, as WriteFormatFile. Throws FileError.
+void WriteFormatFileFor(Audience audience, const FileFormat& format, const SystemSheet& sheet,
+                        const SystemNotes& notes, const QString& title, const QString& path);
 
 } // namespace kelvoran

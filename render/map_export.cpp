@@ -2,13 +2,19 @@
 
 #include "map/map_layout.h"
 #include "map_painter.h"
+#include "storage/system_file.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <QThread>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstddef>
 #include <new>
 
 namespace kelvoran {
@@ -40,6 +46,19 @@ QByteArray RenderSvg(const MapLayout& layout, const QString& title) {
     return bytes;
 }
 
+// Qt fills a large picture in threads of its own, and where one of them
+// cannot start it waits for it for ever: the room for every thread's stack
+// is asked for first, so that a picture too large for the memory left is an
+// error instead.
+void RequireRoomForPaintingThreads() {
+    rlimit stack{};
+    std::size_t stackBytes = std::size_t{8} << 20;
+    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
+        stackBytes = static_cast<std::size_t>(stack.rlim_cur);
+    const auto threads = static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
+    RequireMemoryRoom(threads * (stackBytes + (std::size_t{1} << 16)));
+}
+
 QByteArray RenderPng(const MapLayout& layout) {
     constexpr int Scale = 2;
     QImage image(static_cast<int>(layout.width) * Scale, static_cast<int>(layout.height) * Scale,
@@ -48,6 +67,7 @@ QByteArray RenderPng(const MapLayout& layout) {
     if (image.isNull())
         throw std::bad_alloc();
     image.setDevicePixelRatio(Scale);
+    RequireRoomForPaintingThreads();
     PaintThenEnd(image,
                  [&](QPainter& painter) { PaintSystemMap(painter, layout, MapColors::Light()); });
     return PngBytes(image);

@@ -41,7 +41,9 @@ public:
     explicit ByteArrayStream(QByteArray& out) : out_(out) {}
     ByteArrayStream(const ByteArrayStream&) = delete;
     ByteArrayStream& operator=(const ByteArrayStream&) = delete;
-    ~ByteArrayStream() { Flush(); }
+    // What is still in the buffer is lost unless flushed: flushing may run
+    // out of memory, which a destructor must not throw.
+    ~ByteArrayStream() = default;
 
     void Put(char c) {
         if (used_ == buffer_.size())
@@ -126,6 +128,8 @@ public:
     }
 
     rapidjson::PrettyWriter<ByteArrayStream>& Pretty() { return pretty_; }
+    // The last bytes into the QByteArray.
+    void Finish() { stream_.Flush(); }
     CellValues& Values() { return values_; }
 
     // The list of write(writer, item) for each item, an item a line.

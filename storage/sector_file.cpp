@@ -435,6 +435,7 @@ QByteArray SectorJson(const Sector& sector) {
         writer.Lines(sector.routes,
                      [](auto& line, const Route& route) { WriteRoute(line, route); });
         w.EndObject();
+        writer.Finish();
     }
     json.append('\n');
     return json;

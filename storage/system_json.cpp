@@ -203,10 +203,28 @@ void WriteOther(Writer& w, const OtherRow& other, const SystemNotes& notes) {
 class DeviceStream {
 public:
     using Ch = char;
-    explicit DeviceStream(QIODevice& device) : device_(device) {
+    explicit DeviceStream(QIODevice& device) : device_(device), sequential_(device.isSequential()) {
         Fill();
         if (std::string_view(buffer_.data(), size_).starts_with(ByteOrderMark))
-            at_ = ByteOrderMark.size();
+            at_ = skip_ = ByteOrderMark.size();
+    }
+
+    // A pipe cannot be read again to find where a fault lies: its place is
+    // kept as it goes, up to the buffer before the current one (a fault lies
+    // at most a value's length before where reading stopped). Empty for a
+    // device that can be read again.
+    std::optional<QString> PlaceInSequence(std::size_t offset) const {
+        if (!sequential_)
+            return std::nullopt;
+        TextPosition position = beforePrevious_;
+        if (offset >= previousStart_) {
+            const std::size_t inPrevious = offset - previousStart_;
+            position.Feed(std::string_view(previous_).substr(0, inPrevious));
+            if (offset > start_)
+                position.Feed(std::string_view(buffer_.data() + skip_, size_ - skip_)
+                                  .substr(0, offset - start_));
+        }
+        return position.Text();
     }
 
     char Peek() {
@@ -233,7 +251,13 @@ public:
 
 private:
     void Fill() {
-        at_ = size_ = 0;
+        if (sequential_) {
+            beforePrevious_.Feed(previous_);
+            previous_.assign(buffer_.data() + skip_, size_ - skip_);
+            previousStart_ = start_;
+            start_ += size_ - skip_;
+        }
+        at_ = size_ = skip_ = 0;
         if (ended_)
             return;
         const qint64 read = device_.read(buffer_.data(), static_cast<qint64>(buffer_.size()));
@@ -252,6 +276,14 @@ private:
     std::size_t taken_ = 0; // bytes the reader took, the mark not counted
     bool ended_ = false;
     bool failed_ = false;
+    // Of a pipe: the place after the bytes before the previous buffer, that
+    // buffer, and where it and the current one begin (the mark not counted).
+    const bool sequential_;
+    std::size_t skip_ = 0; // the mark at the start of the first buffer
+    TextPosition beforePrevious_;
+    std::string previous_;
+    std::size_t previousStart_ = 0;
+    std::size_t start_ = 0;
 };
 
 // RapidJSON gathers a whole string, and a number read as text, before it
@@ -811,6 +843,7 @@ QByteArray SystemJson(const SystemSheet& sheet, const SystemNotes& notes) {
             writer.Row(sheet, r);
         w.EndArray();
         w.EndObject();
+        writer.Finish();
     }
     json.append('\n');
     return json;
@@ -880,6 +913,8 @@ JsonSystem SystemFromJson(QIODevice& device, const QString& name) {
     DeviceStream stream(device);
     try {
         JsonSystem system = ReadSheet(stream, name, [&](std::size_t offset) {
+            if (const std::optional<QString> place = stream.PlaceInSequence(offset))
+                return *place;
             // The bytes before the fault, read again.
             TextPosition position;
             if (stream.Failed() || !device.seek(0))

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -239,6 +240,10 @@ void WriteAnswer(const QString& text) {
     const QString reason = ReasonForErrno(errno);
     throw FileError(
         QStringLiteral("Die Standardausgabe konnte nicht geschrieben werden: ") + reason, reason);
+}
+
+void ShareOneHeapBetweenThreads() {
+    mallopt(M_ARENA_MAX, 1);
 }
 
 void PrintError(const QString& line) {

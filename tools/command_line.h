@@ -149,6 +149,11 @@ void WriteAnswer(const QString& text);
 // descriptor the program opens later takes its number and receives what was
 // meant for it; output onto a closed standard output is refused then.
 void GuardStandardStreams();
+// First thing in main of a program that paints: every thread allocates from
+// the one heap. Qt paints large pictures in threads of its own, and each new
+// thread's heap would take 64 MB of address space; under a limit of it a
+// painting thread then cannot start, and Qt waits for it for ever.
+void ShareOneHeapBetweenThreads();
 // Writes all of `bytes` onto standard output; a non-blocking one that is
 // full is waited for. Throws FileError: `message` and the German reason, the
 // reason alone as its Reason().

@@ -6,6 +6,7 @@
 #include "formats/sector_formats.h"
 #include "generator/sector.h"
 #include "generator/system_reading.h"
+#include "storage/notes_file.h"
 #include "storage/sector_file.h"
 #include "storage/system_file.h"
 #include "storage/system_json.h"
@@ -22,9 +23,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -39,6 +45,7 @@ using kelvoran::FormatText;
 using kelvoran::HexCoord;
 using kelvoran::Sector;
 using kelvoran::SectorFormat;
+using kelvoran::SystemNotes;
 using kelvoran::SystemReading;
 using kelvoran::SystemSheet;
 
@@ -67,7 +74,7 @@ template <typename Format> QString FormLines(const std::vector<const Format*>& f
 
 QString HelpText() {
     return QStringLiteral(
-               "Aufruf: kelvoran-export [--format FORM] [--] EINGABE AUSGABE\n"
+               "Aufruf: kelvoran-export [--format FORM] [--spieler] [--] EINGABE AUSGABE\n"
                "        kelvoran-export [--format FORM] [--system FELD] [--] SEKTOR.KVS AUSGABE\n"
                "        kelvoran-export --help | --version\n"
                "\n"
@@ -79,11 +86,19 @@ QString HelpText() {
                "Standardausgabe; dann nennt --format die Form.\n"
                "\n") +
            FormLines(WrittenFormats()) +
-           QStringLiteral("\n"
-                          "Aus einer Sektordatei SEKTOR.KVS schreibt es den Sektor in der Form, "
-                          "die\n"
-                          "--format oder die Endung von AUSGABE nennt:\n"
-                          "\n") +
+           QStringLiteral(
+               "\n"
+               "Mit --spieler schreibt es die Form f\u00fcr Spieler: ohne die Zeilen, Spalten\n"
+               "und Notizen, die nur die Spielleitung sieht, wie sie die Notizdatei neben der\n"
+               "Systemdatei (EINGABE.notizen) oder das JSON nennt; das JSON f\u00fcr Spieler\n"
+               "enth\u00e4lt die \u00f6ffentlichen Notizen. Ohne Notizen ist es die "
+               "gew\u00f6hnliche "
+               "Form.\n"
+               "\n"
+               "Aus einer Sektordatei SEKTOR.KVS schreibt es den Sektor in der Form, "
+               "die\n"
+               "--format oder die Endung von AUSGABE nennt:\n"
+               "\n") +
            FormLines(kelvoran::WrittenSectorFormats()) +
            QStringLiteral(
                "\n"
@@ -96,6 +111,7 @@ QString HelpText() {
                "Optionen:\n"
                "  --format FORM  Die Form der Ausgabe, eine der Endungen oben ohne Punkt.\n"
                "  --system FELD  Das System im Feld FELD einer Sektordatei, statt des Sektors.\n"
+               "  --spieler      Die Form f\u00fcr Spieler, ohne alles Verborgene.\n"
                "  -h, --help     Zeigt diese Hilfe.\n"
                "  --version      Zeigt die Version.\n"
                "  --             Alles Weitere sind Dateinamen, auch wenn sie mit \u201e-\u201c "
@@ -117,6 +133,8 @@ struct Options {
     // written in `format`.
     const SectorFormat* sectorFormat = nullptr;
     std::optional<HexCoord> hex;
+    // The players' form of a system (a handout): what the notes hide left out.
+    bool players = false;
 };
 
 template <typename Format> QString KnownExtensions(const std::vector<const Format*>& formats) {
@@ -139,7 +157,7 @@ const QString* UnknownOption(const std::vector<QString>& args) {
         if (arg == u"--format" || arg == u"--system")
             ++i; // its value, whatever it looks like
         else if (arg.size() > 1 && arg.startsWith(u'-') && arg != u"-h" && arg != u"--help" &&
-                 arg != u"--version" && !arg.startsWith(u"--format=") &&
+                 arg != u"--version" && arg != u"--spieler" && !arg.startsWith(u"--format=") &&
                  !arg.startsWith(u"--system="))
             return &arg;
     }
@@ -198,6 +216,8 @@ Options ParseArguments(const std::vector<QString>& args) {
     const QCommandLineOption systemOption(QStringLiteral("system"), QString(),
                                           QStringLiteral("FELD"));
     parser.addOption(systemOption);
+    const QCommandLineOption playersOption(QStringLiteral("spieler"));
+    parser.addOption(playersOption);
     QStringList call{QStringLiteral("kelvoran-export")};
     call.append(QStringList(args.begin(), args.end()));
     if (!parser.parse(call)) {
@@ -233,6 +253,13 @@ Options ParseArguments(const std::vector<QString>& args) {
     options.input = names[0];
     options.output = names[1];
     const bool sector = kelvoran::IsSectorPath(options.input);
+    options.players = parser.isSet(playersOption);
+    // A sector keeps no notes yet, so nothing in it is marked for the game
+    // master alone: a players' form of it would claim to hide what nobody
+    // could mark.
+    if (sector && options.players)
+        throw UsageError{QStringLiteral("--spieler gilt nur f\u00fcr eine Systemdatei oder ihr "
+                                        "JSON.")};
     if (!hexes.isEmpty()) {
         if (!sector)
             throw UsageError{QStringLiteral("--system gilt nur f\u00fcr eine Sektordatei "
@@ -251,30 +278,89 @@ Options ParseArguments(const std::vector<QString>& args) {
     return options;
 }
 
-QByteArray ReadStandardInput() {
-    QFile in;
-    if (!in.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw FileError(QStringLiteral("Die Standardeingabe lie\u00df sich nicht \u00f6ffnen."));
-    QByteArray bytes;
-    char buffer[1 << 16];
-    for (qint64 n; (n = in.read(buffer, sizeof buffer)) != 0;) {
-        if (n < 0)
-            throw FileError(QStringLiteral("Die Standardeingabe konnte nicht gelesen werden."));
-        bytes.append(buffer, n);
+// Standard input, read a piece at a time straight into the sheet. What was
+// read to tell JSON from a system file comes first again.
+class StandardInput final : public QIODevice {
+public:
+    StandardInput() {
+        if (fcntl(STDIN_FILENO, F_GETFL) < 0)
+            throw FileError(
+                QStringLiteral("Die Standardeingabe lie\u00df sich nicht \u00f6ffnen."));
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
-    return bytes;
-}
+    bool isSequential() const override { return true; }
+
+    // Reads up to the first byte that is no blank (after a byte order
+    // mark), or to the end: whether the input is JSON, as a whole input
+    // that LooksLikeJson takes.
+    bool IsJson() {
+        for (;;) {
+            const std::string_view seen(first_.constData(),
+                                        static_cast<std::size_t>(first_.size()));
+            const std::string_view mark = "\xEF\xBB\xBF";
+            if (seen.size() >= mark.size() || !mark.starts_with(seen) || ended_) {
+                const std::string_view text =
+                    seen.starts_with(mark) ? seen.substr(mark.size()) : seen;
+                const std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+                if (at != std::string_view::npos)
+                    return text[at] == '{';
+            }
+            if (ended_)
+                return false;
+            char buffer[1 << 16];
+            const qint64 n = ReadSome(buffer, sizeof buffer);
+            ended_ = n == 0;
+            first_.append(buffer, n);
+        }
+    }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        if (!first_.isEmpty()) {
+            const qint64 n = std::min(size, first_.size() - at_);
+            std::memcpy(data, first_.constData() + at_, static_cast<std::size_t>(n));
+            at_ += n;
+            if (at_ == first_.size()) {
+                first_ = QByteArray();
+                at_ = 0;
+            }
+            return n;
+        }
+        return ended_ ? 0 : ReadSome(data, size);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    // What the next read gives, waited for where standard input does not
+    // block; 0 at the end.
+    static qint64 ReadSome(char* data, qint64 size) {
+        for (;;) {
+            const ssize_t n = ::read(STDIN_FILENO, data, static_cast<std::size_t>(size));
+            if (n >= 0)
+                return n;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd in{STDIN_FILENO, POLLIN, 0};
+                ::poll(&in, 1, -1);
+            } else if (errno != EINTR) {
+                throw FileError(QStringLiteral("Die Standardeingabe konnte nicht gelesen werden."));
+            }
+        }
+    }
+
+    QByteArray first_;
+    qint64 at_ = 0;
+    bool ended_ = false;
+};
 
 // The system file's sheet, or the sheet its JSON holds: by the extension,
 // and for standard input by its first character.
 SystemSheet ReadInput(const QString& path) {
     try {
         if (path == u"-") {
-            const QByteArray bytes = ReadStandardInput();
-            const FileFormat& format = kelvoran::LooksLikeJson(bytes)
-                                           ? *kelvoran::FormatNamed(u"json")
-                                           : kelvoran::SystemFileFormat();
-            return format.readBytes(bytes, QStringLiteral("Standardeingabe"));
+            StandardInput in;
+            const QString name = QStringLiteral("Standardeingabe");
+            return in.IsJson() ? kelvoran::SheetFromJson(in, name)
+                               : kelvoran::ReadSystemText(in, name);
         }
         return kelvoran::ReadFormatOfPath(path).read(path);
     } catch (const FileError& e) {
@@ -284,6 +370,36 @@ SystemSheet ReadInput(const QString& path) {
                             e.FailureKind());
         throw;
     }
+}
+
+// The system and its notes: the notes' file beside a system file, or the
+// notes of its JSON; none from standard input's system file, which has no
+// file beside it. A notes' file whose notes did not all find their rows
+// leaves unknown what those rows' marks hid: no players' form is made from
+// it, as it might show what the game master hid.
+std::pair<SystemSheet, SystemNotes> ReadInputWithNotes(const QString& path) {
+    if (path == u"-") {
+        StandardInput in;
+        const QString name = QStringLiteral("Standardeingabe");
+        if (!in.IsJson())
+            return {kelvoran::ReadSystemText(in, name), SystemNotes()};
+        kelvoran::JsonSystem system = kelvoran::SystemFromJson(in, name);
+        return {std::move(system.sheet), std::move(system.notes)};
+    }
+    if (&kelvoran::ReadFormatOfPath(path) == kelvoran::FormatNamed(u"json")) {
+        QFile file;
+        kelvoran::OpenForReading(file, path);
+        kelvoran::JsonSystem system = kelvoran::SystemFromJson(file, path);
+        return {std::move(system.sheet), std::move(system.notes)};
+    }
+    SystemSheet sheet = ReadInput(path);
+    kelvoran::SidecarNotes notes = kelvoran::ReadSidecar(path, sheet);
+    if (notes.message)
+        throw FileError(*notes.message +
+                        QStringLiteral(" Eine Form f\u00fcr Spieler wird daraus nicht geschrieben: "
+                                       "Was die Notizen ohne Zeile verbargen, ist nicht "
+                                       "bekannt."));
+    return {std::move(sheet), std::move(notes.notes)};
 }
 
 // The system in the hex of the sector file, and its title: the sector's
@@ -324,6 +440,9 @@ void StartGuiFor(bool drawn, std::optional<QGuiApplication>& application, int& a
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt ends the program when it cannot load its platform for want of
+    // memory: the room for it is asked for first.
+    kelvoran::RequireMemoryRoom(std::size_t{16} << 20);
     application.emplace(argc, argv);
 }
 
@@ -347,11 +466,18 @@ int Run(int& argc, char** argv, const std::vector<QString>& args) {
         WriteOutput(options.sectorFormat->Bytes(sector, drawing), options.output);
         return ExitOk;
     }
-    auto [sheet, title] =
-        options.hex ? ReadSectorSystem(options.input, *options.hex)
-                    : std::pair(ReadInput(options.input),
-                                options.input == u"-" ? QStringLiteral("System")
-                                                      : QFileInfo(options.input).fileName());
+    const QString inputTitle =
+        options.input == u"-" ? QStringLiteral("System") : QFileInfo(options.input).fileName();
+    if (options.players) {
+        const auto [sheet, notes] = ReadInputWithNotes(options.input);
+        StartGuiFor(options.format->drawn, application, argc, argv);
+        WriteOutput(kelvoran::RenderFor(kelvoran::Audience::Players, *options.format, sheet, notes,
+                                        inputTitle),
+                    options.output);
+        return ExitOk;
+    }
+    auto [sheet, title] = options.hex ? ReadSectorSystem(options.input, *options.hex)
+                                      : std::pair(ReadInput(options.input), inputTitle);
     const SystemReading reading = kelvoran::ReadSystem(sheet);
     StartGuiFor(options.format->drawn, application, argc, argv);
     WriteOutput(options.format->render(sheet, reading, title), options.output);
@@ -375,6 +501,7 @@ void KeepOnlyFatalQtMessages(QtMsgType type, const QMessageLogContext& context,
 
 int main(int argc, char** argv) {
     kelvoran::GuardStandardStreams();
+    kelvoran::ShareOneHeapBetweenThreads();
     qtMessages = qInstallMessageHandler(KeepOnlyFatalQtMessages);
     // Past a file-size limit a write fails with its own German message; the
     // signal would end the program without one.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPrinter;
@@ -40,6 +41,13 @@ struct NewSectorChoice {
     int height = SectorDefaultHeight;
     int density = SectorDefaultDensity; // percent
     std::optional<std::uint64_t> seed;  // nothing: one from the clock
+};
+
+// What the export dialog chose: the path, as AskExportPath gives it, and
+// whether "Für Spieler" was checked, for the players' form of the export.
+struct ExportChoice {
+    QString path;
+    bool forPlayers = false;
 };
 
 // A type a save dialog offers: "PNG-Bild" with the extension "png".
@@ -81,6 +89,22 @@ public:
     // The print preview (print false) or the print dialog; `paint` paints the
     // pages on the printer chosen.
     virtual void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) = 0;
+    // The export dialog with the choice "Für Spieler" beside its types, off
+    // at first; nothing when cancelled. Without the choice it is the dialog
+    // of AskExportPath.
+    virtual std::optional<ExportChoice> AskExport(const QString& name) {
+        std::optional<QString> path = AskExportPath(name);
+        if (!path)
+            return std::nullopt;
+        return ExportChoice{std::move(*path), false};
+    }
+    // The print preview or the print dialog with the choice "Für Spieler",
+    // off at first: `paint` paints the pages for the players where it is
+    // chosen. Without the choice it is ShowPages, for the game master.
+    virtual void ShowPagesFor(bool print,
+                              const std::function<void(QPrinter&, bool forPlayers)>& paint) {
+        ShowPages(print, [&paint](QPrinter& printer) { paint(printer, false); });
+    }
     // "Erstellen mit Startwert...": a seed of the dice, 0 to
     // 18446744073709551615, or nothing when cancelled. Offers `suggested`,
     // the seed of the system shown, where there is one.

@@ -1,4 +1,5 @@
 #include "application.h"
+#include "tools/command_line.h"
 
 #include <QApplication>
 
@@ -6,6 +7,7 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    kelvoran::ShareOneHeapBetweenThreads();
     // Past a file-size limit a save fails with its own German message; the
     // signal would end the program, and the user's unsaved work, without one.
     std::signal(SIGXFSZ, SIG_IGN);

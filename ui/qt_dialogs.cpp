@@ -7,10 +7,12 @@
 #include "seed_dialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -26,7 +28,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolBar>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -510,6 +514,79 @@ void QtDialogs::ShowPages(bool print, const std::function<void(QPrinter&)>& pain
 
 std::optional<QString> QtDialogs::AskExportPath(const QString& name) {
     return AskFormatSavePath(ExportFormats(), name, QStringLiteral("Exportieren"));
+}
+
+QString ForPlayersText() {
+    return QStringLiteral("F\u00fcr S&pieler (ohne Verborgenes)");
+}
+
+QCheckBox* AddForPlayersBox(QFileDialog& dialog) {
+    auto* box = new QCheckBox(ForPlayersText(), &dialog);
+    box->setObjectName(QStringLiteral("forPlayers"));
+    // Qt's own file dialog lays its fields out in a grid: the box goes
+    // below them, across the dialog.
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (dialog.layout())
+        dialog.layout()->addWidget(box);
+    return box;
+}
+
+std::optional<ExportChoice> QtDialogs::AskExport(const QString& name) {
+    const FormatList formats = ExportFormats();
+    const auto dialog = MakeFormatSaveDialog(parent_, formats, name, QStringLiteral("Exportieren"));
+    const QCheckBox* box = AddForPlayersBox(*dialog);
+    const std::optional<QString> path = RunFileDialog(*dialog);
+    if (!path)
+        return std::nullopt;
+    return ExportChoice{PathWithExtension(*path, dialog->selectedNameFilter(), formats),
+                        box->isChecked()};
+}
+
+QAction* AddForPlayersAction(QPrintPreviewDialog& preview, bool& forPlayers) {
+    auto* action = new QAction(ForPlayersText(), &preview);
+    action->setObjectName(QStringLiteral("forPlayersAction"));
+    action->setCheckable(true);
+    action->setChecked(forPlayers);
+    if (auto* bar = preview.findChild<QToolBar*>()) {
+        bar->addSeparator();
+        bar->addAction(action);
+    } else {
+        preview.addAction(action);
+    }
+    auto* pages = preview.findChild<QPrintPreviewWidget*>();
+    QObject::connect(action, &QAction::toggled, &preview, [&forPlayers, pages](bool checked) {
+        forPlayers = checked;
+        if (pages)
+            pages->updatePreview();
+    });
+    return action;
+}
+
+void QtDialogs::ShowPagesFor(bool print,
+                             const std::function<void(QPrinter&, bool forPlayers)>& paint) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(SystemPageLayout());
+    bool forPlayers = false;
+    if (print) {
+        QPrintDialog dialog(&printer, parent_);
+        auto* tab = new QWidget;
+        tab->setWindowTitle(QStringLiteral("F\u00fcr Spieler"));
+        auto* box = new QCheckBox(ForPlayersText(), tab);
+        box->setObjectName(QStringLiteral("forPlayers"));
+        auto* layout = new QVBoxLayout(tab);
+        layout->addWidget(box);
+        layout->addStretch();
+        dialog.setOptionTabs({tab});
+        if (dialog.exec() == QDialog::Accepted)
+            paint(printer, box->isChecked());
+        return;
+    }
+    const auto preview = MakePreviewDialog(printer, parent_);
+    AddForPlayersAction(*preview, forPlayers);
+    QObject::connect(preview.get(), &QPrintPreviewDialog::paintRequested, preview.get(),
+                     [&paint, &forPlayers](QPrinter* shown) { paint(*shown, forPlayers); });
+    preview->exec();
 }
 
 } // namespace kelvoran

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class QAction;
+class QCheckBox;
 class QFileDialog;
 class QMessageBox;
 class QPrintPreviewDialog;
@@ -62,6 +64,15 @@ QString PathWithTypeExtension(const QString& path, const QString& nameFilter,
 // A dialog that chooses a folder, starting where the file dialogs start.
 std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* parent, const QString& title);
 
+// The choice "Für Spieler" of the export dialog, the print preview and the
+// print dialog: a check box (object name "forPlayers") below the export
+// dialog's fields, a checkable action of the preview's tool bar (object
+// name "forPlayersAction") that paints the pages again, a tab of the print
+// dialog's options. Each is off at first.
+QString ForPlayersText();
+QCheckBox* AddForPlayersBox(QFileDialog& dialog);
+QAction* AddForPlayersAction(QPrintPreviewDialog& preview, bool& forPlayers);
+
 // Seitenansicht's dialog for the printer: over most of the screen, the page
 // fitted to the preview's width.
 std::unique_ptr<QPrintPreviewDialog> MakePreviewDialog(QPrinter& printer, QWidget* parent);
@@ -79,6 +90,9 @@ public:
     std::optional<QString> AskMapSavePath(const QString& name) override;
     std::optional<QString> AskExportPath(const QString& name) override;
     void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) override;
+    std::optional<ExportChoice> AskExport(const QString& name) override;
+    void ShowPagesFor(bool print,
+                      const std::function<void(QPrinter&, bool forPlayers)>& paint) override;
     std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t> suggested) override;
     std::optional<NewSectorChoice> AskNewSector(const QString& name) override;
     std::optional<QString> AskSectorSavePath(const QString& suggested) override;

@@ -417,7 +417,7 @@ bool TTable::WriteSystemFile(const QString& path) {
 }
 
 std::optional<QString>
-TTable::AskOtherFilePath(std::optional<QString> (Dialogs::*ask)(const QString& name)) {
+TTable::AskOtherFilePath(const std::function<std::optional<QString>(const QString& name)>& ask) {
     CommitOpenEditor();
     // Offered under the window's name, without the system file's extension.
     QString name = Caption();
@@ -426,7 +426,7 @@ TTable::AskOtherFilePath(std::optional<QString> (Dialogs::*ask)(const QString& n
     std::optional<QString> path;
     // As for the system file: No to replacing a file goes back to the dialog.
     do {
-        path = (dialogs_.*ask)(name);
+        path = ask(name);
         if (!path)
             return std::nullopt;
     } while (!MayReplaceFile(dialogs_, *path));
@@ -434,7 +434,8 @@ TTable::AskOtherFilePath(std::optional<QString> (Dialogs::*ask)(const QString& n
 }
 
 bool TTable::SaveMapAs() {
-    const std::optional<QString> path = AskOtherFilePath(&Dialogs::AskMapSavePath);
+    const std::optional<QString> path =
+        AskOtherFilePath([this](const QString& name) { return dialogs_.AskMapSavePath(name); });
     if (!path)
         return false;
     // A name the dialog gave no picture's extension gets the first picture.
@@ -447,24 +448,26 @@ bool TTable::SaveMapAs() {
 }
 
 bool TTable::ExportSystem() {
-    const std::optional<QString> path = AskOtherFilePath(&Dialogs::AskExportPath);
+    bool forPlayers = false;
+    const std::optional<QString> path =
+        AskOtherFilePath([this, &forPlayers](const QString& name) -> std::optional<QString> {
+            std::optional<ExportChoice> choice = dialogs_.AskExport(name);
+            if (!choice)
+                return std::nullopt;
+            forPlayers = choice->forPlayers;
+            return std::move(choice->path);
+        });
     if (!path)
         return false;
     // Any other name gets the system for other programs, its JSON.
     const FileFormat* format = FormatOfPath(*path, ExportFormats());
-    if (!format)
-        format = FormatNamed(u"json");
-    // The JSON carries the notes and marks as fields; the other forms the
-    // sheet alone.
-    if (format == FormatNamed(u"json")) {
-        const QByteArray bytes = SystemJson(Sheet(), document_->Notes());
-        WriteFileBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                       *path);
-    } else {
-        WriteFormatFile(*format, Sheet(), Caption(), *path);
-    }
+    WriteFormatFileFor(forPlayers ? Audience::Players : Audience::GameMaster,
+                       format ? *format : *FormatNamed(u"json"), Sheet(), document_->Notes(),
+                       Caption(), *path);
     RememberDialogFolder(*path);
-    emit StatusMessage(QStringLiteral("Exportiert: ") + QDir::toNativeSeparators(*path));
+    emit StatusMessage((forPlayers ? QStringLiteral("F\u00fcr Spieler exportiert: ")
+                                   : QStringLiteral("Exportiert: ")) +
+                       QDir::toNativeSeparators(*path));
     return true;
 }
 
@@ -473,14 +476,19 @@ void TTable::ShowPages(bool print) {
     // The preview paints from inside Qt's dialog, which no failure may pass
     // through: it is kept until the dialog is over and reported then.
     std::exception_ptr failure;
-    dialogs_.ShowPages(print, [this, &failure](QPrinter& printer) {
+    dialogs_.ShowPagesFor(print, [this, &failure](QPrinter& printer, bool forPlayers) {
         if (failure)
             return;
         try {
             // Printed to a PDF, the pages carry the title an exported PDF has.
             printer.setDocName(SystemPdfTitle(Caption()));
             PaintThenEnd(printer, [&](QPainter& painter) {
-                SystemPages(Sheet(), Caption(), QDate::currentDate()).Paint(painter, printer);
+                if (!forPlayers) {
+                    SystemPages(Sheet(), Caption(), QDate::currentDate()).Paint(painter, printer);
+                    return;
+                }
+                const PlayersSystem players = ForPlayers(Sheet(), document_->Notes());
+                SystemPages(players.sheet, Caption(), QDate::currentDate()).Paint(painter, printer);
             });
         } catch (...) {
             failure = std::current_exception();

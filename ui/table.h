@@ -121,10 +121,12 @@ public:
     // dialog. Throws FileError.
     bool SaveMapAs();
     // Exportieren: the system as JSON, CSV or Markdown, or its map as a
-    // picture, by the chosen file's extension. False when cancelled. Throws
+    // picture, by the chosen file's extension; for the players where the
+    // dialog's "Für Spieler" is checked. False when cancelled. Throws
     // FileError.
     bool ExportSystem();
-    // Seitenansicht and Drucken: the pages through the dialogs.
+    // Seitenansicht and Drucken: the pages through the dialogs, for the
+    // players where their "Für Spieler" is chosen.
     void ShowPages(bool print);
     // Shows or hides the map below the grid.
     void SetMapShown(bool shown);
@@ -182,7 +184,7 @@ private:
     // The path for a map or an export, asked under the window's name; a file
     // that is there is replaced only when the user agrees.
     std::optional<QString>
-        AskOtherFilePath(std::optional<QString> (Dialogs::*ask)(const QString& name));
+    AskOtherFilePath(const std::function<std::optional<QString>(const QString& name)>& ask);
     void FormShow();
     void FormActivate();
     void FormClose();

@@ -36,6 +36,33 @@ SystemSheet FromKvx(const QByteArray& bytes) {
     return ReadSystemText(buffer);
 }
 
+// The bytes of a pipe: they come a piece at a time, and cannot be read again.
+// With `good`, reading fails after that many bytes, as on a failing disk.
+class PipedBytes : public QIODevice {
+public:
+    explicit PipedBytes(QByteArray bytes, qint64 good = -1)
+        : bytes_(std::move(bytes)), good_(good < 0 ? bytes_.size() : good) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        if (at_ >= good_ && good_ < bytes_.size())
+            return -1;
+        const qint64 n = std::min<qint64>({size, 1000, good_ - at_});
+        std::memcpy(data, bytes_.constData() + at_, static_cast<std::size_t>(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 good_;
+    qint64 at_ = 0;
+};
+
 // The sheet a JSON holds, read from a device as a file is, a buffer at a
 // time.
 SystemSheet FromJsonDevice(const QByteArray& json, const QString& name) {
@@ -332,6 +359,14 @@ TEST_P(SheetFromBadJson, IsRefusedWithAClearMessage) {
             ADD_FAILURE() << "accepted from a device";
         } catch (const FileError& fromDevice) {
             EXPECT_EQ(fromDevice.Message().toStdString(), error.Message().toStdString());
+        }
+        // And through a pipe, whose bytes are not read again to find the place.
+        try {
+            PipedBytes pipe(GetParam().json);
+            SheetFromJson(pipe, QStringLiteral("BETA.json"));
+            ADD_FAILURE() << "accepted from a pipe";
+        } catch (const FileError& fromPipe) {
+            EXPECT_EQ(fromPipe.Message().toStdString(), error.Message().toStdString());
         }
         if (beginning) {
             EXPECT_TRUE(error.Message().startsWith(lead + reason)) << error.Message().toStdString();
@@ -631,32 +666,6 @@ TEST(SheetFromJson, LooksLikeJson) {
     EXPECT_FALSE(LooksLikeJson("\xEF\xBB{"));
 }
 
-// A device that gives `good` bytes of a JSON and then fails, as a file on
-// a failing disk does.
-class FailingDevice : public QIODevice {
-public:
-    FailingDevice(QByteArray bytes, qint64 good) : bytes_(std::move(bytes)), good_(good) {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 size) override {
-        if (at_ >= good_)
-            return -1;
-        const qint64 n = std::min(size, good_ - at_);
-        std::memcpy(data, bytes_.constData() + at_, static_cast<std::size_t>(n));
-        at_ += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray bytes_;
-    qint64 good_;
-    qint64 at_ = 0;
-};
-
 // A read that fails is told as a failed read, not as JSON cut short or as
 // a row the file could not hold, wherever it stops.
 TEST(SheetFromJson, AFailedReadIsAReadError) {
@@ -664,7 +673,7 @@ TEST(SheetFromJson, AFailedReadIsAReadError) {
     AddRows(sheet, {{"1", "", "", "Planet-1", "Planet"}, {"", "", "", "RS-1", "RS"}});
     const QByteArray json = SystemJson(sheet);
     for (const qint64 good : {qint64{0}, qint64{1}, json.size() / 2, json.size() - 2}) {
-        FailingDevice device(json, good);
+        PipedBytes device(json, good);
         try {
             SheetFromJson(device, QStringLiteral("BETA.json"));
             ADD_FAILURE() << "accepted after " << good << " bytes";

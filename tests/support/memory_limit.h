@@ -6,11 +6,14 @@
 // that does not take it ends only its own test. The sanitizers map far more
 // than they use: under them no limit is set, and the tests skip themselves.
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace kelvoran::testing {
 
@@ -30,6 +33,35 @@ inline std::size_t MappedBytes() {
     }
     return static_cast<std::size_t>(pages) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
+
+// The limit holds the address space, but memory that earlier work gave back
+// to the heap is had again without any: a process that ran other tests
+// first would have far more room than asked for. What the heap holds free
+// is taken for the scope, the largest pieces first.
+class HeldFreeHeap {
+public:
+    HeldFreeHeap() {
+        for (std::size_t size = std::size_t{1} << 20; size >= 64; size /= 2)
+            for (int tries = 0; tries < 100000 && mallinfo2().fordblks >= 2 * size; ++tries) {
+                const std::size_t before = mallinfo2().fordblks;
+                void* block = std::malloc(size);
+                if (!block)
+                    break;
+                held_.push_back(block);
+                if (mallinfo2().fordblks >= before)
+                    break; // new memory, not what was free: smaller pieces next
+            }
+    }
+    ~HeldFreeHeap() {
+        for (void* block : held_)
+            std::free(block);
+    }
+    HeldFreeHeap(const HeldFreeHeap&) = delete;
+    HeldFreeHeap& operator=(const HeldFreeHeap&) = delete;
+
+private:
+    std::vector<void*> held_;
+};
 
 class ScopedMemoryLimit {
 public:
@@ -53,6 +85,7 @@ public:
     }
 
 private:
+    HeldFreeHeap held_; // taken before the limit, given back after it
     rlimit saved_{};
     bool set_ = false;
 };

@@ -40,8 +40,15 @@ struct Result {
 
 struct RunOptions {
     std::optional<rlim_t> fileSizeLimit; // bytes, with SIGXFSZ ignored
-    std::string folder;                  // to run in, instead of the test's
-    std::string input;                   // a file for standard input
+    // Bytes of address space; the program is ended after a minute, so that
+    // one that hangs fails instead.
+    std::optional<rlim_t> addressSpaceLimit;
+    std::string folder; // to run in, instead of the test's
+    std::string input;  // a file for standard input
+    // Standard input as a pipe that never ends: these bytes, then lines of
+    // "x" for as long as the program reads. The program is ended after a
+    // minute, so that one that reads it all fails instead of hanging.
+    std::optional<std::string> endlessInput;
     // Variables set in the environment, or taken out of it (no value).
     std::map<std::string, std::optional<std::string>> environment;
 };
@@ -65,8 +72,32 @@ Result Export(const std::vector<std::string>& args, const RunOptions& options = 
     for (const auto& [name, value] : options.environment)
         if (value)
             env.push_back(name + '=' + *value);
+    int pipeEnds[2] = {-1, -1};
+    pid_t writer = -1;
+    if (options.endlessInput) {
+        if (pipe(pipeEnds) != 0)
+            return {};
+        writer = fork();
+        if (writer == 0) {
+            close(pipeEnds[0]);
+            std::signal(SIGPIPE, SIG_IGN);
+            std::string block = *options.endlessInput;
+            for (;;) {
+                if (write(pipeEnds[1], block.data(), block.size()) < 0)
+                    _exit(0);
+                block = std::string(1 << 15, 'x') + "\r\n";
+            }
+        }
+    }
     const pid_t child = fork();
     if (child == 0) {
+        if (options.endlessInput) {
+            if (dup2(pipeEnds[0], 0) < 0)
+                _exit(126);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            alarm(60);
+        }
         const int out = open((base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open((base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
@@ -75,6 +106,11 @@ Result Export(const std::vector<std::string>& args, const RunOptions& options = 
             const int in = open(options.input.c_str(), O_RDONLY);
             if (in < 0 || dup2(in, 0) < 0)
                 _exit(126);
+        }
+        if (options.addressSpaceLimit) {
+            const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+            setrlimit(RLIMIT_AS, &limit);
+            alarm(60);
         }
         if (options.fileSizeLimit) {
             std::signal(SIGXFSZ, SIG_IGN);
@@ -94,8 +130,16 @@ Result Export(const std::vector<std::string>& args, const RunOptions& options = 
         execve(rawArgs[0], rawArgs.data(), rawEnv.data());
         _exit(127);
     }
+    if (options.endlessInput) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+    }
     int status = 0;
     waitpid(child, &status, 0);
+    if (writer > 0) {
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+    }
     Result result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     const auto read = [](const std::string& path) {
@@ -487,6 +531,67 @@ TEST_F(ExportTest, JsonComesBackAsTheSameSystemFile) {
         ASSERT_EQ(in2.exitCode, 0) << in2.err;
         EXPECT_EQ(in2.out, systems[k].toStdString());
     }
+}
+
+// Standard input is read a piece at a time into the sheet, not whole first:
+// an input that is refused by its beginning ends the program there, though
+// the pipe never ends; a fault in a JSON is placed as in a file.
+TEST_F(ExportTest, StandardInputIsReadAsItComes) {
+    struct Case {
+        const char* name;
+        std::string begins;
+        std::string err;
+    };
+    for (const Case& c : {
+             Case{"SystemFile", "Kein System\r\n",
+                  "kelvoran-export: -: Dateiformat ung\u00fcltig!\n"},
+             Case{"Json", "\xEF\xBB\xBF\n  {\"format\": kelvoran",
+                  "kelvoran-export: Die Datei Standardeingabe ist keine g\u00fcltige "
+                  "Kelvoran-JSON-Datei: kein g\u00fcltiges JSON (Zeile 2, Spalte 14)\n"},
+         }) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.endlessInput = c.begins;
+        const Result r = Export({"--format=kvx", "-", "-"}, options);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// Under any limit of the address space, every form ends in the German
+// message or in success, never in a signal or a wait without end: Qt's
+// painting threads that could not start made the PNG wait for ever, a flush
+// in a destructor ended the JSON, and Qt's platform that could not load
+// ended every picture.
+TEST_F(ExportTest, RunningOutOfMemoryIsAnErrorInEveryForm) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+#else
+    const QString system = folder.filePath(QStringLiteral("SYSTEM.KVX"));
+    WriteBytes(system, kelvoran::golden::Read("seeds-0-to-255.KVX"));
+    for (const char* form : {"pdf", "svg", "png", "json", "csv", "md", "kvx"})
+        for (const rlim_t megabytes : {70, 72, 76, 80, 100, 150, 200, 300, 400}) {
+            SCOPED_TRACE(std::string(form) + " under " + std::to_string(megabytes) + " MB");
+            RunOptions options;
+            options.addressSpaceLimit = megabytes << 20;
+            const QString out = folder.filePath(QStringLiteral("out.") + QLatin1String(form));
+            const Result r = Export({Std(system), Std(out)}, options);
+            // Too little for the loader to map the program's libraries: it
+            // never ran.
+            if (r.exitCode == 0 ||
+                (r.exitCode == 127 && r.err.find("shared libraries") != std::string::npos))
+                continue;
+            EXPECT_EQ(r.exitCode, 1) << "ended by a signal or a wait without end";
+            const std::string tooLarge = "kelvoran-export: Die Datei " + Std(system) +
+                                         " konnte nicht gelesen werden: Die Datei ist zu "
+                                         "gro\u00df f\u00fcr den Arbeitsspeicher\n";
+            EXPECT_TRUE(r.err == "kelvoran-export: Nicht genug Arbeitsspeicher.\n" ||
+                        r.err == tooLarge)
+                << r.err;
+            EXPECT_FALSE(QFileInfo::exists(out));
+        }
+#endif
 }
 
 // A folder named like a JSON file is no file to read, and the message says

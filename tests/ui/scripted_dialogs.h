@@ -86,6 +86,26 @@ public:
         int count = 0;
         return Next(exportPaths, count, "export");
     }
+    // "Für Spieler" in the export dialog, one answer per dialog; unchecked
+    // where the script says nothing.
+    std::deque<bool> exportForPlayers;
+    std::optional<ExportChoice> AskExport(const QString& name) override {
+        std::optional<QString> path = AskExportPath(name);
+        bool forPlayers = false;
+        if (!exportForPlayers.empty()) {
+            forPlayers = exportForPlayers.front();
+            exportForPlayers.pop_front();
+        }
+        if (!path)
+            return std::nullopt;
+        return ExportChoice{*path, forPlayers};
+    }
+    // "Für Spieler" in the print preview or print dialog.
+    bool pagesForPlayers = false;
+    void ShowPagesFor(bool print,
+                      const std::function<void(QPrinter&, bool forPlayers)>& paint) override {
+        ShowPages(print, [&](QPrinter& printer) { paint(printer, pagesForPlayers); });
+    }
     std::optional<QString> AskMapSavePath(const QString& name) override {
         mapNames.append(name);
         int count = 0;

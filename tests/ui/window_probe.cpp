@@ -5,6 +5,7 @@
 // is 1 when one was shown, 0 otherwise. For scripts/memory_limits.sh, which
 // runs it under limits of the address space; it is no part of the program.
 //   window_probe [--paint] FILE
+#include "tools/command_line.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/mdi_host.h"
@@ -71,6 +72,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    kelvoran::ShareOneHeapBetweenThreads();
     kelvoran::UseGermanSystemLocale();
     QApplication application(argc, argv);
     kelvoran::SetUpApplication(application);

@@ -1,0 +1,190 @@
+// kelvoran-export --spieler: every form of a system for the players, made
+// from the notes beside its file or in its JSON, searched for every secret
+// of a system full of them.
+#include "storage/notes_file.h"
+#include "storage/system_file.h"
+#include "storage/system_json.h"
+#include "tests/support/secret_system.h"
+#include "tests/ui/pdf_tools.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using kelvoran::testing::MakeSecretSystem;
+using kelvoran::testing::SecretMark;
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray err;
+};
+
+// The built exporter without a display.
+Outcome Export(const QStringList& args) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(KELVORAN_EXPORT), args);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardError()};
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// What a reader of the file sees: a PDF's text, the other forms' bytes.
+std::string Readable(const QString& path) {
+    if (path.endsWith(QStringLiteral(".pdf")))
+        return kelvoran::PdfText(path).toStdString();
+    return ReadBytes(path).toStdString();
+}
+
+class PlayersExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        const auto [sheet, notes] = MakeSecretSystem();
+        system_ = folder_.filePath(QStringLiteral("ALPHA.KVX"));
+        kelvoran::WriteSystemFile(sheet, system_);
+        kelvoran::WriteSidecar(system_, notes, sheet);
+        json_ = folder_.filePath(QStringLiteral("ALPHA.json"));
+        WriteBytes(json_, kelvoran::SystemJson(sheet, notes));
+    }
+    QString Path(const QString& name) const { return folder_.filePath(name); }
+
+    QTemporaryDir folder_;
+    QString system_;
+    QString json_;
+};
+
+// Text forms and pictures alike: not one secret in any, every public name
+// in each that shows names, and the public notes in the one that carries
+// notes. The PNG cannot be searched: it is the picture of the players'
+// system file, which is.
+TEST_F(PlayersExport, NoFormHoldsASecret) {
+    struct Form {
+        const char* extension;
+        bool names;
+        bool notes;
+    };
+    const std::vector<Form> forms = {{"pdf", true, false}, {"md", true, false},
+                                     {"svg", true, false}, {"csv", true, false},
+                                     {"json", true, true}, {"KVX", true, false}};
+    for (const QString& input : {system_, json_}) {
+        for (const Form& form : forms) {
+            // Without poppler the PDF's text cannot be read back.
+            if (std::string_view(form.extension) == "pdf" && kelvoran::PopplerMissing())
+                continue;
+            const QString out =
+                Path(QStringLiteral("aus/Spieler.") + QString::fromLatin1(form.extension));
+            ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("aus"))));
+            const Outcome run = Export({QStringLiteral("--spieler"), input, out});
+            const std::string what = input.toStdString() + " -> " + form.extension;
+            ASSERT_EQ(run.exitCode, 0) << what << ": " << run.err.toStdString();
+            const std::string text = Readable(out);
+            for (const std::string& secret : kelvoran::testing::Secrets())
+                EXPECT_EQ(text.find(secret), std::string::npos) << what << ": " << secret;
+            EXPECT_EQ(text.find(SecretMark), std::string::npos) << what;
+            if (form.names) {
+                for (const std::string& name : kelvoran::testing::PublicNames())
+                    EXPECT_NE(text.find(name), std::string::npos) << what << ": " << name;
+            }
+            for (const std::string& note : kelvoran::testing::PublicNotes())
+                EXPECT_EQ(text.find(note) != std::string::npos, form.notes) << what << ": " << note;
+        }
+    }
+    // The players' picture is the plain picture of the players' system file.
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("spieler"))));
+    const QString playersSystem = Path(QStringLiteral("spieler/ALPHA.KVX"));
+    ASSERT_EQ(Export({QStringLiteral("--spieler"), system_, playersSystem}).exitCode, 0);
+    for (const char* picture : {"png", "svg"}) {
+        const QString handout = Path(QStringLiteral("handout.") + QString::fromLatin1(picture));
+        const QString plain = Path(QStringLiteral("plain.") + QString::fromLatin1(picture));
+        ASSERT_EQ(Export({QStringLiteral("--spieler"), system_, handout}).exitCode, 0);
+        ASSERT_EQ(Export({playersSystem, plain}).exitCode, 0);
+        const QByteArray bytes = ReadBytes(handout);
+        EXPECT_FALSE(bytes.isEmpty()) << picture;
+        EXPECT_EQ(bytes, ReadBytes(plain)) << picture;
+        // And the game master's picture does show the secrets.
+        ASSERT_EQ(Export({system_, plain}).exitCode, 0);
+        EXPECT_NE(bytes, ReadBytes(plain)) << picture;
+    }
+}
+
+// Where nothing is marked, the players' form is the plain one, byte for
+// byte: a system file without notes beside it, or from standard input.
+TEST_F(PlayersExport, WithoutNotesItIsThePlainForm) {
+    const QString lone = Path(QStringLiteral("ALLEIN.KVX"));
+    ASSERT_TRUE(QFile::copy(system_, lone));
+    for (const char* extension : {"csv", "json", "md", "svg", "KVX"}) {
+        const QString handout = Path(QStringLiteral("handout.") + QString::fromLatin1(extension));
+        const QString plain = Path(QStringLiteral("plain.") + QString::fromLatin1(extension));
+        ASSERT_EQ(Export({QStringLiteral("--spieler"), lone, handout}).exitCode, 0) << extension;
+        ASSERT_EQ(Export({lone, plain}).exitCode, 0) << extension;
+        EXPECT_EQ(ReadBytes(handout), ReadBytes(plain)) << extension;
+        EXPECT_NE(ReadBytes(handout).indexOf(QByteArray(SecretMark.data())), -1) << extension;
+    }
+}
+
+// A notes' file whose notes did not all find their rows no longer says
+// what those rows hid: nothing is written rather than a secret.
+TEST_F(PlayersExport, NotesThatLostTheirRowsWriteNothing) {
+    struct Case {
+        const char* what;
+        QByteArray notes; // the notes' file; empty: the system file changed
+    };
+    const std::vector<Case> cases = {{"a damaged notes' file", "{\"format\": \"kelvoran-notes\","},
+                                     {"the system file changed elsewhere", {}}};
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.notes.isEmpty()) {
+            // Another system in the file: no note finds its row.
+            kelvoran::WriteSystemFile(kelvoran::testing::SheetOf({"Z;;;Neu;Sonne;Ha G"}), system_);
+        } else {
+            WriteBytes(kelvoran::SidecarPath(system_), c.notes);
+        }
+        const QString out = Path(QStringLiteral("Spieler.csv"));
+        const Outcome run = Export({QStringLiteral("--spieler"), system_, out});
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_TRUE(run.err.contains("Spieler")) << c.what << ": " << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << c.what;
+    }
+}
+
+TEST_F(PlayersExport, IsRefusedForASectorAndNamedInTheHelp) {
+    const Outcome sector = Export({QStringLiteral("--spieler"), Path(QStringLiteral("X.KVS")),
+                                   Path(QStringLiteral("X.csv"))});
+    EXPECT_EQ(sector.exitCode, 2);
+    EXPECT_TRUE(sector.err.contains("--spieler")) << sector.err.toStdString();
+
+    QProcess help;
+    help.start(QStringLiteral(KELVORAN_EXPORT), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(60000));
+    EXPECT_TRUE(help.readAllStandardOutput().contains("--spieler"));
+}
+
+} // namespace
