@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,8 +162,13 @@ NotesPanel::NotesPanel(SystemDocument& document, QWidget* parent)
     Unplaced->setWordWrap(true);
     DeleteUnplaced = new QPushButton(QStringLiteral("Löschen"), UnplacedPage);
     DeleteUnplaced->setObjectName(QStringLiteral("NotizOhneZeileLoeschen"));
+    UnplacedOrigin = new QLabel(UnplacedPage);
+    UnplacedOrigin->setObjectName(QStringLiteral("NotizHerkunft"));
+    UnplacedOrigin->setTextFormat(Qt::PlainText);
+    UnplacedOrigin->setWordWrap(true);
     auto* unplacedLayout = new QVBoxLayout(UnplacedPage);
     unplacedLayout->addWidget(Unplaced, 1);
+    unplacedLayout->addWidget(UnplacedOrigin);
     unplacedLayout->addWidget(DeleteUnplaced, 0, Qt::AlignRight);
 
     auto* layout = new QVBoxLayout(this);
@@ -200,6 +206,14 @@ NotesPanel::NotesPanel(SystemDocument& document, QWidget* parent)
     connect(Unplaced, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!refreshing_)
             EditUnplaced(Unplaced->row(item), item->text());
+    });
+    connect(Unplaced, &QListWidget::currentRowChanged, this, [this](int index) {
+        const std::vector<UnplacedNote>& notes = document_.Notes().Unplaced();
+        UnplacedOrigin->setText(
+            index >= 0 && index < static_cast<int>(notes.size())
+                ? QStringLiteral("Herkunft: ") +
+                      QString::fromStdString(notes[static_cast<std::size_t>(index)].origin)
+                : QString());
     });
     connect(DeleteUnplaced, &QPushButton::clicked, this, [this] {
         const int index = Unplaced->currentRow();
@@ -280,13 +294,14 @@ void NotesPanel::Refresh() {
     else if (!showUnplaced && tab >= 0)
         Tabs->removeTab(tab);
     if (showUnplaced) {
+        const int current = Unplaced->currentRow();
         Unplaced->clear();
         for (const UnplacedNote& note : unplaced) {
             auto* item = new QListWidgetItem(QString::fromStdString(note.text), Unplaced);
             item->setToolTip(QString::fromStdString(note.origin));
             item->setFlags(item->flags() | Qt::ItemIsEditable);
-            item->setData(Qt::UserRole, QString::fromStdString(note.origin));
         }
+        Unplaced->setCurrentRow(std::clamp(current, 0, static_cast<int>(unplaced.size()) - 1));
     }
     refreshing_ = false;
 }

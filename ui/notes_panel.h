@@ -80,6 +80,7 @@ public:
     NoteEditor* SystemNote;
     QWidget* UnplacedPage;
     QListWidget* Unplaced;
+    QLabel* UnplacedOrigin; // where the selected note came from
     QPushButton* DeleteUnplaced;
 
     QSize sizeHint() const override { return {260, 300}; }

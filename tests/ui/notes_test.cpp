@@ -213,13 +213,25 @@ TEST_F(Notes, NotesThatLostTheirRowsAreSaidOnceAndListed) {
     EXPECT_EQ(windowsWhenShown, 1) << "after the window opened";
     TTable* table = host->ActiveTable();
     ASSERT_NE(table, nullptr);
-    const auto* list = Part<QListWidget>(table, "NotizenOhneZeile");
+    auto* list = Part<QListWidget>(table, "NotizenOhneZeile");
     ASSERT_EQ(list->count(), 1);
     EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("kaputt")));
+    EXPECT_TRUE(
+        Part<QLabel>(table, "NotizHerkunft")->text().startsWith(QStringLiteral("Herkunft: ")));
+    // Edited and deleted through the list, undoably.
+    QListWidgetItem* item = list->item(0);
+    item->setText(QStringLiteral("gerettet"));
+    ASSERT_EQ(table->Document().Notes().Unplaced().size(), 1U);
+    EXPECT_EQ(table->Document().Notes().Unplaced()[0].text, "gerettet");
+    Part<QPushButton>(table, "NotizOhneZeileLoeschen")->click();
+    EXPECT_TRUE(table->Document().Notes().Unplaced().empty());
+    host->Bearbeiten->Rueckgaengig->trigger();
+    ASSERT_EQ(table->Document().Notes().Unplaced().size(), 1U);
+    EXPECT_EQ(table->Document().Notes().Unplaced()[0].text, "gerettet");
     EXPECT_GE(Part<NotesPanel>(table, "Notizen")
                   ->Tabs->indexOf(Part<NotesPanel>(table, "Notizen")->UnplacedPage),
               0);
-    // Typing and the next window ask nothing more.
+    // Editing and the next window ask nothing more.
     host->New->trigger();
     EXPECT_EQ(dialogs.messages.size(), 1U);
 }
