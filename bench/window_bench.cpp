@@ -9,6 +9,7 @@
 
 #include "bench_windows.h"
 #include "document/sector_document.h"
+#include "document/system_document.h"
 #include "storage/sector_file.h"
 #include "storage/system_file.h"
 #include "ui/mdi_host.h"
@@ -22,9 +23,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
@@ -196,6 +200,59 @@ void BM_TypeIntoLargeSystem(benchmark::State& state) {
     state.counters["rows"] = model->rowCount();
 }
 BENCHMARK(BM_TypeIntoLargeSystem)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// A key typed into a note of 50,000 characters in the notes panel of the
+// 100,000-row system's window, from the key press until the note's editor
+// has painted it: the note goes to the document as an undoable step merged
+// with the keys before it, and the grid's and the map's marks follow.
+void BM_TypeIntoLongNote(benchmark::State& state) {
+    TTable* table = LargeWindows().host->ActiveTable();
+    table->SetNotesShown(true);
+    std::string note;
+    for (int line = 0; note.size() < 50000; ++line)
+        note += "## Abschnitt " + std::to_string(line) + "\n- *Hafen* und **Dock**, Zeile\n";
+    note.resize(50000);
+    table->Document().SetRowNote(1, Note{note, true}, QStringLiteral("Notiz"));
+    table->SelectRow(1);
+    auto* edit = table->findChild<QPushButton*>(QStringLiteral("ZeilennotizBearbeiten"));
+    auto* editor = table->findChild<QPlainTextEdit*>(QStringLiteral("ZeilennotizText"));
+    if (!edit || !editor) {
+        state.SkipWithError("no notes panel");
+        return;
+    }
+    edit->click();
+    editor->moveCursor(QTextCursor::End);
+    Windows::FinishPaint();
+    PaintCounter paints;
+    editor->viewport()->installEventFilter(&paints);
+    const int stepsBefore = table->Document().UndoStack().count();
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const int before = paints.paints;
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(editor, &release);
+        const bool painted = paints.WaitForPaint(before);
+        seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(seconds.back());
+        if (!painted) {
+            state.SkipWithError("the key was not painted");
+            break;
+        }
+    }
+    editor->viewport()->removeEventFilter(&paints);
+    ReportPercentiles(state, seconds);
+    state.counters["chars"] =
+        static_cast<double>(table->Document().Notes().Row(1).note.text.size());
+    // One: the keys typed into the note merge into one undo step.
+    state.counters["undo_steps"] = table->Document().UndoStack().count() - stepsBefore;
+    edit->click();
+    table->SetNotesShown(false);
+}
+BENCHMARK(BM_TypeIntoLongNote)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // The process's resident memory in kB: "VmRSS" or "VmHWM" (its peak).
 double ResidentKilobytes(const char* field) {

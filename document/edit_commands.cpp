@@ -86,8 +86,32 @@ void RollCommand::redo() {
     document_.ShowSeed(seed_);
 }
 
-NotesCommand::NotesCommand(SystemDocument& document, Change change, const QString& name)
-    : QUndoCommand(name), document_(document), change_(std::move(change)) {}
+NotesCommand::NotesCommand(SystemDocument& document, Change change, const QString& name,
+                           bool typing)
+    : QUndoCommand(name), document_(document), change_(std::move(change)), typing_(typing) {}
+
+bool NotesCommand::mergeWith(const QUndoCommand* other) {
+    const auto* next = dynamic_cast<const NotesCommand*>(other);
+    if (!next || !next->typing_)
+        return false;
+    // Only typing into the same note: of the same row, or the system's
+    // (whose marks other than the note are unchanged by typing).
+    if (Row* row = std::get_if<Row>(&change_)) {
+        const Row* nextRow = std::get_if<Row>(&next->change_);
+        if (!nextRow || nextRow->row != row->row)
+            return false;
+        row->after = nextRow->after;
+        return true;
+    }
+    if (Marks* marks = std::get_if<Marks>(&change_)) {
+        const Marks* nextMarks = std::get_if<Marks>(&next->change_);
+        if (!nextMarks)
+            return false;
+        marks->after = nextMarks->after;
+        return true;
+    }
+    return false;
+}
 
 void NotesCommand::Apply(bool after) {
     if (const Row* row = std::get_if<Row>(&change_))

@@ -92,7 +92,9 @@ private:
 };
 
 // Notes or marks in place of what was there: of one row, of the system, or
-// the notes without a row.
+// the notes without a row. Typing into a note pushes one command per key;
+// made with `typing`, consecutive ones of the same note merge into one undo
+// step, so that undo takes back what was typed, not a letter of it.
 class NotesCommand final : public QUndoCommand {
 public:
     struct Row {
@@ -110,16 +112,20 @@ public:
     };
     using Change = std::variant<Row, Marks, Unplaced>;
 
-    NotesCommand(SystemDocument& document, Change change, const QString& name);
+    NotesCommand(SystemDocument& document, Change change, const QString& name, bool typing = false);
 
     void undo() override { Apply(false); }
     void redo() override { Apply(true); }
+    int id() const override { return typing_ ? TypingId : -1; }
+    bool mergeWith(const QUndoCommand* other) override;
 
 private:
+    static constexpr int TypingId = 0x4e6f74; // "Not"
     void Apply(bool after);
 
     SystemDocument& document_;
     Change change_;
+    bool typing_;
 };
 
 } // namespace kelvoran

@@ -87,30 +87,30 @@ void SystemDocument::ShowRoll(SystemSheet rolled, std::uint64_t seed, const QStr
     stack_->push(new RollCommand(*this, std::move(rolled), seed, seed_, name));
 }
 
-bool SystemDocument::PushRowNotes(int row, RowNotes notes, const QString& name) {
+bool SystemDocument::PushRowNotes(int row, RowNotes notes, const QString& name, bool typed) {
     // The trailing row is no data row: it has no notes.
     if (row < 1 || row >= sheet_.RowCount() - 1)
         return false;
     RowNotes before = notes_.Row(row);
     if (notes == before)
         return false;
-    stack_->push(
-        new NotesCommand(*this, NotesCommand::Row{row, std::move(before), std::move(notes)}, name));
+    stack_->push(new NotesCommand(
+        *this, NotesCommand::Row{row, std::move(before), std::move(notes)}, name, typed));
     return true;
 }
 
-bool SystemDocument::PushMarks(SystemMarks marks, const QString& name) {
+bool SystemDocument::PushMarks(SystemMarks marks, const QString& name, bool typed) {
     if (marks == notes_.Marks())
         return false;
-    stack_->push(
-        new NotesCommand(*this, NotesCommand::Marks{notes_.Marks(), std::move(marks)}, name));
+    stack_->push(new NotesCommand(*this, NotesCommand::Marks{notes_.Marks(), std::move(marks)},
+                                  name, typed));
     return true;
 }
 
-bool SystemDocument::SetRowNote(int row, Note note, const QString& name) {
+bool SystemDocument::SetRowNote(int row, Note note, const QString& name, bool typed) {
     RowNotes notes = notes_.Row(row);
     notes.note = std::move(note);
-    return PushRowNotes(row, std::move(notes), name);
+    return PushRowNotes(row, std::move(notes), name, typed);
 }
 
 bool SystemDocument::SetRowHidden(int row, bool hidden, const QString& name) {
@@ -119,10 +119,10 @@ bool SystemDocument::SetRowHidden(int row, bool hidden, const QString& name) {
     return PushRowNotes(row, std::move(notes), name);
 }
 
-bool SystemDocument::SetSystemNote(Note note, const QString& name) {
+bool SystemDocument::SetSystemNote(Note note, const QString& name, bool typed) {
     SystemMarks marks = notes_.Marks();
     marks.note = std::move(note);
-    return PushMarks(std::move(marks), name);
+    return PushMarks(std::move(marks), name, typed);
 }
 
 bool SystemDocument::SetSystemHidden(bool hidden, const QString& name) {

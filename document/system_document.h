@@ -83,9 +83,11 @@ public:
     // The notes and marks of data row `row`, of the system, of a column
     // (0 to 15), and the notes without a row, each in place of what was
     // there. Unchanged notes or a row or column out of range push nothing.
-    bool SetRowNote(int row, Note note, const QString& name);
+    // A note's text `typed` key by key merges with the typing before it into
+    // one undo step, while that is the last change of the note.
+    bool SetRowNote(int row, Note note, const QString& name, bool typed = false);
     bool SetRowHidden(int row, bool hidden, const QString& name);
-    bool SetSystemNote(Note note, const QString& name);
+    bool SetSystemNote(Note note, const QString& name, bool typed = false);
     bool SetSystemHidden(bool hidden, const QString& name);
     bool SetColumnHidden(int column, bool hidden, const QString& name);
     bool SetUnplacedNotes(std::vector<UnplacedNote> notes, const QString& name);
@@ -136,8 +138,8 @@ signals:
 private:
     // The notes of a row, the system or without a row, undoably in place of
     // what is there.
-    bool PushRowNotes(int row, RowNotes notes, const QString& name);
-    bool PushMarks(SystemMarks marks, const QString& name);
+    bool PushRowNotes(int row, RowNotes notes, const QString& name, bool typed = false);
+    bool PushMarks(SystemMarks marks, const QString& name, bool typed = false);
 
     SystemSheet sheet_;
     SystemNotes notes_;

@@ -195,8 +195,12 @@ void WriteFormatFile(const FileFormat& format, const SystemSheet& sheet, const Q
 
 QByteArray RenderFor(Audience audience, const FileFormat& format, const SystemSheet& sheet,
                      const SystemNotes& notes, const QString& title) {
+    // The game master's JSON carries every note and mark; without any it is
+    // the sheet's JSON byte for byte.
     if (audience == Audience::GameMaster)
-        return format.render(sheet, ReadSystem(sheet), title);
+        return format.renderNotes && !notes.Empty()
+                   ? format.renderNotes(sheet, notes)
+                   : format.render(sheet, ReadSystem(sheet), title);
     const PlayersSystem players = ForPlayers(sheet, notes);
     if (format.renderNotes)
         return format.renderNotes(players.sheet, players.notes);

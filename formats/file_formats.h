@@ -103,7 +103,8 @@ void WriteFormatFile(const FileFormat& format, const SystemSheet& sheet, const Q
                      const QString& path);
 
 // Whom a file is made for. The game master's is the format's file of the
-// sheet, as it always was. The players' ("für Spieler", a handout) is made
+// sheet, as it always was, and in a format that carries notes (JSON) with
+// all of them and their marks. The players' ("für Spieler", a handout) is made
 // from what ForPlayers leaves them (storage/players_view.h): no hidden row,
 // column, system or note in any form; a format that carries notes carries
 // the public ones. Every format is made this one way, so none can forget a

@@ -66,6 +66,9 @@ struct MapSymbol {
     StarGroup starGroup = StarGroup::Other;
     int starClass = -1;
     bool populated = false; // a planet or moon with a population grade above 0
+    // Its row has a note: a small mark beside the body. Set by whoever
+    // holds the notes, after the layout; the layout knows no notes.
+    bool noted = false;
 };
 
 enum class LabelRole : std::uint8_t {

@@ -267,6 +267,15 @@ MapColors MapColors::Light() {
     return ForPalette(palette);
 }
 
+QColor NoteMarkColor() {
+    return QColor(0xd0, 0x80, 0x00);
+}
+
+QRectF NoteMarkBounds(const MapSymbol& symbol) {
+    constexpr double Side = 6;
+    return {symbol.shape.Right(), symbol.shape.y - Side, Side, Side};
+}
+
 void PaintSystemMap(QPainter& painter, const MapLayout& layout, const MapColors& colors,
                     int highlightedRow) {
     painter.save();
@@ -315,6 +324,15 @@ void PaintSystemMap(QPainter& painter, const MapLayout& layout, const MapColors&
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(shape.center(), HighlightRadius(shape), HighlightRadius(shape));
         }
+    }
+    // Over the highlight's ring, which would hide it. Drawn only where there
+    // are notes: a map without any is what it was.
+    for (const MapSymbol& symbol : layout.symbols) {
+        if (!symbol.noted)
+            continue;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(NoteMarkColor());
+        painter.drawRect(NoteMarkBounds(symbol));
     }
 
     const QFont font = MapFont();

@@ -72,6 +72,12 @@ struct MapColors {
     static MapColors Light();
 };
 
+// The mark of a row with a note, in the grid and beside its body on the map.
+QColor NoteMarkColor();
+// Where the map marks a body whose row has a note: a small square at the
+// top right of its symbol.
+QRectF NoteMarkBounds(const MapSymbol& symbol);
+
 // Paints a layout as it is: every position comes from the layout.
 // `highlightedRow` (a sheet row, 0 for none) is marked where it has a symbol.
 void PaintSystemMap(QPainter& painter, const MapLayout& layout, const MapColors& colors,

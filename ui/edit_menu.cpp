@@ -120,8 +120,13 @@ void EditMenu::ErstellenMitStartwertClick() {
 }
 
 void EditMenu::Update(TTable* active, QUndoStack* otherHistory) {
+    active_ = active;
+    // The players' view changes nothing: only copying what it shows of a
+    // cell and the seed are left. "System kopieren" would copy the hidden
+    // rows as well.
+    const bool editable = active && !active->PlayersView();
     for (QAction* action : std::as_const(commands_))
-        action->setEnabled(active != nullptr);
+        action->setEnabled(action == Kopieren ? active != nullptr : editable);
     StartwertKopieren->setEnabled(active && active->Document().Seed().has_value());
     QUndoStack* stack = active ? &active->Document().UndoStack() : otherHistory;
     if (stack)
@@ -145,8 +150,11 @@ void EditMenu::UpdateUndoTexts() {
     };
     Rueckgaengig->setText(label(QStringLiteral("&Rückgängig"), history_->undoText()));
     Wiederherstellen->setText(label(QStringLiteral("&Wiederherstellen"), history_->redoText()));
-    Rueckgaengig->setEnabled(history_->canUndo());
-    Wiederherstellen->setEnabled(history_->canRedo());
+    // A sector window's history is undone as ever; a system window's not
+    // in the players' view.
+    const bool editable = !(active_ && active_->PlayersView());
+    Rueckgaengig->setEnabled(editable && history_->canUndo());
+    Wiederherstellen->setEnabled(editable && history_->canRedo());
 }
 
 } // namespace kelvoran

@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMenu>
+#include <QPointer>
 
 #include <functional>
 #include <initializer_list>
@@ -70,6 +71,7 @@ private:
     std::function<TTable*()> activeTable_;
     QUndoGroup* history_;
     QList<QAction*> commands_;
+    QPointer<TTable> active_; // the window the commands were last set for
 };
 
 } // namespace kelvoran

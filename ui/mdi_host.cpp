@@ -140,6 +140,11 @@ void TMDIHost::CreateMenu() {
     Systemkarte->setChecked(MapShownSetting());
     GanzeKarte = Ansicht->addAction(QStringLiteral("&Ganze Karte"));
     GanzeKarte->setEnabled(false); // while a sector window is the active one
+    Notizen = Ansicht->addAction(QStringLiteral("&Notizen"));
+    Notizen->setCheckable(true);
+    Notizen->setChecked(NotesShownSetting());
+    Spieleransicht = Ansicht->addAction(QStringLiteral("S&pieleransicht"));
+    Spieleransicht->setCheckable(true);
 
     Fenster1 = MainMenu->addMenu(QStringLiteral("Fenster"));
     Nebeneinander1 = Fenster1->addAction(QStringLiteral("Übereinander"));
@@ -176,6 +181,8 @@ void TMDIHost::CreateMenu() {
     connect(Seitenansicht, &QAction::triggered, this, [pages] { pages(false); });
     connect(Drucken, &QAction::triggered, this, [pages] { pages(true); });
     connect(Systemkarte, &QAction::triggered, this, &TMDIHost::SystemkarteClick);
+    connect(Notizen, &QAction::triggered, this, &TMDIHost::NotizenClick);
+    connect(Spieleransicht, &QAction::triggered, this, &TMDIHost::SpieleransichtClick);
     connect(About, &QAction::triggered, this, &TMDIHost::AboutClick);
     connect(Quit, &QAction::triggered, this, &TMDIHost::QuitClick);
     connect(Nebeneinander1, &QAction::triggered, this, &TMDIHost::Nebeneinander1Click);
@@ -276,6 +283,8 @@ TTable* TMDIHost::OpenSystemWindow(std::unique_ptr<SystemDocument> document) {
 
 void TMDIHost::AddSystemWindow(TTable* table) {
     table->SetMapShown(Systemkarte->isChecked());
+    table->SetNotesShown(Notizen->isChecked());
+    table->SetPlayersView(Spieleransicht->isChecked());
     connect(table, &TTable::Activated, this, &TMDIHost::UpdateActions);
     connect(table, &TTable::Closed, this, &TMDIHost::SystemWindowClosed);
     connect(table, &TTable::FileUsed, ZuletztGeoeffnet, &RecentFilesMenu::Add);
@@ -397,7 +406,7 @@ void TMDIHost::SystemWindowClosed() {
 void TMDIHost::UpdateActions() {
     const bool open = !OpenWindows(*MdiArea).isEmpty();
     ButtonSave->setEnabled(open);
-    ButtonAuto->setEnabled(open);
+    ButtonAuto->setEnabled(open && !Spieleransicht->isChecked());
     Exportieren->setEnabled(open);
     Seitenansicht->setEnabled(open);
     Drucken->setEnabled(open);
@@ -452,14 +461,19 @@ void TMDIHost::OpenSystemFile(const QString& path) {
             return;
         }
         auto document = std::make_unique<SystemDocument>();
+        std::optional<QString> message;
         try {
-            ReadDocumentFile(*document, path);
+            message = ReadDocumentFile(*document, path);
         } catch (...) {
             ShowCurrentFailure(dialogs_);
             ZuletztGeoeffnet->Remove(path);
             return;
         }
         OpenSystemWindow(std::move(document))->ShowReadFile(path);
+        // Notes that lost their rows are said once, over the window they
+        // are kept in.
+        if (message)
+            dialogs_.ShowMessage(MessageKind::Information, *message, MessageButtons::Ok);
     });
 }
 
@@ -526,6 +540,18 @@ void TMDIHost::SystemkarteClick(bool checked) {
     SetMapShownSetting(checked);
     for (TTable* table : Tables())
         table->SetMapShown(checked);
+}
+
+void TMDIHost::NotizenClick(bool checked) {
+    SetNotesShownSetting(checked);
+    for (TTable* table : Tables())
+        table->SetNotesShown(checked);
+}
+
+void TMDIHost::SpieleransichtClick(bool checked) {
+    for (TTable* table : Tables())
+        table->SetPlayersView(checked);
+    UpdateActions();
 }
 
 void TMDIHost::ButtonAutoClick() {

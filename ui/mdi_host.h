@@ -71,6 +71,10 @@ public:
     QMenu* Ansicht;
     QAction* Systemkarte; // checkable; remembered between runs
     QAction* GanzeKarte;  // the whole map of the active sector window
+    QAction* Notizen;     // checkable; remembered between runs
+    // Checkable; every window at once. Not remembered: a program started
+    // again shows the game master's view, never hides a system from them.
+    QAction* Spieleransicht;
     QMenu* Fenster1;
     QAction* Nebeneinander1;
     QAction* berlappend1;
@@ -143,6 +147,10 @@ public:
     void ExportierenClick();
     // Shows or hides the map in every system window, and remembers it.
     void SystemkarteClick(bool checked);
+    // Shows or hides the notes panel in every system window, and remembers it.
+    void NotizenClick(bool checked);
+    // The players' view in every system window: the edit commands are off.
+    void SpieleransichtClick(bool checked);
     void ButtonAutoClick();
     void AboutClick();
     void QuitClick();

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <iterator>
+
 #include <utility>
 
 namespace kelvoran {
@@ -38,6 +41,34 @@ void SheetTableModel::Observe() {
                 emit dataChanged(index(first - 1, firstColumn), index(last - 1, lastColumn),
                                  {Qt::DisplayRole, Qt::EditRole});
             });
+    connect(document, &SystemDocument::NotesChanged, this, &SheetTableModel::UpdateNoteMarks);
+    // Rows that come or go move the marks with them; the views move the rows.
+    connect(document, &SystemDocument::RowsInserted, this, &SheetTableModel::UpdateNoteMarks);
+    connect(document, &SystemDocument::RowsRemoved, this, &SheetTableModel::UpdateNoteMarks);
+    connect(document, &SystemDocument::Reset, this, &SheetTableModel::UpdateNoteMarks);
+    UpdateNoteMarks();
+}
+
+void SheetTableModel::SetPlayersView(bool on) {
+    readOnly_ = on;
+    UpdateNoteMarks();
+}
+
+void SheetTableModel::UpdateNoteMarks() {
+    std::vector<int> marked;
+    for (const SystemNotes::Entry& entry : document_->Notes().Rows())
+        if (Marked(entry.notes.note))
+            marked.push_back(entry.row);
+    if (marked == markedRows_)
+        return;
+    // The rows marked before or now; a few, as notes go.
+    std::vector<int> changed;
+    std::set_symmetric_difference(marked.begin(), marked.end(), markedRows_.begin(),
+                                  markedRows_.end(), std::back_inserter(changed));
+    markedRows_ = std::move(marked);
+    for (const int row : changed)
+        if (row - 1 < rowCount())
+            emit dataChanged(index(row - 1, 0), index(row - 1, ColumnCount - 1), {NoteMarkRole});
 }
 
 int SheetTableModel::rowCount(const QModelIndex& parent) const {
@@ -51,6 +82,8 @@ int SheetTableModel::columnCount(const QModelIndex& parent) const {
 QVariant SheetTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
+    if (role == NoteMarkRole)
+        return Marked(document_->Notes().Row(index.row() + 1).note);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     return DecodeCellText(Sheet().CellText(index.column(), index.row() + 1));
@@ -66,6 +99,8 @@ QVariant SheetTableModel::headerData(int section, Qt::Orientation orientation, i
 Qt::ItemFlags SheetTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    if (readOnly_)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
@@ -74,7 +109,8 @@ bool SheetTableModel::setData(const QModelIndex& index, const QVariant& value, i
 }
 
 bool SheetTableModel::Type(const QModelIndex& index, const QString& text, const QString& name) {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (readOnly_ ||
+        !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
     const int column = index.column();
     const int row = index.row() + 1;

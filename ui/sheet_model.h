@@ -7,6 +7,8 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <vector>
+
 namespace kelvoran {
 
 // Shows a system document's sheet to a QTableView. Row 0 of the sheet, the
@@ -23,7 +25,17 @@ public:
     // Shows `document`, which must outlive the model.
     explicit SheetTableModel(SystemDocument& document, QObject* parent = nullptr);
 
+    // True for the cells of a row that has a note with text (in the players'
+    // view one that is not hidden): the grid marks
+    // the row, the texts of its cells stay as they are.
+    static constexpr int NoteMarkRole = Qt::UserRole + 1;
+
     SystemDocument& Document() const { return *document_; }
+    // The players' view: no cell is editable, nothing typed or pasted
+    // reaches the document, and only the notes the players may read are
+    // marked.
+    void SetPlayersView(bool on);
+    bool ReadOnly() const { return readOnly_; }
     const SystemSheet& Sheet() const { return document_->Sheet(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -46,8 +58,15 @@ signals:
 
 private:
     void Observe();
+    // Tells the views of rows whose note mark came or went.
+    void UpdateNoteMarks();
+    bool Marked(const Note& note) const {
+        return !note.text.empty() && !(readOnly_ && note.hidden);
+    }
 
     SystemDocument* document_;
+    bool readOnly_ = false;
+    std::vector<int> markedRows_; // sheet rows with a note, ascending
 };
 
 } // namespace kelvoran

@@ -1,6 +1,7 @@
 #include "sheet_view.h"
 
 #include "cell_text.h"
+#include "render/map_painter.h"
 #include "sheet_model.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QPainter>
 #include <QPersistentModelIndex>
 #include <QValidator>
+
+#include <algorithm>
 
 namespace kelvoran {
 
@@ -125,6 +128,19 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->drawStaticText(at, laidOut.text);
         if (!fits)
             painter->restore();
+    }
+
+    // A row with a note: a small triangle in the top left corner of its
+    // first cell.
+    if (index.column() == 0 && index.data(SheetTableModel::NoteMarkRole).toBool()) {
+        const int side = std::max(4, option.rect.height() / 2);
+        const QPoint corner = option.rect.topLeft();
+        const QPoint triangle[] = {corner, corner + QPoint(side, 0), corner + QPoint(0, side)};
+        painter->save();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(NoteMarkColor());
+        painter->drawPolygon(triangle, 3);
+        painter->restore();
     }
 
     if (option.state & QStyle::State_HasFocus) {

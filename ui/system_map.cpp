@@ -1,6 +1,7 @@
 #include "system_map.h"
 
 #include "document/system_document.h"
+#include "storage/players_view.h"
 #include "storage/windows1252.h"
 
 #include <QClipboard>
@@ -58,6 +59,10 @@ SystemMapView::SystemMapView(const SystemSheet& sheet, QWidget* parent)
 
 SystemMapView::SystemMapView(const SystemDocument& document, QWidget* parent)
     : SystemMapView(document.Sheet(), parent) {
+    document_ = &document;
+    // Notes alone change only the marks, except in the players' view,
+    // where they hide rows.
+    connect(&document, &SystemDocument::NotesChanged, this, [this] { notesOnly_ = true; });
     // Changed() ends every change; what came before it says whether only
     // cells changed, so that a typed cell reads just its rows again. Any
     // other kind of change, one that is to come included, reads everything.
@@ -75,11 +80,25 @@ SystemMapView::SystemMapView(const SystemDocument& document, QWidget* parent)
     connect(&document, &SystemDocument::Changed, this, [this] {
         if (cellsOnly_ && changedRows_)
             CellsChanged(changedRows_->first, changedRows_->second);
-        else
+        else if (cellsOnly_ && notesOnly_ && !playersSheet_ && layout_) {
+            MarkNotes(*layout_);
+            update();
+        } else
             SheetChanged();
         changedRows_.reset();
         cellsOnly_ = true;
+        notesOnly_ = false;
     });
+}
+
+void SystemMapView::SetPlayersView(bool on) {
+    if (!document_ || on == playersSheet_.has_value())
+        return;
+    if (on)
+        playersSheet_.emplace();
+    else
+        playersSheet_.reset();
+    SheetChanged();
 }
 
 void SystemMapView::Forget() {
@@ -95,11 +114,44 @@ void SystemMapView::RanOutOfMemory() {
 
 void SystemMapView::SheetChanged() {
     Forget();
+    if (playersSheet_) {
+        PlayersSystem players = ForPlayers(document_->Sheet(), document_->Notes());
+        playersSheet_ = std::move(players.sheet);
+        playersRows_ = std::move(players.sourceRows);
+    }
     update();
 }
 
+int SystemMapView::ShownRow(int row) const {
+    if (!playersSheet_ || row <= 0)
+        return row;
+    const auto found = std::lower_bound(playersRows_.begin(), playersRows_.end(), row);
+    return found != playersRows_.end() && *found == row
+               ? static_cast<int>(found - playersRows_.begin()) + 1
+               : 0;
+}
+
+int SystemMapView::DocumentRow(int row) const {
+    if (!playersSheet_ || row <= 0)
+        return row;
+    return row <= static_cast<int>(playersRows_.size())
+               ? playersRows_[static_cast<std::size_t>(row - 1)]
+               : 0;
+}
+
+void SystemMapView::MarkNotes(MapLayout& layout) const {
+    if (!document_)
+        return;
+    const SystemNotes& notes = document_->Notes();
+    for (MapSymbol& symbol : layout.symbols) {
+        const Note& note = notes.Row(DocumentRow(symbol.row)).note;
+        // The players see the mark of a note they may read.
+        symbol.noted = !note.text.empty() && !(playersSheet_ && note.hidden);
+    }
+}
+
 void SystemMapView::CellsChanged(int firstRow, int lastRow) {
-    if (!paintFailure_.isEmpty() || !reading_) {
+    if (playersSheet_ || !paintFailure_.isEmpty() || !reading_) {
         SheetChanged();
         return;
     }
@@ -120,8 +172,9 @@ void SystemMapView::CellsChanged(int firstRow, int lastRow) {
 void SystemMapView::SetHighlightedRow(int row) {
     if (row == highlighted_)
         return;
-    const int before = highlighted_;
+    const int before = ShownRow(highlighted_);
     highlighted_ = row;
+    row = ShownRow(row);
     // Without a layout the whole map is repainted anyway. With one, only the
     // marks move: paging through a large sheet, whose rows are mostly not on
     // the map, then repaints none of it.
@@ -134,7 +187,7 @@ void SystemMapView::SetHighlightedRow(int row) {
 
 const SystemReading& SystemMapView::Reading() {
     if (!reading_)
-        reading_ = ReadSystem(sheet_);
+        reading_ = ReadSystem(Shown());
     return *reading_;
 }
 
@@ -152,6 +205,7 @@ const MapLayout& SystemMapView::Layout() {
             RanOutOfMemory();
             return noLayout_;
         }
+        MarkNotes(*layout_);
         const QString outside = layout_->NoteInMap() ? QString() : DecodeWindows1252(layout_->note);
         if (outside != noteOutside_) {
             noteOutside_ = outside;
@@ -217,7 +271,7 @@ void SystemMapView::paintEvent(QPaintEvent*) {
     const MapLayout& layout = Layout();
     if (paintFailure_.isEmpty()) {
         try {
-            PaintSystemMap(painter, layout, colors, highlighted_);
+            PaintSystemMap(painter, layout, colors, ShownRow(highlighted_));
             return;
         } catch (const std::bad_alloc&) {
             RanOutOfMemory();
@@ -236,7 +290,7 @@ void SystemMapView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPointF at = event->position();
-    if (const int row = Layout().RowAt(at.x(), at.y()); row > 0)
+    if (const int row = DocumentRow(Layout().RowAt(at.x(), at.y())); row > 0)
         emit RowClicked(row);
 }
 
@@ -258,7 +312,7 @@ void SystemMapView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     // Kept now: the sheet may change while the menu is open.
-    menuRow_ = row;
+    menuRow_ = DocumentRow(row);
     menuName_ = DecodeWindows1252(symbol->body->Name());
     NameKopieren->setEnabled(!menuName_.isEmpty());
     BodyMenu->popup(event->globalPos());

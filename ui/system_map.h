@@ -12,6 +12,7 @@ class QMenu;
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace kelvoran {
 
@@ -40,6 +41,10 @@ public:
     // Typing into a cell of a large sheet then reads just its row again,
     // where that gives what reading the whole sheet would.
     void CellsChanged(int firstRow, int lastRow);
+    // The players' view: the map drawn from the players' sheet, without the
+    // rows hidden from them and what hangs under those. Rows it reports and
+    // is given stay the document's. Only for a view on a document.
+    void SetPlayersView(bool on);
     // Marks the body of a sheet row (0 for none).
     void SetHighlightedRow(int row);
     int HighlightedRow() const { return highlighted_; }
@@ -87,7 +92,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The sheet the map is drawn from: the document's, or the players' one.
+    const SystemSheet& Shown() const { return playersSheet_ ? *playersSheet_ : sheet_; }
+    // A row of the document as a row of the shown sheet, and back (0 for
+    // none).
+    int ShownRow(int row) const;
+    int DocumentRow(int row) const;
+    // The symbols whose rows have notes the map may show.
+    void MarkNotes(MapLayout& layout) const;
+
     const SystemSheet& sheet_;
+    const SystemDocument* document_ = nullptr;
+    std::optional<SystemSheet> playersSheet_;
+    std::vector<int> playersRows_; // the document's row of each players' row
+    bool notesOnly_ = false;       // a change of notes and nothing else
     const FontTextMetrics metrics_;
     std::optional<SystemReading> reading_;
     std::optional<MapLayout> layout_;

@@ -3,6 +3,7 @@
 #include "button_style.h"
 #include "document/system_document.h"
 #include "formats/file_formats.h"
+#include "notes_panel.h"
 #include "pictures.h"
 #include "recent_files.h"
 #include "render/map_painter.h"
@@ -12,6 +13,7 @@
 #include "sheet_view.h"
 #include "storage/players_view.h"
 #include "storage/system_file.h"
+#include "storage/system_json.h"
 #include "system_map.h"
 #include "view_settings.h"
 
@@ -20,10 +22,12 @@
 #include <QDate>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QSplitter>
@@ -97,15 +101,25 @@ std::size_t RoomToShow(const SystemSheet& sheet) {
 }
 } // namespace
 
-void ReadDocumentFile(SystemDocument& document, const QString& path) {
+std::optional<QString> ReadDocumentFile(SystemDocument& document, const QString& path) {
     const FileFormat& format = ReadFormatOfPath(path);
-    SystemSheet sheet = format.read(path);
+    // A system's JSON holds its notes and marks as well; a system file has
+    // them beside it.
+    JsonSystem system;
+    if (QFile file(path); &format == FormatNamed(u"json") && file.open(QIODevice::ReadOnly))
+        system = SystemFromJson(file, path);
+    else
+        system.sheet = format.read(path);
     try {
-        RequireMemoryRoom(RoomToShow(sheet));
+        RequireMemoryRoom(RoomToShow(system.sheet));
     } catch (const std::bad_alloc&) {
         throw TooLargeError(path);
     }
-    document.Load(std::move(sheet), &format == &SystemFileFormat() ? path : QString());
+    if (&format != &SystemFileFormat()) {
+        document.Load(std::move(system.sheet), std::move(system.notes), QString());
+        return std::nullopt;
+    }
+    return kelvoran::ReadSystemFile(document, path);
 }
 
 TTable::TTable(Dialogs& dialogs, QWidget* parent)
@@ -128,7 +142,10 @@ TTable::TTable(Dialogs& dialogs, SystemDocument& document, QWidget* parent)
     // The model is made after the splitter with the grid, so that it
     // outlives the grid and the map when the window's children are deleted
     // in the order they were made.
-    Splitter = new QSplitter(Qt::Vertical, this);
+    NotesSplitter = new QSplitter(Qt::Horizontal, this);
+    NotesSplitter->setObjectName(QStringLiteral("Notizteiler"));
+    NotesSplitter->setChildrenCollapsible(false);
+    Splitter = new QSplitter(Qt::Vertical, NotesSplitter);
     Splitter->setChildrenCollapsible(false);
     StringGrid1 = new SheetView(Splitter);
     model_ = new SheetTableModel(document, this);
@@ -148,7 +165,31 @@ TTable::TTable(Dialogs& dialogs, SystemDocument& document, QWidget* parent)
     // Remembered once a drag ends, not at every step of it.
     connect(Splitter, &QSplitter::splitterMoved, this, [this] { splitterMoved_ = true; });
     Splitter->handle(1)->installEventFilter(this);
-    setWidget(Splitter);
+    Notes = new NotesPanel(document, NotesSplitter);
+    NotesSplitter->addWidget(Splitter);
+    NotesSplitter->addWidget(Notes);
+    NotesSplitter->setStretchFactor(0, 3);
+    NotesSplitter->setStretchFactor(1, 1);
+    Notes->hide();
+    setWidget(NotesSplitter);
+
+    QHeaderView* header = StringGrid1->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    ColumnMenu = new QMenu(this);
+    ColumnMenu->setObjectName(QStringLiteral("Spaltenmenue"));
+    SpalteVerborgen = ColumnMenu->addAction(QStringLiteral("Spalte nur für die Spielleitung"));
+    SpalteVerborgen->setCheckable(true);
+    connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& pos) {
+        menuColumn_ = header->logicalIndexAt(pos);
+        if (menuColumn_ < 0 || players_)
+            return;
+        SpalteVerborgen->setChecked(document_->Notes().ColumnHidden(menuColumn_));
+        ColumnMenu->popup(header->mapToGlobal(pos));
+    });
+    connect(SpalteVerborgen, &QAction::triggered, this, [this](bool hidden) {
+        if (menuColumn_ >= 0 && !players_)
+            document_->SetColumnHidden(menuColumn_, hidden, QStringLiteral("Nur Spielleitung"));
+    });
 
     editor_ = new SheetEditor(*model_, *StringGrid1, this);
     setWindowModified(document.Modified());
@@ -157,7 +198,15 @@ TTable::TTable(Dialogs& dialogs, SystemDocument& document, QWidget* parent)
             [this](const QModelIndex& current) {
                 // Model row r is sheet row r + 1.
                 Map->SetHighlightedRow(current.isValid() ? current.row() + 1 : 0);
+                Notes->SetRow(current.isValid() ? current.row() + 1 : 0);
             });
+    // Rows inserted or removed above move the current row without telling.
+    connect(&document, &SystemDocument::Changed, Notes, [this] {
+        const QModelIndex current = StringGrid1->currentIndex();
+        Notes->SetRow(current.isValid() ? current.row() + 1 : 0);
+        if (players_)
+            ShowPlayersRowsAndColumns();
+    });
     connect(Map, &SystemMapView::RowClicked, this, &TTable::SelectRow);
     // A refusal beeps; the status bar says why.
     const auto sayRefusal = [this](CellRefusal why) { emit StatusMessage(RefusalMessage(why)); };
@@ -220,6 +269,8 @@ QSize TTable::ColumnsSize() const {
         StringGrid1->horizontalHeader()->length() + 2 * StringGrid1->frameWidth() + scrollBar;
     if (!StringGrid1->verticalHeader()->isHidden())
         grid += StringGrid1->verticalHeader()->width();
+    if (!Notes->isHidden())
+        grid += Notes->sizeHint().width() + NotesSplitter->handleWidth();
     const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
     return {grid + 2 * frame, height()};
 }
@@ -451,6 +502,45 @@ void TTable::SetMapShown(bool shown) {
     Map->setVisible(shown);
 }
 
+void TTable::SetNotesShown(bool shown) {
+    Notes->setVisible(shown);
+}
+
+void TTable::SetPlayersView(bool on) {
+    if (on == players_)
+        return;
+    CommitOpenEditor();
+    players_ = on;
+    Model().SetPlayersView(on);
+    Notes->SetPlayersView(on);
+    Map->SetPlayersView(on);
+    ShowPlayersRowsAndColumns();
+}
+
+void TTable::ShowPlayersRowsAndColumns() {
+    const SystemNotes& notes = document_->Notes();
+    for (int c = 0; c < ColumnCount; ++c)
+        StringGrid1->setColumnHidden(c, players_ && notes.ColumnHidden(c));
+    // Only the rows that are hidden now or were before are touched: a long
+    // sheet with a few marks costs a few calls.
+    QHeaderView* rows = StringGrid1->verticalHeader();
+    for (int r = 0; rows->hiddenSectionCount() > 0 && r < model_->rowCount(); ++r)
+        if (rows->isSectionHidden(r))
+            StringGrid1->setRowHidden(r, false);
+    if (!players_ || (notes.Rows().empty() && !notes.SystemHidden()))
+        return;
+    // Model row r is sheet row r + 1; the trailing row stays.
+    const std::vector<int> shown = PlayersRows(Sheet(), notes);
+    int next = 1;
+    for (const int row : shown) {
+        for (; next < row; ++next)
+            StringGrid1->setRowHidden(next - 1, true);
+        next = row + 1;
+    }
+    for (; next < Sheet().RowCount() - 1; ++next)
+        StringGrid1->setRowHidden(next - 1, true);
+}
+
 void TTable::SelectRow(int row) {
     CommitOpenEditor();
     const QModelIndex current = StringGrid1->currentIndex();
@@ -466,8 +556,10 @@ bool TTable::ReadSystemFile(const QString& path) {
     // The caption names the file before it is opened.
     SetCaption(CaptionForPath(path));
     try {
-        ReadDocumentFile(*document_, path);
+        const std::optional<QString> message = ReadDocumentFile(*document_, path);
         ShowReadFile(path);
+        if (message)
+            dialogs_.ShowMessage(MessageKind::Information, *message, MessageButtons::Ok);
         return true;
     } catch (...) {
         ShowCurrentFailure(dialogs_);

@@ -12,10 +12,13 @@
 #include <memory>
 #include <optional>
 
+class QAction;
+class QMenu;
 class QSplitter;
 
 namespace kelvoran {
 
+class NotesPanel;
 class SheetEditor;
 class SheetTableModel;
 class SheetView;
@@ -42,14 +45,17 @@ bool SaveChangesAgreed(Dialogs& dialogs, const QString& caption, const std::func
 // kept there from now on; another format (a system's JSON) comes in as its
 // rows, and the document takes no file name from it: Save writes a system
 // file, never over the JSON. Throws FileError, leaving the document as it was.
-void ReadDocumentFile(SystemDocument& document, const QString& path);
+// The notes come with it: from beside a system file or out of the JSON.
+// Gives the message to show once when not all the notes found their rows.
+std::optional<QString> ReadDocumentFile(SystemDocument& document, const QString& path);
 
 // A system window: one star system in the main window's area. Shows one
 // document (its sheet, FileName and Modified) and runs the generator and the
 // file operations on it, asking the user what they need. Below the grid, in
 // a splitter, the system map shows the same sheet; the map and the grid
-// select together. The caption is the window's title with "[*]", which Qt
-// shows as "*" while the document is modified.
+// select together. Beside both, in another splitter, the notes panel shows
+// the notes of the grid's current row and of the system. The caption is the window's title with
+// "[*]", which Qt shows as "*" while the document is modified.
 class TTable final : public QMdiSubWindow {
     Q_OBJECT
 public:
@@ -60,9 +66,16 @@ public:
     // A window that takes the document over, to go with it.
     TTable(Dialogs& dialogs, std::unique_ptr<SystemDocument> document, QWidget* parent = nullptr);
 
+    QSplitter* NotesSplitter; // the grid and the map, and the notes beside them
     QSplitter* Splitter;
     SheetView* StringGrid1;
     SystemMapView* Map;
+    NotesPanel* Notes;
+    // The column headers' menu: "Spalte nur für die Spielleitung", on the
+    // column it was opened on.
+    QMenu* ColumnMenu;
+    QAction* SpalteVerborgen;
+    int MenuColumn() const { return menuColumn_; }
 
     SystemDocument& Document() const { return *document_; }
     const SystemSheet& Sheet() const;
@@ -117,6 +130,12 @@ public:
     void ShowPages(bool print);
     // Shows or hides the map below the grid.
     void SetMapShown(bool shown);
+    // Shows or hides the notes panel beside the grid and the map.
+    void SetNotesShown(bool shown);
+    // The players' view: hidden rows and columns left out of the grid and
+    // the map, hidden notes out of the panel, and nothing to edit.
+    void SetPlayersView(bool on);
+    bool PlayersView() const { return players_; }
     // The width that shows the grid's columns side by side (with the
     // window's frame), and the window's height.
     QSize ColumnsSize() const;
@@ -174,7 +193,13 @@ private:
     SystemDocument* document_;
     SheetTableModel* model_;
     SheetEditor* editor_;
+    // Hides the rows and columns the players may not see, in the players'
+    // view; shows them all otherwise.
+    void ShowPlayersRowsAndColumns();
+
     bool splitterMoved_ = false;
+    bool players_ = false;
+    int menuColumn_ = -1;
     std::function<bool(bool as)> saveElsewhere_;
 };
 

@@ -12,6 +12,7 @@ namespace kelvoran {
 namespace {
 
 const QString MapShownKey = QStringLiteral("Ansicht/Systemkarte");
+const QString NotesShownKey = QStringLiteral("Ansicht/Notizen");
 const QString MainWindowGeometryKey = QStringLiteral("Ansicht/Hauptfenster");
 const QString SplitterSizesKey = QStringLiteral("Ansicht/Kartenteiler");
 
@@ -34,6 +35,14 @@ bool MapShownSetting() {
 
 void SetMapShownSetting(bool shown) {
     ProgramSettings()->setValue(MapShownKey, shown);
+}
+
+bool NotesShownSetting() {
+    return ProgramSettings()->value(NotesShownKey, false).toBool();
+}
+
+void SetNotesShownSetting(bool shown) {
+    ProgramSettings()->setValue(NotesShownKey, shown);
 }
 
 QList<int> SplitterSizesSetting() {

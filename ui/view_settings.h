@@ -20,6 +20,11 @@ std::unique_ptr<QSettings> ProgramSettings();
 bool MapShownSetting();
 void SetMapShownSetting(bool shown);
 
+// Whether the system windows show the notes panel beside the grid and the
+// map; no at first.
+bool NotesShownSetting();
+void SetNotesShownSetting(bool shown);
+
 // Where the system windows put the line between the grid and the map: the
 // heights of the two, as QSplitter::sizes gives them, which only count by
 // their share; two thirds for the grid at first.

@@ -166,6 +166,57 @@ TEST(DocumentNotes, EditsAreUndoableChanges) {
     EXPECT_EQ(document.UndoStack().count(), static_cast<int>(edits.size()));
 }
 
+// Typing into a note is one undo step per run of keys in one note: another
+// note, a mark, a cell or a save in between starts a new one.
+TEST(DocumentNotes, TypingIntoOneNoteMergesIntoOneUndoStep) {
+    SystemDocument document(SheetOf({"Z;;;Sonne", "1;;;Eins"}));
+    const QString name = QStringLiteral("Notiz");
+    const auto typeRow = [&](int row, const std::string& text) {
+        for (std::size_t n = 1; n <= text.size(); ++n)
+            ASSERT_TRUE(document.SetRowNote(row, Note{text.substr(0, n), true}, name, true));
+    };
+    const auto typeSystem = [&](const std::string& text) {
+        for (std::size_t n = 1; n <= text.size(); ++n)
+            ASSERT_TRUE(document.SetSystemNote(Note{text.substr(0, n), true}, name, true));
+    };
+    typeRow(1, "hell");
+    EXPECT_EQ(document.UndoStack().count(), 1);
+    typeRow(2, "kalt"); // another row
+    EXPECT_EQ(document.UndoStack().count(), 2);
+    typeSystem("Sys"); // the system's note
+    typeSystem("Syst");
+    EXPECT_EQ(document.UndoStack().count(), 3);
+    ASSERT_TRUE(document.SetRowHidden(2, true, name)); // a mark: not typing
+    typeRow(2, "kalt!");
+    EXPECT_EQ(document.UndoStack().count(), 5);
+    document.MarkSaved(QString()); // the saved state stays a step of its own
+    typeRow(2, "kalt!?");
+    EXPECT_EQ(document.UndoStack().count(), 6);
+    // Steps without `typed` never merge.
+    ASSERT_TRUE(document.SetRowNote(1, Note{"a", true}, name));
+    ASSERT_TRUE(document.SetRowNote(1, Note{"ab", true}, name));
+    EXPECT_EQ(document.UndoStack().count(), 8);
+
+    for (int k = 0; k < 4; ++k)
+        document.UndoStack().undo();
+    EXPECT_EQ(document.Notes().Row(2).note.text, "kalt");
+    EXPECT_TRUE(document.Notes().Row(2).hidden);
+    document.UndoStack().undo();
+    document.UndoStack().undo();
+    EXPECT_EQ(document.Notes().Row(2).note.text, "kalt");
+    EXPECT_TRUE(document.Notes().SystemNote().IsDefault());
+    document.UndoStack().undo();
+    EXPECT_EQ(document.Notes().Row(2).note.text, "");
+    EXPECT_EQ(document.Notes().Row(1).note.text, "hell");
+    document.UndoStack().undo();
+    EXPECT_TRUE(document.Notes().Empty());
+    for (int k = 0; k < 8; ++k)
+        document.UndoStack().redo();
+    EXPECT_EQ(document.Notes().Row(1).note.text, "ab");
+    EXPECT_EQ(document.Notes().Row(2).note.text, "kalt!?");
+    EXPECT_EQ(document.Notes().SystemNote().text, "Syst");
+}
+
 TEST(DocumentNotes, AreSavedBesideTheSystemFileWhichTheyLeaveAlone) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

@@ -90,7 +90,9 @@ TEST_F(SystemMap, StandsBelowTheGridInAThirdOfTheHeight) {
     TTable* table = NewWindow();
     ASSERT_NE(table, nullptr);
     QCoreApplication::processEvents();
-    EXPECT_EQ(table->widget(), table->Splitter);
+    // Beside both, the notes (hidden at first).
+    EXPECT_EQ(table->widget(), table->NotesSplitter);
+    EXPECT_EQ(table->NotesSplitter->widget(0), table->Splitter);
     EXPECT_EQ(table->Splitter->orientation(), Qt::Vertical);
     EXPECT_EQ(table->Splitter->widget(0), table->StringGrid1);
     EXPECT_EQ(table->Splitter->widget(1), table->Map);
@@ -102,7 +104,8 @@ TEST_F(SystemMap, StandsBelowTheGridInAThirdOfTheHeight) {
 
 TEST_F(SystemMap, TheViewMenuSwitchesItInEveryWindowAndRemembers) {
     EXPECT_EQ(host->Ansicht->title(), QStringLiteral("&Ansicht"));
-    ASSERT_EQ(host->Ansicht->actions(), (QList<QAction*>{host->Systemkarte, host->GanzeKarte}));
+    ASSERT_EQ(host->Ansicht->actions(), (QList<QAction*>{host->Systemkarte, host->GanzeKarte,
+                                                         host->Notizen, host->Spieleransicht}));
     EXPECT_EQ(host->Systemkarte->text(), QStringLiteral("&Systemkarte"));
     EXPECT_TRUE(host->Systemkarte->isCheckable());
     EXPECT_TRUE(host->Systemkarte->isChecked());
