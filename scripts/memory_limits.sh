@@ -30,7 +30,8 @@ export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=offscreen
 for _ in $(seq 64); do cat "$work/part.KVX"; done >"$work/big1g.KVX"
 rm "$work/part.KVX"
 echo "$(wc -c <"$work/big1g.KVX") bytes, $(wc -l <"$work/big1g.KVX") lines"
-forms=$("$bin/kelvoran-export" --help | sed -n 's/^  \.\([a-z]*\) .*/\1/p')
+# The system's forms: the lines of --help before the sector's.
+forms=$("$bin/kelvoran-export" --help | sed -n '/^Aus einer Sektordatei/q; s/^  \.\([a-z]*\) .*/\1/p')
 
 # How a run ended, from its exit status and what it said.
 outcome() {
