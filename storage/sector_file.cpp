@@ -116,7 +116,7 @@ public:
         CheckVersion(document);
 
         Sector sector;
-        sector.name = Text(document, "name", {});
+        sector.name = Name(document, {});
         sector.width = Int(document, "width", {});
         sector.height = Int(document, "height", {});
         if (sector.width < SectorMinWidth || sector.width > SectorMaxWidth ||
@@ -165,7 +165,18 @@ public:
         sector.routes.reserve(routes.Size());
         for (rapidjson::SizeType k = 0; k < routes.Size(); ++k) {
             const QString where = QStringLiteral("Route %1").arg(k + 1);
-            sector.routes.push_back(ReadRoute(Entry(routes[k], where), where, sector));
+            Route route = ReadRoute(Entry(routes[k], where), where, sector);
+            // One route of a kind between two hexes, whichever way it was
+            // drawn: editing makes no second one.
+            const auto same = std::ranges::find_if(sector.routes, [&](const Route& other) {
+                return other.kind == route.kind &&
+                       ((other.from == route.from && other.to == route.to) ||
+                        (other.from == route.to && other.to == route.from));
+            });
+            if (same != sector.routes.end())
+                Refuse(where, QStringLiteral("dieselbe Route wie Route %1")
+                                  .arg(same - sector.routes.begin() + 1));
+            sector.routes.push_back(route);
         }
         return sector;
     }
@@ -206,6 +217,14 @@ private:
         if (!value.IsString())
             NotA(key, QStringLiteral("kein Text"), where);
         return std::string(TextOf(value));
+    }
+
+    // A name, which editing never leaves empty.
+    std::string Name(const Value& object, const QString& where) const {
+        std::string name = Text(object, "name", where);
+        if (name.empty())
+            NotA("name", QStringLiteral("leer"), where);
+        return name;
     }
 
     int Int(const Value& object, const char* key, const QString& where) const {
@@ -304,7 +323,7 @@ private:
         system.hex = Hex(entry, "hex", numbered);
         const QString where =
             QStringLiteral("System im Feld %1").arg(QString::fromStdString(HexNumber(system.hex)));
-        system.name = Text(entry, "name", where);
+        system.name = Name(entry, where);
         system.seed = Seed(entry, where);
         const Value& rows = List(entry, "rows", where);
         int cursor = 1;

@@ -23,9 +23,11 @@ QByteArray SectorJson(const Sector& sector);
 // InvalidFormat with a German reason naming the file (`name`): no JSON (with
 // the line and the column), not a sector file, a version it does not know,
 // a missing field, a size outside 1 × 1 to 32 × 40, a hex number that is
-// none or lies outside the size, two systems in one hex, cells a system file
-// cannot hold, a route to a hex without a system or of a kind the sector
-// does not have. Systems come back in hex order whatever order the file has.
+// none or lies outside the size, two systems in one hex, an empty sector or
+// system name, cells a system file cannot hold, a route to a hex without a
+// system or of a kind the sector does not have, the same route twice (of one
+// kind between the same hexes, either way). Systems come back in hex order whatever order the file
+// has.
 Sector SectorFromJson(const QByteArray& json, const QString& name);
 // The same from a device, read whole; a failed read is the FileError
 // "konnte nicht gelesen werden", too little memory the one of the kind

@@ -282,6 +282,19 @@ const std::vector<BadSector> BadSectors = {
     {"UnknownRouteKind", Ours("\"kind\":0", "\"kind\":1"),
      "Route 1: die Routenart 1 gibt es nicht; der Sektor hat 1 Routenarten", false},
     {"RouteNoKind", Ours(",\"kind\":0", ""), "Route 1: die Angabe \u201ekind\u201c fehlt"},
+    // What editing never leaves: an empty name, a route drawn twice.
+    {"EmptySectorName", Ours("\"name\": \"Probe\"", "\"name\": \"\""),
+     "die Angabe \u201ename\u201c ist leer"},
+    {"EmptySystemName", Ours("\"name\": \"Zweiter\"", "\"name\": \"\""),
+     "System im Feld 0302: die Angabe \u201ename\u201c ist leer"},
+    {"RouteTwice",
+     Ours(R"({"from":"0101","to":"0302","kind":0})",
+          R"({"from":"0101","to":"0302","kind":0}, {"from":"0101","to":"0302","kind":0})"),
+     "Route 2: dieselbe Route wie Route 1"},
+    {"RouteReversed",
+     Ours(R"({"from":"0101","to":"0302","kind":0})",
+          R"({"from":"0101","to":"0302","kind":0}, {"from":"0302","to":"0101","kind":0})"),
+     "Route 2: dieselbe Route wie Route 1", false},
 };
 
 class SectorFromBadJson : public ::testing::TestWithParam<BadSector> {};
@@ -309,6 +322,19 @@ TEST_P(SectorFromBadJson, IsRefusedWithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SectorFromBadJson, ::testing::ValuesIn(BadSectors));
+
+// Between the same two hexes a route of each kind may run, either way.
+TEST(SectorFromJson, RoutesOfOtherKindsBetweenTheSameHexesAreNoRepeat) {
+    QByteArray json =
+        Ours(R"({"from":"0101","to":"0302","kind":0})",
+             R"({"from":"0101","to":"0302","kind":0}, {"from":"0302","to":"0101","kind":1})");
+    json.replace(
+        R"({"name":"Handelsroute","colour":"#ffcc00","shown":true})",
+        R"({"name":"Handelsroute","colour":"#ffcc00","shown":true}, {"name":"Gefahr","colour":"#ff0000","shown":true})");
+    const Sector sector = SectorFromJson(json, QStringLiteral("Probe.KVS"));
+    ASSERT_EQ(sector.routes.size(), 2u);
+    EXPECT_EQ(sector.routes[1].kind, 1);
+}
 
 // The fixture itself is ours; the damaged files whose fault a schema can
 // see are refused by the schema too, so a file valid against it opens
