@@ -7,10 +7,13 @@
 #include <QFile>
 
 #include <rapidjson/document.h>
+#include <rapidjson/filereadstream.h>
+#include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string_view>
@@ -395,6 +398,48 @@ std::vector<const SectorSystem*> InHexOrder(const Sector& sector) {
     return systems;
 }
 
+// Reads a JSON text up to its top-level "format" and stops there: whether
+// it names the sector's format. Stops early, too, where the text is no
+// object or the format no text.
+class FormatSniffer : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, FormatSniffer> {
+public:
+    bool IsSector() const { return sector_; }
+
+    bool Default() { return depth_ > 0 && !atFormat_; }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        if (depth_ == 1 && atFormat_) {
+            sector_ = std::string_view(text, length) == FormatName;
+            return false;
+        }
+        return Default();
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        if (depth_ == 1)
+            atFormat_ = std::string_view(text, length) == "format";
+        return true;
+    }
+    bool StartObject() { return Open(); }
+    bool StartArray() { return depth_ > 0 && Open(); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
+
+private:
+    bool Open() {
+        if (atFormat_)
+            return false;
+        ++depth_;
+        return true;
+    }
+    bool Close() {
+        --depth_;
+        return true;
+    }
+
+    int depth_ = 0;
+    bool atFormat_ = false;
+    bool sector_ = false;
+};
+
 Sector ReadText(std::string_view text, const QString& name) {
     // A byte order mark is no part of the JSON.
     if (text.starts_with(ByteOrderMark))
@@ -505,6 +550,25 @@ Sector ReadSectorFile(const QString& path) {
     QFile file;
     OpenForReading(file, path);
     return SectorFromJson(file, path);
+}
+
+bool IsSectorJson(const QString& path) {
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return false;
+    // A byte order mark is no part of the JSON.
+    char mark[3] = {};
+    if (std::fread(mark, 1, sizeof mark, file) != sizeof mark ||
+        std::string_view(mark, sizeof mark) != ByteOrderMark)
+        std::rewind(file);
+    std::array<char, 4096> buffer{};
+    rapidjson::FileReadStream stream(file, buffer.data(), buffer.size());
+    FormatSniffer sniffer;
+    rapidjson::Reader reader;
+    reader.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(stream,
+                                                                                         sniffer);
+    std::fclose(file);
+    return sniffer.IsSector();
 }
 
 std::string SectorCsv(const Sector& sector) {

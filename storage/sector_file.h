@@ -41,6 +41,14 @@ void WriteSectorFile(const Sector& sector, const QString& path,
 // Reads a sector file. Throws FileError.
 Sector ReadSectorFile(const QString& path);
 
+// Whether the file at `path` is a sector's JSON, whatever its name: its
+// top-level "format" (after a byte order mark) is "kelvoran-sector". Reads
+// only up to that field, which the sector's own writer puts first, so a
+// system's JSON is told apart after a few bytes. False for a file that
+// cannot be read or is no JSON up to there; never throws. The sector's JSON
+// export is the sector file itself, so such a file opens as a sector.
+bool IsSectorJson(const QString& path);
+
 // A sector as CSV for spreadsheet programs, as a system's CSV is (a UTF-8
 // byte order mark, ";", CR LF, formulas guarded): one row per system in hex
 // order with its hex, name, seed and summary figures, under German headers.

@@ -7,6 +7,7 @@
 #include "storage/system_file.h"
 #include "storage/system_json.h"
 #include "storage_test_support.h"
+#include "tests/support/sheet_fixture.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -362,6 +363,41 @@ TEST(SectorFromJson, SchemaAgreesWithTheReader) {
         GTEST_SKIP() << testing::NoJsonSchema;
     EXPECT_EQ(*valid, "");
     EXPECT_EQ(testing::SchemaCheck(schema, refused, true).value_or(""), "");
+}
+
+// Whether a file is a sector's JSON goes by its top-level "format" alone,
+// wherever that stands; a damaged sector is still a sector (its reader then
+// says what is wrong), a system's JSON, a "format" nested deeper or no JSON
+// up to the format are not.
+TEST(SectorFile, IsSectorJsonGoesByTheTopLevelFormat) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool sector;
+    } cases[] = {
+        {"ours", Ours(), true},
+        {"withMark", "\xEF\xBB\xBF" + Ours(), true},
+        {"formatLast", R"({"version": 1, "routes": [{"format": 1}], "format": "kelvoran-sector"})",
+         true},
+        {"damagedBehind", R"({"format": "kelvoran-sector", "version": 1, "name": )", true},
+        {"system", SystemJson(testing::SheetOf({"1;L;;Welt"})), false},
+        {"nested", R"({"systems": {"format": "kelvoran-sector"}})", false},
+        {"formatNoText", R"({"format": ["kelvoran-sector"]})", false},
+        {"otherFormat", R"({"format": "kelvoran-sector-2"})", false},
+        {"topLevelList", R"([{"format": "kelvoran-sector"}])", false},
+        {"garbageFirst", R"({"name": x, "format": "kelvoran-sector"})", false},
+        {"systemText", "1;L;;Welt\r\n", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".json"));
+        testing::WriteBytes(path, c.bytes.toStdString());
+        EXPECT_EQ(IsSectorJson(path), c.sector) << c.name;
+    }
+    EXPECT_FALSE(IsSectorJson(dir.filePath(QStringLiteral("fehlt.json"))));
+    EXPECT_FALSE(IsSectorJson(dir.path()));
 }
 
 // A file that cannot be opened says why, in German, as a system file does.
