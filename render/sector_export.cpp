@@ -247,7 +247,9 @@ int PaintSectorBook(QPainter& painter, QPagedPaintDevice& device, const Sector& 
     const auto systems = InHexOrder(sector);
     for (std::size_t i = 0; i < systems.size(); ++i) {
         device.newPage();
-        SystemPages(systems[i]->sheet, book.entries[i].heading, date).Paint(painter, device);
+        // The booklet's page numbers in the footers, as the contents give them.
+        SystemPages(systems[i]->sheet, book.entries[i].heading, date)
+            .Paint(painter, device, book.entries[i].firstPage, book.pageCount);
     }
     return book.pageCount;
 }

@@ -276,7 +276,8 @@ PagesLayout SystemPages::Layout(QPagedPaintDevice& device) const {
     return layout;
 }
 
-int SystemPages::Paint(QPainter& painter, QPagedPaintDevice& device) const {
+int SystemPages::Paint(QPainter& painter, QPagedPaintDevice& device, int firstPageNumber,
+                       int totalPages) const {
     const QRectF page(0, 0, device.width(), device.height());
     const PageParts parts(device);
     const PagesLayout layout = Layout(device);
@@ -285,7 +286,8 @@ int SystemPages::Paint(QPainter& painter, QPagedPaintDevice& device) const {
     const QFontMetricsF headerMetrics(fonts.headerFont, &device);
 
     const SystemReading reading = ReadSystem(sheet_);
-    const QString pageCount = QString::number(layout.pages.size());
+    const QString pageCount = QString::number(totalPages > 0 ? static_cast<std::size_t>(totalPages)
+                                                             : layout.pages.size());
     for (std::size_t p = 0; p < layout.pages.size(); ++p) {
         if (p > 0)
             device.newPage();
@@ -346,7 +348,9 @@ int SystemPages::Paint(QPainter& painter, QPagedPaintDevice& device) const {
         painter.setFont(parts.footFont);
         painter.setPen(Qt::black);
         const QRectF foot(0, page.height() - parts.footLine, page.width(), parts.footLine);
-        const QString count = QStringLiteral("Seite %1 von %2").arg(p + 1).arg(pageCount);
+        const QString count = QStringLiteral("Seite %1 von %2")
+                                  .arg(static_cast<std::size_t>(firstPageNumber) + p)
+                                  .arg(pageCount);
         const QFontMetricsF footMetrics(parts.footFont, &device);
         const double nameRoom = page.width() - footMetrics.horizontalAdvance(count) - 2 * parts.gap;
         painter.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter,

@@ -49,8 +49,11 @@ public:
     PagesLayout Layout(QPagedPaintDevice& device) const;
 
     // Paints every page onto the device, which the painter is open on;
-    // returns the number of pages.
-    int Paint(QPainter& painter, QPagedPaintDevice& device) const;
+    // returns the number of pages. The footers count from `firstPageNumber`
+    // of `totalPages` (0: this printout's own pages), so that the pages
+    // inside a longer booklet give the booklet's numbers.
+    int Paint(QPainter& painter, QPagedPaintDevice& device, int firstPageNumber = 1,
+              int totalPages = 0) const;
 
 private:
     const SystemSheet& sheet_;

@@ -7,10 +7,13 @@
 #include <QFile>
 
 #include <rapidjson/document.h>
+#include <rapidjson/filereadstream.h>
+#include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string_view>
@@ -116,7 +119,7 @@ public:
         CheckVersion(document);
 
         Sector sector;
-        sector.name = Text(document, "name", {});
+        sector.name = Name(document, {});
         sector.width = Int(document, "width", {});
         sector.height = Int(document, "height", {});
         if (sector.width < SectorMinWidth || sector.width > SectorMaxWidth ||
@@ -165,7 +168,18 @@ public:
         sector.routes.reserve(routes.Size());
         for (rapidjson::SizeType k = 0; k < routes.Size(); ++k) {
             const QString where = QStringLiteral("Route %1").arg(k + 1);
-            sector.routes.push_back(ReadRoute(Entry(routes[k], where), where, sector));
+            Route route = ReadRoute(Entry(routes[k], where), where, sector);
+            // One route of a kind between two hexes, whichever way it was
+            // drawn: editing makes no second one.
+            const auto same = std::ranges::find_if(sector.routes, [&](const Route& other) {
+                return other.kind == route.kind &&
+                       ((other.from == route.from && other.to == route.to) ||
+                        (other.from == route.to && other.to == route.from));
+            });
+            if (same != sector.routes.end())
+                Refuse(where, QStringLiteral("dieselbe Route wie Route %1")
+                                  .arg(same - sector.routes.begin() + 1));
+            sector.routes.push_back(route);
         }
         return sector;
     }
@@ -206,6 +220,14 @@ private:
         if (!value.IsString())
             NotA(key, QStringLiteral("kein Text"), where);
         return std::string(TextOf(value));
+    }
+
+    // A name, which editing never leaves empty.
+    std::string Name(const Value& object, const QString& where) const {
+        std::string name = Text(object, "name", where);
+        if (name.empty())
+            NotA("name", QStringLiteral("leer"), where);
+        return name;
     }
 
     int Int(const Value& object, const char* key, const QString& where) const {
@@ -304,7 +326,7 @@ private:
         system.hex = Hex(entry, "hex", numbered);
         const QString where =
             QStringLiteral("System im Feld %1").arg(QString::fromStdString(HexNumber(system.hex)));
-        system.name = Text(entry, "name", where);
+        system.name = Name(entry, where);
         system.seed = Seed(entry, where);
         const Value& rows = List(entry, "rows", where);
         int cursor = 1;
@@ -375,6 +397,48 @@ std::vector<const SectorSystem*> InHexOrder(const Sector& sector) {
                      [](const SectorSystem* a, const SectorSystem* b) { return a->hex < b->hex; });
     return systems;
 }
+
+// Reads a JSON text up to its top-level "format" and stops there: whether
+// it names the sector's format. Stops early, too, where the text is no
+// object or the format no text.
+class FormatSniffer : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, FormatSniffer> {
+public:
+    bool IsSector() const { return sector_; }
+
+    bool Default() { return depth_ > 0 && !atFormat_; }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        if (depth_ == 1 && atFormat_) {
+            sector_ = std::string_view(text, length) == FormatName;
+            return false;
+        }
+        return Default();
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        if (depth_ == 1)
+            atFormat_ = std::string_view(text, length) == "format";
+        return true;
+    }
+    bool StartObject() { return Open(); }
+    bool StartArray() { return depth_ > 0 && Open(); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
+
+private:
+    bool Open() {
+        if (atFormat_)
+            return false;
+        ++depth_;
+        return true;
+    }
+    bool Close() {
+        --depth_;
+        return true;
+    }
+
+    int depth_ = 0;
+    bool atFormat_ = false;
+    bool sector_ = false;
+};
 
 Sector ReadText(std::string_view text, const QString& name) {
     // A byte order mark is no part of the JSON.
@@ -486,6 +550,25 @@ Sector ReadSectorFile(const QString& path) {
     QFile file;
     OpenForReading(file, path);
     return SectorFromJson(file, path);
+}
+
+bool IsSectorJson(const QString& path) {
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return false;
+    // A byte order mark is no part of the JSON.
+    char mark[3] = {};
+    if (std::fread(mark, 1, sizeof mark, file) != sizeof mark ||
+        std::string_view(mark, sizeof mark) != ByteOrderMark)
+        std::rewind(file);
+    std::array<char, 4096> buffer{};
+    rapidjson::FileReadStream stream(file, buffer.data(), buffer.size());
+    FormatSniffer sniffer;
+    rapidjson::Reader reader;
+    reader.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(stream,
+                                                                                         sniffer);
+    std::fclose(file);
+    return sniffer.IsSector();
 }
 
 std::string SectorCsv(const Sector& sector) {

@@ -23,9 +23,11 @@ QByteArray SectorJson(const Sector& sector);
 // InvalidFormat with a German reason naming the file (`name`): no JSON (with
 // the line and the column), not a sector file, a version it does not know,
 // a missing field, a size outside 1 × 1 to 32 × 40, a hex number that is
-// none or lies outside the size, two systems in one hex, cells a system file
-// cannot hold, a route to a hex without a system or of a kind the sector
-// does not have. Systems come back in hex order whatever order the file has.
+// none or lies outside the size, two systems in one hex, an empty sector or
+// system name, cells a system file cannot hold, a route to a hex without a
+// system or of a kind the sector does not have, the same route twice (of one
+// kind between the same hexes, either way). Systems come back in hex order whatever order the file
+// has.
 Sector SectorFromJson(const QByteArray& json, const QString& name);
 // The same from a device, read whole; a failed read is the FileError
 // "konnte nicht gelesen werden", too little memory the one of the kind
@@ -38,6 +40,14 @@ void WriteSectorFile(const Sector& sector, const QString& path,
                      WriteMode mode = WriteMode::Replace);
 // Reads a sector file. Throws FileError.
 Sector ReadSectorFile(const QString& path);
+
+// Whether the file at `path` is a sector's JSON, whatever its name: its
+// top-level "format" (after a byte order mark) is "kelvoran-sector". Reads
+// only up to that field, which the sector's own writer puts first, so a
+// system's JSON is told apart after a few bytes. False for a file that
+// cannot be read or is no JSON up to there; never throws. The sector's JSON
+// export is the sector file itself, so such a file opens as a sector.
+bool IsSectorJson(const QString& path);
 
 // A sector as CSV for spreadsheet programs, as a system's CSV is (a UTF-8
 // byte order mark, ";", CR LF, formulas guarded): one row per system in hex

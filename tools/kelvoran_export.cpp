@@ -252,7 +252,13 @@ Options ParseArguments(const std::vector<QString>& args) {
             throw UsageError{QStringLiteral("Ein Dateiname ist leer.")};
     options.input = names[0];
     options.output = names[1];
-    const bool sector = kelvoran::IsSectorPath(options.input);
+    // The sector's own JSON export is the sector file under another name:
+    // a .json input is a sector where its format says so.
+    const bool sector =
+        kelvoran::IsSectorPath(options.input) ||
+        (options.input != u"-" &&
+         QFileInfo(options.input).suffix().compare(u"json", Qt::CaseInsensitive) == 0 &&
+         kelvoran::IsSectorJson(options.input));
     options.players = parser.isSet(playersOption);
     // A sector keeps no notes yet, so nothing in it is marked for the game
     // master alone: a players' form of it would claim to hide what nobody

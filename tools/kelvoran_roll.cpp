@@ -245,6 +245,12 @@ Options ParseArguments(const kelvoran::ToolCommandLine& line) {
         if (!options.output || *options.output == u"-")
             throw UsageError{
                 QStringLiteral("--sector schreibt eine Sektordatei: --output DATEI.KVS fehlt.")};
+        // Under any other name the sector's JSON would sit where nothing
+        // looks for a sector, a .KVX that no window opens.
+        if (QFileInfo(*options.output).suffix().compare(u"KVS", Qt::CaseInsensitive) != 0)
+            throw UsageError{QStringLiteral("--sector schreibt eine Sektordatei: %1 endet nicht "
+                                            "auf .KVS.")
+                                 .arg(Quoted(*options.output))};
         return options;
     }
     if (options.output && options.directory)

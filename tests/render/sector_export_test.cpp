@@ -5,14 +5,17 @@
 #include "render/sector_painter.h"
 #include "render/system_pages.h"
 #include "tests/support/sheet_fixture.h"
+#include "tests/ui/pdf_tools.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -209,6 +212,58 @@ TEST(SectorBook, PaintingGivesThePagesOfTheLayout) {
     }
     EXPECT_EQ(painted, laid);
     EXPECT_EQ(PdfPages(buffer.data()), laid);
+}
+
+// Every page's footer counts the booklet's pages as the contents do, the
+// systems' pages too (a system's own printout counts from 1 of its own):
+// page n of the PDF says "Seite n von total", and the first page of each
+// system is the one its contents row names. The system's own printout
+// still numbers its own pages.
+TEST(SectorBook, EveryFooterGivesTheBookletsPageNumber) {
+    if (PopplerMissing())
+        GTEST_SKIP() << PopplerHint;
+    Sector sector = RollSector("Zaehlung", 3, 3, 70, 21);
+    ASSERT_GT(sector.systems.size(), 2u);
+    sector.systems[1].sheet = LongSystem();
+    const QByteArray bytes = SectorBookPdf(sector, QDate(2026, 1, 2));
+    BookPdf device;
+    const SectorBookLayout book = LayoutSectorBook(sector, device.Device());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("heft.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const QStringList pages = PdfText(path).split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), book.pageCount);
+    static const QRegularExpression footer(QStringLiteral("Seite (\\d+) von (\\d+)"));
+    for (int n = 1; n <= book.pageCount; ++n) {
+        const QString& text = pages[n - 1];
+        QStringList found;
+        for (const auto& match : footer.globalMatch(text))
+            found << match.captured(0);
+        EXPECT_EQ(found, QStringList{QStringLiteral("Seite %1 von %2").arg(n).arg(book.pageCount)})
+            << "page " << n;
+    }
+    for (const SectorBookEntry& entry : book.entries)
+        EXPECT_TRUE(pages[entry.firstPage - 1].contains(entry.heading))
+            << entry.heading.toStdString() << " on page " << entry.firstPage;
+
+    const auto& longOne =
+        *std::ranges::find(book.entries, sector.systems[1].hex, &SectorBookEntry::hex);
+    const QString own = dir.filePath(QStringLiteral("system.pdf"));
+    QFile ownFile(own);
+    ASSERT_TRUE(ownFile.open(QIODevice::WriteOnly));
+    ownFile.write(SystemPdf(sector.systems[1].sheet, longOne.heading, QDate(2026, 1, 2)));
+    ownFile.close();
+    const QStringList ownPages = PdfText(own).split(QLatin1Char('\f'));
+    ASSERT_GE(ownPages.size(), longOne.pageCount);
+    for (int n = 1; n <= longOne.pageCount; ++n)
+        EXPECT_TRUE(ownPages[n - 1].contains(
+            QStringLiteral("Seite %1 von %2").arg(n).arg(longOne.pageCount)))
+            << "own page " << n;
 }
 
 } // namespace

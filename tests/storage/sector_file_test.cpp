@@ -7,6 +7,7 @@
 #include "storage/system_file.h"
 #include "storage/system_json.h"
 #include "storage_test_support.h"
+#include "tests/support/sheet_fixture.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -282,6 +283,19 @@ const std::vector<BadSector> BadSectors = {
     {"UnknownRouteKind", Ours("\"kind\":0", "\"kind\":1"),
      "Route 1: die Routenart 1 gibt es nicht; der Sektor hat 1 Routenarten", false},
     {"RouteNoKind", Ours(",\"kind\":0", ""), "Route 1: die Angabe \u201ekind\u201c fehlt"},
+    // What editing never leaves: an empty name, a route drawn twice.
+    {"EmptySectorName", Ours("\"name\": \"Probe\"", "\"name\": \"\""),
+     "die Angabe \u201ename\u201c ist leer"},
+    {"EmptySystemName", Ours("\"name\": \"Zweiter\"", "\"name\": \"\""),
+     "System im Feld 0302: die Angabe \u201ename\u201c ist leer"},
+    {"RouteTwice",
+     Ours(R"({"from":"0101","to":"0302","kind":0})",
+          R"({"from":"0101","to":"0302","kind":0}, {"from":"0101","to":"0302","kind":0})"),
+     "Route 2: dieselbe Route wie Route 1"},
+    {"RouteReversed",
+     Ours(R"({"from":"0101","to":"0302","kind":0})",
+          R"({"from":"0101","to":"0302","kind":0}, {"from":"0302","to":"0101","kind":0})"),
+     "Route 2: dieselbe Route wie Route 1", false},
 };
 
 class SectorFromBadJson : public ::testing::TestWithParam<BadSector> {};
@@ -310,6 +324,19 @@ TEST_P(SectorFromBadJson, IsRefusedWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SectorFromBadJson, ::testing::ValuesIn(BadSectors));
 
+// Between the same two hexes a route of each kind may run, either way.
+TEST(SectorFromJson, RoutesOfOtherKindsBetweenTheSameHexesAreNoRepeat) {
+    QByteArray json =
+        Ours(R"({"from":"0101","to":"0302","kind":0})",
+             R"({"from":"0101","to":"0302","kind":0}, {"from":"0302","to":"0101","kind":1})");
+    json.replace(
+        R"({"name":"Handelsroute","colour":"#ffcc00","shown":true})",
+        R"({"name":"Handelsroute","colour":"#ffcc00","shown":true}, {"name":"Gefahr","colour":"#ff0000","shown":true})");
+    const Sector sector = SectorFromJson(json, QStringLiteral("Probe.KVS"));
+    ASSERT_EQ(sector.routes.size(), 2u);
+    EXPECT_EQ(sector.routes[1].kind, 1);
+}
+
 // The fixture itself is ours; the damaged files whose fault a schema can
 // see are refused by the schema too, so a file valid against it opens
 // wherever only the schema was checked.
@@ -336,6 +363,41 @@ TEST(SectorFromJson, SchemaAgreesWithTheReader) {
         GTEST_SKIP() << testing::NoJsonSchema;
     EXPECT_EQ(*valid, "");
     EXPECT_EQ(testing::SchemaCheck(schema, refused, true).value_or(""), "");
+}
+
+// Whether a file is a sector's JSON goes by its top-level "format" alone,
+// wherever that stands; a damaged sector is still a sector (its reader then
+// says what is wrong), a system's JSON, a "format" nested deeper or no JSON
+// up to the format are not.
+TEST(SectorFile, IsSectorJsonGoesByTheTopLevelFormat) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool sector;
+    } cases[] = {
+        {"ours", Ours(), true},
+        {"withMark", "\xEF\xBB\xBF" + Ours(), true},
+        {"formatLast", R"({"version": 1, "routes": [{"format": 1}], "format": "kelvoran-sector"})",
+         true},
+        {"damagedBehind", R"({"format": "kelvoran-sector", "version": 1, "name": )", true},
+        {"system", SystemJson(testing::SheetOf({"1;L;;Welt"})), false},
+        {"nested", R"({"systems": {"format": "kelvoran-sector"}})", false},
+        {"formatNoText", R"({"format": ["kelvoran-sector"]})", false},
+        {"otherFormat", R"({"format": "kelvoran-sector-2"})", false},
+        {"topLevelList", R"([{"format": "kelvoran-sector"}])", false},
+        {"garbageFirst", R"({"name": x, "format": "kelvoran-sector"})", false},
+        {"systemText", "1;L;;Welt\r\n", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".json"));
+        testing::WriteBytes(path, c.bytes.toStdString());
+        EXPECT_EQ(IsSectorJson(path), c.sector) << c.name;
+    }
+    EXPECT_FALSE(IsSectorJson(dir.filePath(QStringLiteral("fehlt.json"))));
+    EXPECT_FALSE(IsSectorJson(dir.path()));
 }
 
 // A file that cannot be opened says why, in German, as a system file does.

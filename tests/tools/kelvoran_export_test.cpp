@@ -690,6 +690,38 @@ TEST_F(SectorExportTest, SectorFormsAndTheSystemsOfItsHexes) {
     EXPECT_EQ(md.out.rfind("# Grenzmark \xE2\x80\x93 0104 System 0104\n", 0), 0U) << md.out;
 }
 
+// The sector's JSON export is the sector file: read back from .json it is
+// the sector again, in every sector form and for the systems of its hexes,
+// and a damaged one is refused as a damaged sector file is.
+TEST_F(SectorExportTest, TheSectorsJsonIsReadBackAsTheSector) {
+    const QByteArray file = ReadBytes(sector);
+    ASSERT_EQ(Export({Std(sector), Path("S.json")}).exitCode, 0);
+    const Result back = Export({Path("S.json"), Path("S2.KVS")});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(back.err, "");
+    EXPECT_EQ(ReadBytes(folder.filePath(QStringLiteral("S2.KVS"))), file);
+
+    const Result fromJson = Export({Path("S.json"), "--format", "csv", "-"});
+    ASSERT_EQ(fromJson.exitCode, 0) << fromJson.err;
+    EXPECT_EQ(fromJson.out, Export({Std(sector), "--format", "csv", "-"}).out);
+
+    const kelvoran::SectorSystem& first = rolled.systems.front();
+    const Result one =
+        Export({Path("S.json"), "--system", kelvoran::HexNumber(first.hex), Path("X.KVX")});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(ReadBytes(folder.filePath(QStringLiteral("X.KVX"))), RollSeed(*first.seed));
+
+    WriteBytes(folder.filePath(QStringLiteral("ALT.JSON")),
+               "\xEF\xBB\xBF{\"format\": \"kelvoran-sector\", \"version\": 2}");
+    const Result old = Export({Path("ALT.JSON"), Path("y.csv")});
+    EXPECT_EQ(old.exitCode, 1);
+    EXPECT_NE(old.err.find("ALT.JSON ist keine g\xC3\xBCltige Kelvoran-Sektordatei: unbekannte "
+                           "Version 2"),
+              std::string::npos)
+        << old.err;
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("y.csv"))));
+}
+
 // The drawn forms by their extensions: the map as SVG (parsing, titled with
 // the sector's name, a number and name for every system) and as PNG of the
 // SVG's size, and the Sektorheft as a PDF of more pages than systems (the

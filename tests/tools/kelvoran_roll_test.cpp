@@ -153,7 +153,7 @@ TEST_P(RollerBadCall, ExitsWithTwoAndWritesNothing) {
     const std::string folder = dir.path().toStdString();
     std::vector<std::string> args;
     for (const auto& a : GetParam().args)
-        args.push_back(a == "@" ? folder : a == "@/x" ? folder + "/x" : a);
+        args.push_back(a == "@" ? folder : a.starts_with("@/") ? folder + a.substr(1) : a);
     const Result r = Roll(args);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
@@ -242,7 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"SectorWithoutOutput", {"--sector", "8x10"}, "--output DATEI.KVS fehlt."},
         BadCall{"SectorOntoStandardOutput",
                 {"--sector", "8x10", "--output", "-"},
-                "--output DATEI.KVS fehlt."}),
+                "--output DATEI.KVS fehlt."},
+        // A sector under another extension is a file nothing opens as one.
+        BadCall{"SectorIntoSystemFile",
+                {"--sector", "8x10", "--seed", "2", "--output", "@/y.KVX"},
+                "--sector schreibt eine Sektordatei: \xE2\x80\x9E"},
+        BadCall{"SectorWithoutExtension",
+                {"--sector", "8x10", "--output", "@/x"},
+                "x\xE2\x80\x9C endet nicht auf .KVS."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Roller, HelpIsGerman) {
@@ -374,7 +381,7 @@ TEST(Roller, SectorHoldsThePinnedHexesEachTheSystemOfItsSeed) {
 TEST(Roller, SectorFromTheClockRollsTheSameAgain) {
     QTemporaryDir dir;
     const std::string first = dir.path().toStdString() + "/a.KVS";
-    const std::string again = dir.path().toStdString() + "/b.KVS";
+    const std::string again = dir.path().toStdString() + "/b.kvs"; // the extension in any case
     const Result r = Roll(
         {"--sector", "32X40", "--density=20", "--name", "\xC3\x96stliche Mark", "--output", first});
     ASSERT_EQ(r.exitCode, 0) << r.err;
