@@ -449,7 +449,9 @@ void TMDIHost::OpenClick() {
 }
 
 void TMDIHost::OpenSystemFile(const QString& path) {
-    if (IsSectorPath(path)) {
+    // A sector's JSON export is its sector file under another name.
+    if (IsSectorPath(path) ||
+        (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive) && IsSectorJson(path))) {
         OpenSectorFile(path);
         return;
     }

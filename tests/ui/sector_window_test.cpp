@@ -6,6 +6,7 @@
 
 #include "document/sector_document.h"
 #include "document/system_document.h"
+#include "storage/sector_file.h"
 #include "storage/system_file.h"
 #include "ui/edit_menu.h"
 #include "ui/recent_files.h"
@@ -347,6 +348,17 @@ TEST_F(SectorWindows, ClosingAModifiedSectorAsksAndCancelKeepsItsWindows) {
     sector->close();
     FlushDeferredDeletes();
     EXPECT_TRUE(host->SectorWindows().isEmpty());
+}
+
+// The sector's JSON export is the sector file itself: opened, it is a sector
+// again, not a system's JSON refused as foreign.
+TEST_F(SectorWindows, TheSectorsJsonOpensAsASector) {
+    const Sector sector = RollSector("Randzone", 4, 5, 60, SectorSeed);
+    const QString path = WriteFile(u"Randzone.json"_qs, SectorJson(sector));
+    host->OpenSystemFile(path);
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_EQ(host->SectorWindows().size(), 1);
+    EXPECT_EQ(SectorJson(host->SectorWindows().front()->Document().Snapshot()), SectorJson(sector));
 }
 
 TEST_F(SectorWindows, ADamagedOrForeignSectorFileIsRefusedWithNoWindow) {
