@@ -101,7 +101,6 @@ namespace {
 SectorDocument::Hex EntryOf(SectorSystem system) {
     SectorDocument::Hex entry;
     entry.name = std::move(system.name);
-    entry.seed = system.seed;
     entry.document = std::make_unique<SystemDocument>(std::move(system.sheet));
     entry.document->ShowSeed(system.seed);
     return entry;
@@ -113,6 +112,10 @@ bool SameRoute(const Route& a, const Route& b) {
 }
 
 } // namespace
+
+std::optional<std::uint64_t> SectorDocument::Hex::Seed() const {
+    return document->Seed();
+}
 
 SectorDocument::SectorDocument(QObject* parent) : SectorDocument(Sector(), parent) {}
 
@@ -182,7 +185,7 @@ Sector SectorDocument::Snapshot() const {
     sector.routes = routes_;
     sector.systems.reserve(hexes_.size());
     for (const auto& [hex, entry] : hexes_)
-        sector.systems.push_back({hex, entry.name, entry.seed, entry.document->Sheet()});
+        sector.systems.push_back({hex, entry.name, entry.Seed(), entry.document->Sheet()});
     return sector;
 }
 

@@ -551,7 +551,7 @@ bool SectorWindow::RollHex(HexCoord hex) {
 bool SectorWindow::RollHexWithSeed(HexCoord hex) {
     const SectorDocument::Hex* entry = document_->HexAt(hex);
     const std::optional<std::uint64_t> seed =
-        dialogs_.AskSeed(entry ? entry->seed : std::optional<std::uint64_t>());
+        dialogs_.AskSeed(entry ? entry->Seed() : std::optional<std::uint64_t>());
     if (!seed)
         return false;
     if (TTable* table = SystemWindowOf(hex))

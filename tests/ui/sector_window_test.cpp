@@ -6,6 +6,7 @@
 
 #include "document/sector_document.h"
 #include "document/system_document.h"
+#include "storage/sector_file.h"
 #include "storage/system_file.h"
 #include "ui/edit_menu.h"
 #include "ui/recent_files.h"
@@ -250,6 +251,48 @@ TEST_F(SectorWindows, AHexEditedInItsSystemWindowIsSavedWithTheSectorAndOpenedAg
     // Opened once more, the open window comes forward.
     host->OpenSystemFile(path);
     EXPECT_EQ(host->SectorWindows().size(), 1);
+}
+
+// The file names for each system the seed its window last rolled it with,
+// so that the roller gives the same system for it; the window shows it again
+// after the file is opened.
+TEST_F(SectorWindows, ARollInAHexsSystemWindowFilesItsSeed) {
+    SectorWindow* sector = NewSector();
+    ASSERT_TRUE(sector);
+    const HexCoord hex = sector->Document().Hexes().begin()->first;
+    TTable* table = host->OpenSectorSystem(*sector, hex);
+    ASSERT_TRUE(table);
+    dialogs.seeds = {99u};
+    dialogs.answers = {Answer::Ok};
+    Edit().ErstellenMitStartwert->trigger();
+    EXPECT_EQ(host->Status->text(), u"Startwert: 99"_qs);
+    const QString path = PathOf(QStringLiteral("Randzone.KVS"));
+    dialogs.sectorSavePaths.push_back(path);
+    host->Save->trigger();
+    const Sector saved = ReadSectorFile(path);
+    ASSERT_TRUE(saved.SystemAt(hex));
+    EXPECT_EQ(saved.SystemAt(hex)->seed, 99u);
+    EXPECT_EQ(Bytes(saved.SystemAt(hex)->sheet), Bytes(RollSectorSystem(hex, 99).sheet));
+
+    host->MdiArea->setActiveSubWindow(sector);
+    host->FensterListe->Schliessen->trigger();
+    FlushDeferredDeletes();
+    host->OpenSystemFile(path);
+    SectorWindow* again = host->ActiveSector();
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(host->OpenSectorSystem(*again, hex));
+    EXPECT_EQ(host->Status->text(), u"Startwert: 99"_qs);
+
+    // F5 with a seed from the clock, then its undo.
+    dialogs.answers = {Answer::Ok};
+    Edit().AutomatischeErstellung->trigger();
+    const std::optional<std::uint64_t> clock = host->ActiveTable()->Document().Seed();
+    ASSERT_TRUE(clock);
+    ASSERT_NE(*clock, 99u);
+    EXPECT_EQ(again->Snapshot().SystemAt(hex)->seed, clock);
+    Edit().Rueckgaengig->trigger();
+    EXPECT_EQ(again->Snapshot().SystemAt(hex)->seed, 99u);
+    EXPECT_EQ(host->Status->text(), u"Startwert: 99"_qs);
 }
 
 TEST_F(SectorWindows, TheHexMenuRollsAndRemovesUndoably) {
