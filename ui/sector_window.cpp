@@ -534,33 +534,31 @@ bool HoldsData(const SectorDocument& sector, HexCoord hex) {
 
 } // namespace
 
-bool SectorWindow::RollHex(HexCoord hex) {
+bool SectorWindow::MayDiscard(HexCoord hex) {
     if (TTable* table = SystemWindowOf(hex))
         table->CommitOpenEditor();
-    if (HoldsData(*document_, hex) &&
-        dialogs_.ShowMessage(MessageKind::Confirmation, DiscardQuestion(),
-                             MessageButtons::OkCancel) != Answer::Ok)
-        return false;
-    const std::optional<std::uint64_t> seed = document_->RollHex(hex);
-    if (seed)
+    return !HoldsData(*document_, hex) ||
+           dialogs_.ShowMessage(MessageKind::Confirmation, DiscardQuestion(),
+                                MessageButtons::OkCancel) == Answer::Ok;
+}
+
+bool SectorWindow::RollHexAndTell(HexCoord hex, std::optional<std::uint64_t> seed) {
+    const std::optional<std::uint64_t> used = document_->RollHex(hex, seed);
+    if (used)
         emit StatusMessage(
-            QStringLiteral("%1 gewürfelt, Startwert: %2").arg(Number(hex)).arg(*seed));
-    return seed.has_value();
+            QStringLiteral("%1 gewürfelt, Startwert: %2").arg(Number(hex)).arg(*used));
+    return used.has_value();
+}
+
+bool SectorWindow::RollHex(HexCoord hex) {
+    return MayDiscard(hex) && RollHexAndTell(hex, std::nullopt);
 }
 
 bool SectorWindow::RollHexWithSeed(HexCoord hex) {
     const SectorDocument::Hex* entry = document_->HexAt(hex);
     const std::optional<std::uint64_t> seed =
         dialogs_.AskSeed(entry ? entry->Seed() : std::optional<std::uint64_t>());
-    if (!seed)
-        return false;
-    if (TTable* table = SystemWindowOf(hex))
-        table->CommitOpenEditor();
-    if (HoldsData(*document_, hex) &&
-        dialogs_.ShowMessage(MessageKind::Confirmation, DiscardQuestion(),
-                             MessageButtons::OkCancel) != Answer::Ok)
-        return false;
-    return document_->RollHex(hex, seed).has_value();
+    return seed && MayDiscard(hex) && RollHexAndTell(hex, seed);
 }
 
 bool SectorWindow::RenameHex(HexCoord hex) {
@@ -583,13 +581,7 @@ bool SectorWindow::InsertSystemFile(HexCoord hex) {
     // nothing.
     SystemSheet sheet = ReadFormatOfPath(*path).read(*path);
     RememberDialogFolder(*path);
-    if (TTable* table = SystemWindowOf(hex))
-        table->CommitOpenEditor();
-    if (HoldsData(*document_, hex) &&
-        dialogs_.ShowMessage(MessageKind::Confirmation, DiscardQuestion(),
-                             MessageButtons::OkCancel) != Answer::Ok)
-        return false;
-    return document_->InsertSystem(hex, std::move(sheet));
+    return MayDiscard(hex) && document_->InsertSystem(hex, std::move(sheet));
 }
 
 bool SectorWindow::MayReplace(const QString& path) {

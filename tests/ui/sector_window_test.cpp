@@ -301,10 +301,14 @@ TEST_F(SectorWindows, TheHexMenuRollsAndRemovesUndoably) {
     SectorDocument& document = sector->Document();
     const HexCoord empty = FirstEmpty(document);
 
+    const QString number = QString::fromStdString(HexNumber(empty));
     MenuEntry(sector, empty, u"System &würfeln"_qs)->trigger();
     ASSERT_TRUE(document.SystemOf(empty));
     EXPECT_EQ(Bytes(document.SystemOf(empty)->Sheet()),
               Bytes(RollSectorSystem(empty, SystemSeedOfHex(SectorSeed, empty)).sheet));
+    EXPECT_EQ(host->Statusbar->currentMessage(),
+              number + u" gewürfelt, Startwert: "_qs +
+                  QString::number(SystemSeedOfHex(SectorSeed, empty)));
     EXPECT_TRUE(sector->isWindowModified());
     EXPECT_TRUE(dialogs.messages.empty()) << "an empty hex has nothing to lose";
 
@@ -318,6 +322,7 @@ TEST_F(SectorWindows, TheHexMenuRollsAndRemovesUndoably) {
     MenuEntry(sector, empty, u"&Mit Startwert würfeln..."_qs)->trigger();
     EXPECT_EQ(Bytes(document.SystemOf(empty)->Sheet()),
               Bytes(RollSectorSystem(empty, 12345).sheet));
+    EXPECT_EQ(host->Statusbar->currentMessage(), number + u" gewürfelt, Startwert: 12345"_qs);
     EXPECT_EQ(dialogs.Texts(), (QStringList{DiscardQuestion(), DiscardQuestion()}));
 
     // Removed while its system window is open: the window goes, undo brings
