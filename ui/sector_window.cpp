@@ -43,6 +43,12 @@ QString Number(HexCoord hex) {
     return QString::fromStdString(HexNumber(hex));
 }
 
+// A name in a menu entry's text, where "&" marks the access letter: the
+// name's own "&" shows as typed and takes no letter.
+QString InMenu(const std::string& name) {
+    return QString::fromStdString(name).replace(u'&', QStringLiteral("&&"));
+}
+
 } // namespace
 
 QString SummaryLine(const SystemSummary& summary) {
@@ -402,15 +408,20 @@ bool SectorMapView::viewportEvent(QEvent* event) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const std::optional<HexCoord> hex = HexAtViewport(help->pos());
         const SectorDocument::Hex* entry = hex ? sector_.HexAt(*hex) : nullptr;
-        if (!hex)
+        if (!hex) {
             QToolTip::hideText();
-        else if (!entry)
-            QToolTip::showText(help->globalPos(), Number(*hex), viewport());
-        else
-            QToolTip::showText(help->globalPos(),
-                               Number(*hex) + u' ' + QString::fromStdString(entry->name) +
-                                   QStringLiteral(": ") + SummaryLine(entry->summary),
-                               viewport());
+            return true;
+        }
+        const QString text = entry ? Number(*hex) + u' ' + QString::fromStdString(entry->name) +
+                                         QStringLiteral(": ") + SummaryLine(entry->summary)
+                                   : Number(*hex);
+        // As rich text of its own, so that a name's "<" or "&" shows as typed
+        // (a tooltip that looks like rich text is shown as such), on one line
+        // with its spaces as they are.
+        QToolTip::showText(help->globalPos(),
+                           QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() +
+                               QStringLiteral("</p>"),
+                           viewport());
         return true;
     }
     if (event->type() == QEvent::Leave)
@@ -684,15 +695,15 @@ void SectorWindow::BuildHexMenu(HexCoord hex) {
     for (const int index : document_->RoutesOf(hex)) {
         const Route& route = document_->Routes()[static_cast<std::size_t>(index)];
         const HexCoord other = route.from == hex ? route.to : route.from;
-        const QString kind = QString::fromStdString(
-            document_->RouteKinds()[static_cast<std::size_t>(route.kind)].name);
+        const QString kind =
+            InMenu(document_->RouteKinds()[static_cast<std::size_t>(route.kind)].name);
         add(QStringLiteral("%1 nach %2 entfernen").arg(kind, Number(other)), true,
             [this, index] { document_->RemoveRoute(index); });
     }
     QMenu* kinds = HexMenu->addMenu(QStringLiteral("Route&narten"));
     for (std::size_t i = 0; i < document_->RouteKinds().size(); ++i) {
         const RouteKind& kind = document_->RouteKinds()[i];
-        QAction* shown = kinds->addAction(QString::fromStdString(kind.name));
+        QAction* shown = kinds->addAction(InMenu(kind.name));
         shown->setCheckable(true);
         shown->setChecked(kind.shown);
         const int index = static_cast<int>(i);
@@ -703,7 +714,8 @@ void SectorWindow::BuildHexMenu(HexCoord hex) {
     for (std::size_t i = 0; i < document_->RouteKinds().size(); ++i) {
         const QString name = QString::fromStdString(document_->RouteKinds()[i].name);
         const int index = static_cast<int>(i);
-        QAction* rename = kinds->addAction(QStringLiteral("%1 umbenennen...").arg(name));
+        QAction* rename = kinds->addAction(
+            QStringLiteral("%1 umbenennen...").arg(InMenu(document_->RouteKinds()[i].name)));
         connect(rename, &QAction::triggered, this, [this, index, name] {
             const std::optional<QString> text = dialogs_.AskText(
                 QStringLiteral("Routenart umbenennen"), QStringLiteral("&Name:"), name);

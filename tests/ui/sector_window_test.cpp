@@ -17,7 +17,9 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QToolTip>
+#include <QUndoStack>
 #include <QWheelEvent>
 
 #include <string>
@@ -31,6 +33,16 @@ std::string Bytes(const SystemSheet& sheet) {
     std::string bytes;
     AppendSystemText(sheet, bytes);
     return bytes;
+}
+
+// What a label such as a tooltip's shows of its text: rich text where the
+// text looks like it, as Qt's labels decide.
+QString ShownText(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
 }
 
 class SectorWindows : public HostTest {
@@ -172,15 +184,22 @@ TEST_F(SectorWindows, HoverShowsTheDistanceFromTheSelectedHexAndATooltipLine) {
     MoveMouse(sector, At(sector, {1, 1}, {0, -0.99 * sector->Map->HexSize()}));
     EXPECT_TRUE(host->Statusbar->currentMessage().isEmpty()) << "off the hexes";
 
-    // The tooltip of an occupied hex: its number, name and summary.
+    // The tooltip of an occupied hex: its number, name and summary, the
+    // name as typed even where it looks like markup.
     const auto& [occupied, entry] = *sector->Document().Hexes().begin();
     const QPoint tip = At(sector, occupied);
-    QHelpEvent help(QEvent::ToolTip, tip, sector->Map->viewport()->mapToGlobal(tip));
-    QCoreApplication::sendEvent(sector->Map->viewport(), &help);
-    EXPECT_EQ(QToolTip::text(), QString::fromStdString(HexNumber(occupied)) + u' ' +
-                                    QString::fromStdString(entry.name) + u": "_qs +
-                                    SummaryLine(entry.summary));
-    QToolTip::hideText();
+    for (const char* name : {"", "<h1>GROSS</h1>", "A & B <i>kursiv", "Zwei  Leer&nbsp;"}) {
+        SCOPED_TRACE(name);
+        if (*name) {
+            ASSERT_TRUE(sector->Document().RenameHex(occupied, name));
+        }
+        QHelpEvent help(QEvent::ToolTip, tip, sector->Map->viewport()->mapToGlobal(tip));
+        QCoreApplication::sendEvent(sector->Map->viewport(), &help);
+        EXPECT_EQ(ShownText(QToolTip::text()), QString::fromStdString(HexNumber(occupied)) + u' ' +
+                                                   QString::fromStdString(entry.name) + u": "_qs +
+                                                   SummaryLine(entry.summary));
+        QToolTip::hideText();
+    }
 
     EXPECT_EQ(HoverText({3, 4}, std::nullopt), u"0304"_qs);
     SystemSummary summary;
@@ -363,6 +382,21 @@ TEST_F(SectorWindows, RoutesAreDrawnWithShiftAndRemovedFromTheMenuOfEitherEnd) {
               (QStringList{u"Handelsroute"_qs, u"Sprungroute"_qs, u"Gefahr"_qs}));
     ASSERT_EQ(document.Routes().size(), 1u);
     EXPECT_EQ(document.Routes()[0].kind, 1);
+
+    // A kind's "&" shows in the menus as typed, no access letter.
+    ASSERT_TRUE(document.RenameRouteKind(1, "Sprung & Co"));
+    sector->BuildHexMenu(b);
+    QStringList shown;
+    for (const QMenu* menu : sector->HexMenu->findChildren<QMenu*>())
+        for (const QAction* action : menu->actions())
+            shown.append(action->iconText()); // without the access letter's "&" and "..."
+    for (const QAction* action : sector->HexMenu->actions())
+        shown.append(action->iconText());
+    for (const QString& name :
+         {u"Sprung & Co"_qs, u"Sprung & Co umbenennen"_qs,
+          u"Sprung & Co nach "_qs + QString::fromStdString(HexNumber(a)) + u" entfernen"_qs})
+        EXPECT_TRUE(shown.contains(name)) << ToStd(name) << " in " << ToStd(shown.join(u'|'));
+    document.UndoStack().undo();
 
     const QString entry =
         u"Sprungroute nach "_qs + QString::fromStdString(HexNumber(a)) + u" entfernen"_qs;
