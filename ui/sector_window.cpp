@@ -5,6 +5,7 @@
 #include "formats/file_formats.h"
 #include "recent_files.h"
 #include "render/sector_painter.h"
+#include "sector_io.h"
 #include "storage/sector_file.h"
 #include "storage/system_file.h"
 #include "table.h"
@@ -605,8 +606,7 @@ bool SectorWindow::SaveHexAs(HexCoord hex) {
         return false;
     if (TTable* table = SystemWindowOf(hex))
         table->CommitOpenEditor();
-    std::optional<QString> path =
-        Number(hex) + u' ' + QString::fromStdString(entry->name) + QStringLiteral(".KVX");
+    std::optional<QString> path = SystemFileName(hex, entry->name);
     do {
         path = dialogs_.AskSavePath(*path);
         if (!path)
@@ -742,7 +742,7 @@ bool SectorWindow::SaveSector() {
 
 bool SectorWindow::SaveSectorAs() {
     std::optional<QString> path =
-        FileName().isEmpty() ? Caption() + QStringLiteral(".KVS") : FileName();
+        FileName().isEmpty() ? SafeFileName(Caption(), QStringLiteral(".KVS")) : FileName();
     do {
         path = dialogs_.AskSectorSavePath(*path);
         if (!path)

@@ -10,6 +10,7 @@
 #include "storage/system_file.h"
 #include "ui/edit_menu.h"
 #include "ui/recent_files.h"
+#include "ui/sector_io.h"
 #include "ui/sector_window.h"
 #include "ui/window_menu.h"
 
@@ -47,9 +48,9 @@ QString ShownText(const QString& text) {
 
 class SectorWindows : public HostTest {
 protected:
-    SectorWindow* NewSector(int width = 8, int height = 10, int density = 50) {
-        dialogs.newSectors.push_back(
-            NewSectorChoice{QStringLiteral("Randzone"), width, height, density, SectorSeed});
+    SectorWindow* NewSector(int width = 8, int height = 10, int density = 50,
+                            const QString& name = QStringLiteral("Randzone")) {
+        dialogs.newSectors.push_back(NewSectorChoice{name, width, height, density, SectorSeed});
         host->NeuerSektor->trigger();
         SectorWindow* sector = host->ActiveSector();
         if (sector)
@@ -312,6 +313,37 @@ TEST_F(SectorWindows, ARollInAHexsSystemWindowFilesItsSeed) {
     Edit().Rueckgaengig->trigger();
     EXPECT_EQ(again->Snapshot().SystemAt(hex)->seed, 99u);
     EXPECT_EQ(host->Status->text(), u"Startwert: 99"_qs);
+}
+
+// Names offered by the save and export dialogs are names a file can have:
+// no folder made of a "/", none too long for the safe write.
+TEST_F(SectorWindows, TheOfferedFileNamesAreOnesAFileCanHave) {
+    SectorWindow* sector = NewSector(8, 10, 50, u"Rand/zone"_qs);
+    ASSERT_TRUE(sector);
+    const HexCoord hex = sector->Document().Hexes().begin()->first;
+    const QString number = QString::fromStdString(HexNumber(hex));
+    ASSERT_TRUE(sector->Document().RenameHex(hex, "Rand/zone"));
+    dialogs.sectorSavePaths = {std::nullopt};
+    EXPECT_FALSE(sector->SaveSectorAs());
+    EXPECT_EQ(dialogs.suggestedSectorSavePaths, QStringList{u"Rand_zone.KVS"_qs});
+    dialogs.savePaths = {std::nullopt};
+    EXPECT_FALSE(sector->SaveHexAs(hex));
+    EXPECT_EQ(dialogs.suggestedSavePaths, QStringList{number + u" Rand_zone.KVX"_qs});
+    dialogs.typedSavePaths = {std::nullopt};
+    host->Exportieren->trigger();
+    ASSERT_EQ(dialogs.typedSaves.size(), 1u);
+    EXPECT_EQ(dialogs.typedSaves[0].name, u"Rand_zone"_qs);
+
+    // A long name is offered cut, and the file is written under it.
+    const std::string longName(300, 'x');
+    ASSERT_TRUE(sector->Document().RenameHex(hex, longName));
+    const QString offered = SystemFileName(hex, longName);
+    dialogs.savePaths = {PathOf(offered)};
+    EXPECT_TRUE(sector->SaveHexAs(hex));
+    EXPECT_EQ(dialogs.suggestedSavePaths.constLast(), offered);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(ReadFile(PathOf(offered)).toStdString(),
+              Bytes(sector->Document().SystemOf(hex)->Sheet()));
 }
 
 TEST_F(SectorWindows, TheHexMenuRollsAndRemovesUndoably) {
