@@ -350,13 +350,19 @@ bool SectorDocument::RemoveRoute(int index) {
 
 bool SectorDocument::RenameRouteKind(int kind, const std::string& name) {
     if (kind < 0 || kind >= static_cast<int>(routeKinds_.size()) ||
-        routeKinds_[static_cast<std::size_t>(kind)].name == name || name.empty())
+        routeKinds_[static_cast<std::size_t>(kind)].name == name || name.empty() ||
+        HasRouteKind(name))
         return false;
     std::vector<RouteKind> after = routeKinds_;
     after[static_cast<std::size_t>(kind)].name = name;
     stack_->push(
         new RouteKindsCommand(*this, std::move(after), QStringLiteral("Routenart umbenennen")));
     return true;
+}
+
+bool SectorDocument::HasRouteKind(const std::string& name) const {
+    return std::any_of(routeKinds_.begin(), routeKinds_.end(),
+                       [&name](const RouteKind& kind) { return kind.name == name; });
 }
 
 bool SectorDocument::SetRouteKindShown(int kind, bool shown) {

@@ -98,7 +98,10 @@ public:
     // A route between two different occupied hexes, once per pair and kind.
     bool AddRoute(Route route);
     bool RemoveRoute(int index);
+    // Refuses an empty name and one that another kind has: a route's kind is
+    // chosen by its name.
     bool RenameRouteKind(int kind, const std::string& name);
+    bool HasRouteKind(const std::string& name) const;
     bool SetRouteKindShown(int kind, bool shown);
 
 signals:

@@ -626,8 +626,16 @@ bool SectorWindow::RemoveSystem(HexCoord hex) {
     return true;
 }
 
+bool SectorWindow::HasRouteKinds() {
+    // A sector file may have none; a route has a kind.
+    if (!document_->RouteKinds().empty())
+        return true;
+    emit StatusMessage(QStringLiteral("Dieser Sektor hat keine Routenarten."));
+    return false;
+}
+
 bool SectorWindow::AddRouteFrom(HexCoord hex) {
-    if (!document_->HexAt(hex))
+    if (!document_->HexAt(hex) || !HasRouteKinds())
         return false;
     // The nearest first: a route mostly joins neighbours.
     std::vector<HexCoord> targets;
@@ -658,6 +666,8 @@ bool SectorWindow::AddRoute(HexCoord from, HexCoord to) {
         emit StatusMessage(QStringLiteral("Eine Route verbindet zwei Systeme."));
         return false;
     }
+    if (!HasRouteKinds())
+        return false;
     QStringList kinds;
     for (const RouteKind& kind : document_->RouteKinds())
         kinds.append(QString::fromStdString(kind.name));
@@ -719,8 +729,18 @@ void SectorWindow::BuildHexMenu(HexCoord hex) {
         connect(rename, &QAction::triggered, this, [this, index, name] {
             const std::optional<QString> text = dialogs_.AskText(
                 QStringLiteral("Routenart umbenennen"), QStringLiteral("&Name:"), name);
-            if (text)
-                document_->RenameRouteKind(index, text->trimmed().toStdString());
+            if (!text)
+                return;
+            const std::string renamed = text->trimmed().toStdString();
+            if (renamed != document_->RouteKinds()[static_cast<std::size_t>(index)].name &&
+                document_->HasRouteKind(renamed)) {
+                dialogs_.ShowMessage(MessageKind::Error,
+                                     QStringLiteral("Eine Routenart \u201e%1\u201c gibt es schon.")
+                                         .arg(text->trimmed()),
+                                     MessageButtons::Ok);
+                return;
+            }
+            document_->RenameRouteKind(index, renamed);
         });
     }
 }

@@ -194,6 +194,8 @@ private:
     bool MayDiscard(HexCoord hex);
     // Rolls the hex (see SectorDocument::RollHex) and tells the seed used.
     bool RollHexAndTell(HexCoord hex, std::optional<std::uint64_t> seed);
+    // Whether the sector has a kind for a route; tells so when it has none.
+    bool HasRouteKinds();
     bool WriteSector(const QString& path);
     // Runs a command of the hex menu; whatever it throws is shown.
     void Run(const std::function<void()>& command);

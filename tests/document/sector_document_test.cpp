@@ -298,6 +298,11 @@ TEST(SectorDocument, RoutesJoinTwoOccupiedHexesOncePerKind) {
     EXPECT_FALSE(sector.SetRouteKindShown(1, false));
     EXPECT_FALSE(sector.RouteKinds()[1].shown);
     EXPECT_FALSE(sector.RenameRouteKind(0, ""));
+    // A kind is chosen by its name: two kinds never have the same.
+    EXPECT_FALSE(sector.RenameRouteKind(2, "Handelsroute"));
+    EXPECT_EQ(sector.RouteKinds()[2].name, "Gefahr");
+    EXPECT_TRUE(sector.HasRouteKind("Sprungroute"));
+    EXPECT_FALSE(sector.HasRouteKind("Schmuggel"));
     sector.UndoStack().undo();
     EXPECT_TRUE(sector.RouteKinds()[1].shown);
 }

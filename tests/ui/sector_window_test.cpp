@@ -436,6 +436,36 @@ TEST_F(SectorWindows, RoutesAreDrawnWithShiftAndRemovedFromTheMenuOfEitherEnd) {
     EXPECT_TRUE(document.Routes().empty());
     Edit().Rueckgaengig->trigger();
     EXPECT_EQ(document.Routes().size(), 1u);
+
+    // A kind's new name that another kind has is refused: the kinds are
+    // chosen by their names.
+    sector->BuildHexMenu(a);
+    QAction* rename = nullptr;
+    for (const QMenu* menu : sector->HexMenu->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->text() == u"Gefahr umbenennen..."_qs)
+                rename = action;
+    ASSERT_TRUE(rename);
+    dialogs.texts = {u" Handelsroute "_qs};
+    dialogs.answers = {Answer::Ok};
+    rename->trigger();
+    EXPECT_EQ(dialogs.Texts(),
+              QStringList{u"Eine Routenart \u201eHandelsroute\u201c gibt es schon."_qs});
+    EXPECT_EQ(document.RouteKinds()[2].name, "Gefahr");
+
+    // A sector file without kinds: no route, and a word why.
+    Sector kindless = document.Snapshot();
+    kindless.routeKinds.clear();
+    kindless.routes.clear();
+    document.Load(kindless, QString());
+    const std::size_t offered = dialogs.offeredChoices.size();
+    for (const bool fromMenu : {false, true}) {
+        host->Statusbar->clearMessage();
+        EXPECT_FALSE(fromMenu ? sector->AddRouteFrom(a) : sector->AddRoute(a, b));
+        EXPECT_EQ(host->Statusbar->currentMessage(), u"Dieser Sektor hat keine Routenarten."_qs);
+    }
+    EXPECT_EQ(dialogs.offeredChoices.size(), offered) << "nothing to choose from";
+    EXPECT_TRUE(document.Routes().empty());
 }
 
 TEST_F(SectorWindows, ClosingAModifiedSectorAsksAndCancelKeepsItsWindows) {
