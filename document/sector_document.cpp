@@ -101,7 +101,6 @@ namespace {
 SectorDocument::Hex EntryOf(SectorSystem system) {
     SectorDocument::Hex entry;
     entry.name = std::move(system.name);
-    entry.seed = system.seed;
     entry.document = std::make_unique<SystemDocument>(std::move(system.sheet));
     entry.document->ShowSeed(system.seed);
     return entry;
@@ -113,6 +112,10 @@ bool SameRoute(const Route& a, const Route& b) {
 }
 
 } // namespace
+
+std::optional<std::uint64_t> SectorDocument::Hex::Seed() const {
+    return document->Seed();
+}
 
 SectorDocument::SectorDocument(QObject* parent) : SectorDocument(Sector(), parent) {}
 
@@ -182,7 +185,7 @@ Sector SectorDocument::Snapshot() const {
     sector.routes = routes_;
     sector.systems.reserve(hexes_.size());
     for (const auto& [hex, entry] : hexes_)
-        sector.systems.push_back({hex, entry.name, entry.seed, entry.document->Sheet()});
+        sector.systems.push_back({hex, entry.name, entry.Seed(), entry.document->Sheet()});
     return sector;
 }
 
@@ -347,13 +350,19 @@ bool SectorDocument::RemoveRoute(int index) {
 
 bool SectorDocument::RenameRouteKind(int kind, const std::string& name) {
     if (kind < 0 || kind >= static_cast<int>(routeKinds_.size()) ||
-        routeKinds_[static_cast<std::size_t>(kind)].name == name || name.empty())
+        routeKinds_[static_cast<std::size_t>(kind)].name == name || name.empty() ||
+        HasRouteKind(name))
         return false;
     std::vector<RouteKind> after = routeKinds_;
     after[static_cast<std::size_t>(kind)].name = name;
     stack_->push(
         new RouteKindsCommand(*this, std::move(after), QStringLiteral("Routenart umbenennen")));
     return true;
+}
+
+bool SectorDocument::HasRouteKind(const std::string& name) const {
+    return std::any_of(routeKinds_.begin(), routeKinds_.end(),
+                       [&name](const RouteKind& kind) { return kind.name == name; });
 }
 
 bool SectorDocument::SetRouteKindShown(int kind, bool shown) {

@@ -36,9 +36,12 @@ public:
     // What a hex holds while occupied.
     struct Hex {
         std::string name; // UTF-8
-        std::optional<std::uint64_t> seed;
         std::unique_ptr<SystemDocument> document;
         SystemSummary summary;
+        // The seed of the system as it is now: its document's, which a roll
+        // in its window (and the roll's undo) changes. Kept nowhere else, so
+        // that the file never names a seed whose roll is not what it holds.
+        std::optional<std::uint64_t> Seed() const;
     };
 
     explicit SectorDocument(QObject* parent = nullptr);
@@ -95,7 +98,10 @@ public:
     // A route between two different occupied hexes, once per pair and kind.
     bool AddRoute(Route route);
     bool RemoveRoute(int index);
+    // Refuses an empty name and one that another kind has: a route's kind is
+    // chosen by its name.
     bool RenameRouteKind(int kind, const std::string& name);
+    bool HasRouteKind(const std::string& name) const;
     bool SetRouteKindShown(int kind, bool shown);
 
 signals:

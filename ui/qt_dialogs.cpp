@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -468,11 +469,16 @@ std::optional<QString> QtDialogs::AskText(const QString& title, const QString& l
 
 std::optional<int> QtDialogs::AskChoice(const QString& title, const QString& label,
                                         const QStringList& items) {
-    bool ok = false;
-    const QString answer = QInputDialog::getItem(parent_, title, label, items, 0, false, &ok);
-    if (!ok)
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return static_cast<int>(items.indexOf(answer));
+    // The index of the entry chosen: two entries may read the same.
+    const auto* box = dialog.findChild<const QComboBox*>();
+    return box ? box->currentIndex() : static_cast<int>(items.indexOf(dialog.textValue()));
 }
 
 std::optional<QString> QtDialogs::AskMapSavePath(const QString& name) {

@@ -61,14 +61,29 @@ QString FileNamePart(const QString& text, int maxBytes) {
     return part;
 }
 
-QString SystemFileName(const SectorSystem& system) {
-    constexpr int NameMax = 255;
-    const QString number = Utf8(HexNumber(system.hex));
-    const int room = NameMax - static_cast<int>(number.size() + 1 + SystemFileSuffix.size());
-    const QString name = FileNamePart(Utf8(system.name), room);
-    if (name.isEmpty())
+namespace {
+
+int Utf8Size(const QString& text) {
+    return static_cast<int>(text.toUtf8().size());
+}
+
+} // namespace
+
+QString SafeFileName(const QString& name, const QString& extension) {
+    return FileNamePart(name, SafeFileNameMax - Utf8Size(extension)) + extension;
+}
+
+QString SystemFileName(HexCoord hex, const std::string& name) {
+    const QString number = Utf8(HexNumber(hex));
+    const int room = SafeFileNameMax - Utf8Size(number) - 1 - Utf8Size(SystemFileSuffix);
+    const QString part = FileNamePart(Utf8(name), room);
+    if (part.isEmpty())
         return number + SystemFileSuffix;
-    return number + u' ' + name + SystemFileSuffix;
+    return number + u' ' + part + SystemFileSuffix;
+}
+
+QString SystemFileName(const SectorSystem& system) {
+    return SystemFileName(system.hex, system.name);
 }
 
 namespace {
@@ -372,9 +387,15 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
                                     const QString& name) {
     const SectorFormatList formats = SectorExportFormats();
     const std::vector<SaveType> types = ExportTypes(formats);
+    // The dialog puts the chosen type's extension after the name.
+    QString longest;
+    for (const SaveType& type : types)
+        if (type.extension.size() > longest.size())
+            longest = type.extension;
+    const QString offered = FileNamePart(name, SafeFileNameMax - 1 - Utf8Size(longest));
     std::optional<QString> path;
     do {
-        path = dialogs.AskSavePathOfTypes(QStringLiteral("Exportieren"), name, types);
+        path = dialogs.AskSavePathOfTypes(QStringLiteral("Exportieren"), offered, types);
         if (!path)
             return std::nullopt;
     } while (QFileInfo(*path).exists() && !QFileInfo(*path).isDir() &&

@@ -24,8 +24,17 @@ inline constexpr int MostSystemsOfAFolder = SectorMaxWidth * SectorMaxHeight;
 // takes: each character that one refuses becomes "_", and the text is cut to
 // at most `maxBytes` bytes of UTF-8.
 QString FileNamePart(const QString& text, int maxBytes);
-// The name "Systeme als Dateien speichern..." gives a system's file:
-// "0304 Name.KVX", or "0304.KVX" for a system without a name.
+// The longest name of a file that is written safely: its temporary file,
+// ".NAME.XXXXXX" beside it, needs 8 bytes more, and a name on Linux's file
+// systems is at most 255 bytes.
+inline constexpr int SafeFileNameMax = 255 - 8;
+// A name made of `name` as FileNamePart makes it and `extension` (".KVS"),
+// cut to what a safe write can write.
+QString SafeFileName(const QString& name, const QString& extension);
+// The name a system's file is given, by "Systeme als Dateien speichern..." and
+// offered by "Als Systemdatei speichern...": "0304 Name.KVX", or "0304.KVX"
+// for a system without a name.
+QString SystemFileName(HexCoord hex, const std::string& name);
 QString SystemFileName(const SectorSystem& system);
 
 // "Systeme als Dateien speichern...": asks for a folder and writes each system

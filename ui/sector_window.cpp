@@ -5,6 +5,7 @@
 #include "formats/file_formats.h"
 #include "recent_files.h"
 #include "render/sector_painter.h"
+#include "sector_io.h"
 #include "storage/sector_file.h"
 #include "storage/system_file.h"
 #include "table.h"
@@ -41,6 +42,12 @@ QString Counted(int count, const QString& one, const QString& many) {
 
 QString Number(HexCoord hex) {
     return QString::fromStdString(HexNumber(hex));
+}
+
+// A name in a menu entry's text, where "&" marks the access letter: the
+// name's own "&" shows as typed and takes no letter.
+QString InMenu(const std::string& name) {
+    return QString::fromStdString(name).replace(u'&', QStringLiteral("&&"));
 }
 
 } // namespace
@@ -402,15 +409,20 @@ bool SectorMapView::viewportEvent(QEvent* event) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const std::optional<HexCoord> hex = HexAtViewport(help->pos());
         const SectorDocument::Hex* entry = hex ? sector_.HexAt(*hex) : nullptr;
-        if (!hex)
+        if (!hex) {
             QToolTip::hideText();
-        else if (!entry)
-            QToolTip::showText(help->globalPos(), Number(*hex), viewport());
-        else
-            QToolTip::showText(help->globalPos(),
-                               Number(*hex) + u' ' + QString::fromStdString(entry->name) +
-                                   QStringLiteral(": ") + SummaryLine(entry->summary),
-                               viewport());
+            return true;
+        }
+        const QString text = entry ? Number(*hex) + u' ' + QString::fromStdString(entry->name) +
+                                         QStringLiteral(": ") + SummaryLine(entry->summary)
+                                   : Number(*hex);
+        // As rich text of its own, so that a name's "<" or "&" shows as typed
+        // (a tooltip that looks like rich text is shown as such), on one line
+        // with its spaces as they are.
+        QToolTip::showText(help->globalPos(),
+                           QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() +
+                               QStringLiteral("</p>"),
+                           viewport());
         return true;
     }
     if (event->type() == QEvent::Leave)
@@ -534,33 +546,31 @@ bool HoldsData(const SectorDocument& sector, HexCoord hex) {
 
 } // namespace
 
-bool SectorWindow::RollHex(HexCoord hex) {
+bool SectorWindow::MayDiscard(HexCoord hex) {
     if (TTable* table = SystemWindowOf(hex))
         table->CommitOpenEditor();
-    if (HoldsData(*document_, hex) &&
-        dialogs_.ShowMessage(MessageKind::Confirmation, DiscardQuestion(),
-                             MessageButtons::OkCancel) != Answer::Ok)
-        return false;
-    const std::optional<std::uint64_t> seed = document_->RollHex(hex);
-    if (seed)
+    return !HoldsData(*document_, hex) ||
+           dialogs_.ShowMessage(MessageKind::Confirmation, DiscardQuestion(),
+                                MessageButtons::OkCancel) == Answer::Ok;
+}
+
+bool SectorWindow::RollHexAndTell(HexCoord hex, std::optional<std::uint64_t> seed) {
+    const std::optional<std::uint64_t> used = document_->RollHex(hex, seed);
+    if (used)
         emit StatusMessage(
-            QStringLiteral("%1 gewürfelt, Startwert: %2").arg(Number(hex)).arg(*seed));
-    return seed.has_value();
+            QStringLiteral("%1 gewürfelt, Startwert: %2").arg(Number(hex)).arg(*used));
+    return used.has_value();
+}
+
+bool SectorWindow::RollHex(HexCoord hex) {
+    return MayDiscard(hex) && RollHexAndTell(hex, std::nullopt);
 }
 
 bool SectorWindow::RollHexWithSeed(HexCoord hex) {
     const SectorDocument::Hex* entry = document_->HexAt(hex);
     const std::optional<std::uint64_t> seed =
-        dialogs_.AskSeed(entry ? entry->seed : std::optional<std::uint64_t>());
-    if (!seed)
-        return false;
-    if (TTable* table = SystemWindowOf(hex))
-        table->CommitOpenEditor();
-    if (HoldsData(*document_, hex) &&
-        dialogs_.ShowMessage(MessageKind::Confirmation, DiscardQuestion(),
-                             MessageButtons::OkCancel) != Answer::Ok)
-        return false;
-    return document_->RollHex(hex, seed).has_value();
+        dialogs_.AskSeed(entry ? entry->Seed() : std::optional<std::uint64_t>());
+    return seed && MayDiscard(hex) && RollHexAndTell(hex, seed);
 }
 
 bool SectorWindow::RenameHex(HexCoord hex) {
@@ -583,13 +593,7 @@ bool SectorWindow::InsertSystemFile(HexCoord hex) {
     // nothing.
     SystemSheet sheet = ReadFormatOfPath(*path).read(*path);
     RememberDialogFolder(*path);
-    if (TTable* table = SystemWindowOf(hex))
-        table->CommitOpenEditor();
-    if (HoldsData(*document_, hex) &&
-        dialogs_.ShowMessage(MessageKind::Confirmation, DiscardQuestion(),
-                             MessageButtons::OkCancel) != Answer::Ok)
-        return false;
-    return document_->InsertSystem(hex, std::move(sheet));
+    return MayDiscard(hex) && document_->InsertSystem(hex, std::move(sheet));
 }
 
 bool SectorWindow::MayReplace(const QString& path) {
@@ -602,8 +606,7 @@ bool SectorWindow::SaveHexAs(HexCoord hex) {
         return false;
     if (TTable* table = SystemWindowOf(hex))
         table->CommitOpenEditor();
-    std::optional<QString> path =
-        Number(hex) + u' ' + QString::fromStdString(entry->name) + QStringLiteral(".KVX");
+    std::optional<QString> path = SystemFileName(hex, entry->name);
     do {
         path = dialogs_.AskSavePath(*path);
         if (!path)
@@ -623,8 +626,16 @@ bool SectorWindow::RemoveSystem(HexCoord hex) {
     return true;
 }
 
+bool SectorWindow::HasRouteKinds() {
+    // A sector file may have none; a route has a kind.
+    if (!document_->RouteKinds().empty())
+        return true;
+    emit StatusMessage(QStringLiteral("Dieser Sektor hat keine Routenarten."));
+    return false;
+}
+
 bool SectorWindow::AddRouteFrom(HexCoord hex) {
-    if (!document_->HexAt(hex))
+    if (!document_->HexAt(hex) || !HasRouteKinds())
         return false;
     // The nearest first: a route mostly joins neighbours.
     std::vector<HexCoord> targets;
@@ -655,6 +666,8 @@ bool SectorWindow::AddRoute(HexCoord from, HexCoord to) {
         emit StatusMessage(QStringLiteral("Eine Route verbindet zwei Systeme."));
         return false;
     }
+    if (!HasRouteKinds())
+        return false;
     QStringList kinds;
     for (const RouteKind& kind : document_->RouteKinds())
         kinds.append(QString::fromStdString(kind.name));
@@ -692,15 +705,15 @@ void SectorWindow::BuildHexMenu(HexCoord hex) {
     for (const int index : document_->RoutesOf(hex)) {
         const Route& route = document_->Routes()[static_cast<std::size_t>(index)];
         const HexCoord other = route.from == hex ? route.to : route.from;
-        const QString kind = QString::fromStdString(
-            document_->RouteKinds()[static_cast<std::size_t>(route.kind)].name);
+        const QString kind =
+            InMenu(document_->RouteKinds()[static_cast<std::size_t>(route.kind)].name);
         add(QStringLiteral("%1 nach %2 entfernen").arg(kind, Number(other)), true,
             [this, index] { document_->RemoveRoute(index); });
     }
     QMenu* kinds = HexMenu->addMenu(QStringLiteral("Route&narten"));
     for (std::size_t i = 0; i < document_->RouteKinds().size(); ++i) {
         const RouteKind& kind = document_->RouteKinds()[i];
-        QAction* shown = kinds->addAction(QString::fromStdString(kind.name));
+        QAction* shown = kinds->addAction(InMenu(kind.name));
         shown->setCheckable(true);
         shown->setChecked(kind.shown);
         const int index = static_cast<int>(i);
@@ -711,12 +724,23 @@ void SectorWindow::BuildHexMenu(HexCoord hex) {
     for (std::size_t i = 0; i < document_->RouteKinds().size(); ++i) {
         const QString name = QString::fromStdString(document_->RouteKinds()[i].name);
         const int index = static_cast<int>(i);
-        QAction* rename = kinds->addAction(QStringLiteral("%1 umbenennen...").arg(name));
+        QAction* rename = kinds->addAction(
+            QStringLiteral("%1 umbenennen...").arg(InMenu(document_->RouteKinds()[i].name)));
         connect(rename, &QAction::triggered, this, [this, index, name] {
             const std::optional<QString> text = dialogs_.AskText(
                 QStringLiteral("Routenart umbenennen"), QStringLiteral("&Name:"), name);
-            if (text)
-                document_->RenameRouteKind(index, text->trimmed().toStdString());
+            if (!text)
+                return;
+            const std::string renamed = text->trimmed().toStdString();
+            if (renamed != document_->RouteKinds()[static_cast<std::size_t>(index)].name &&
+                document_->HasRouteKind(renamed)) {
+                dialogs_.ShowMessage(MessageKind::Error,
+                                     QStringLiteral("Eine Routenart \u201e%1\u201c gibt es schon.")
+                                         .arg(text->trimmed()),
+                                     MessageButtons::Ok);
+                return;
+            }
+            document_->RenameRouteKind(index, renamed);
         });
     }
 }
@@ -738,7 +762,7 @@ bool SectorWindow::SaveSector() {
 
 bool SectorWindow::SaveSectorAs() {
     std::optional<QString> path =
-        FileName().isEmpty() ? Caption() + QStringLiteral(".KVS") : FileName();
+        FileName().isEmpty() ? SafeFileName(Caption(), QStringLiteral(".KVS")) : FileName();
     do {
         path = dialogs_.AskSectorSavePath(*path);
         if (!path)

@@ -189,6 +189,13 @@ private:
     void UpdateSystemCaption(HexCoord hex);
     void CloseSystemWindows();
     bool MayReplace(const QString& path);
+    // Whether the hex's system may go: asks "Aktuelle Daten verwerfen?" when
+    // it holds data, after taking in what its window is typing.
+    bool MayDiscard(HexCoord hex);
+    // Rolls the hex (see SectorDocument::RollHex) and tells the seed used.
+    bool RollHexAndTell(HexCoord hex, std::optional<std::uint64_t> seed);
+    // Whether the sector has a kind for a route; tells so when it has none.
+    bool HasRouteKinds();
     bool WriteSector(const QString& path);
     // Runs a command of the hex menu; whatever it throws is shown.
     void Run(const std::function<void()>& command);

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvoran {
@@ -89,7 +90,7 @@ TEST(SectorDocument, RollsAnEmptyHexAsTheSectorWouldHaveRolledIt) {
     const SectorDocument::Hex* entry = sector.HexAt(hex);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, expected.name);
-    EXPECT_EQ(entry->seed, expected.seed);
+    EXPECT_EQ(entry->Seed(), expected.seed);
     EXPECT_EQ(entry->document->Seed(), expected.seed);
     EXPECT_EQ(Bytes(entry->document->Sheet()), Bytes(expected.sheet));
     EXPECT_EQ(entry->summary.planets, SummarizeSystem(expected.sheet).planets);
@@ -116,7 +117,7 @@ TEST(SectorDocument, ARerollKeepsTheNameAndUndoBringsBackTheSameDocument) {
     EXPECT_EQ(*leaving, (std::vector<SystemDocument*>{&rolled.system}));
     EXPECT_NE(sector.SystemOf(rolled.hex), &rolled.system);
     EXPECT_EQ(sector.HexAt(rolled.hex)->name, "Kernwelt");
-    EXPECT_EQ(sector.HexAt(rolled.hex)->seed, 7u);
+    EXPECT_EQ(sector.HexAt(rolled.hex)->Seed(), 7u);
     EXPECT_EQ(Bytes(sector.SystemOf(rolled.hex)->Sheet()),
               Bytes(RollSectorSystem(rolled.hex, 7).sheet));
 
@@ -124,6 +125,42 @@ TEST(SectorDocument, ARerollKeepsTheNameAndUndoBringsBackTheSameDocument) {
     EXPECT_EQ(sector.SystemOf(rolled.hex), &rolled.system);
     EXPECT_EQ(Bytes(rolled.system.Sheet()), before);
     EXPECT_EQ(sector.HexOf(rolled.system), rolled.hex);
+}
+
+// Every hex's system is what the roller writes for the seed filed with it:
+// a roll in the hex's own window files its seed, its undo the old one, and
+// typing keeps the seed the roll left.
+TEST(SectorDocument, AHexsSeedFollowsRollsOfItsSystemAndTheirUndo) {
+    Rolled rolled;
+    SectorDocument& sector = rolled.sector;
+    const std::uint64_t rolledWith = SystemSeedOfHex(SectorSeed, rolled.hex);
+    const auto filed = [&] {
+        const Sector snapshot = sector.Snapshot();
+        const SectorSystem* system = snapshot.SystemAt(rolled.hex);
+        EXPECT_TRUE(system);
+        return system ? std::pair(system->seed, Bytes(system->sheet))
+                      : std::pair(std::optional<std::uint64_t>(), std::string());
+    };
+    ASSERT_EQ(filed().first, rolledWith);
+
+    ASSERT_EQ(GenerateSystem(rolled.system, 99), 99u);
+    EXPECT_EQ(sector.HexAt(rolled.hex)->Seed(), 99u);
+    EXPECT_EQ(filed(), std::pair(std::optional<std::uint64_t>(99),
+                                 Bytes(RollSectorSystem(rolled.hex, 99).sheet)));
+    ASSERT_TRUE(rolled.system.TypeCell(colName, 1, "Heimat", QStringLiteral("Eingabe")));
+    EXPECT_EQ(filed().first, 99u) << "an edit keeps the seed";
+
+    rolled.system.UndoStack().undo();
+    rolled.system.UndoStack().undo();
+    EXPECT_EQ(filed(), std::pair(std::optional<std::uint64_t>(rolledWith),
+                                 Bytes(RollSectorSystem(rolled.hex, rolledWith).sheet)));
+    rolled.system.UndoStack().redo();
+    EXPECT_EQ(filed().first, 99u);
+
+    // Taken out and put back by the sector's own history, it keeps its seed.
+    ASSERT_TRUE(sector.RemoveSystem(rolled.hex));
+    sector.UndoStack().undo();
+    EXPECT_EQ(filed().first, 99u);
 }
 
 TEST(SectorDocument, RemoveAndUndoBringBackTheSystemWithItsEditsAndRoutes) {
@@ -166,7 +203,7 @@ TEST(SectorDocument, KeepsEachSummaryUpToDateWithItsSystem) {
                                              "2;L;;Planet-2;Planet;6;standard;40%;5;6;Hom",
                                          })));
     EXPECT_EQ(sector.HexAt(hex)->name, "System 0203");
-    EXPECT_FALSE(sector.HexAt(hex)->seed);
+    EXPECT_FALSE(sector.HexAt(hex)->Seed());
     SystemDocument& system = *sector.SystemOf(hex);
     EXPECT_EQ(sector.HexAt(hex)->summary.planets, 2);
     EXPECT_EQ(sector.HexAt(hex)->summary.highestPopulation, 6);
@@ -261,6 +298,11 @@ TEST(SectorDocument, RoutesJoinTwoOccupiedHexesOncePerKind) {
     EXPECT_FALSE(sector.SetRouteKindShown(1, false));
     EXPECT_FALSE(sector.RouteKinds()[1].shown);
     EXPECT_FALSE(sector.RenameRouteKind(0, ""));
+    // A kind is chosen by its name: two kinds never have the same.
+    EXPECT_FALSE(sector.RenameRouteKind(2, "Handelsroute"));
+    EXPECT_EQ(sector.RouteKinds()[2].name, "Gefahr");
+    EXPECT_TRUE(sector.HasRouteKind("Sprungroute"));
+    EXPECT_FALSE(sector.HasRouteKind("Schmuggel"));
     sector.UndoStack().undo();
     EXPECT_TRUE(sector.RouteKinds()[1].shown);
 }

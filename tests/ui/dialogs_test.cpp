@@ -7,6 +7,7 @@
 #include "ui/recent_files.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -396,6 +397,25 @@ TEST(ScaleDialog, OffersTheScaleWithinItsRangeInGerman) {
     EXPECT_TRUE(looked);
     WhenModalShows<QInputDialog>([](QInputDialog& dialog) { dialog.reject(); });
     EXPECT_EQ(dialogs.AskScale(2, 4), std::nullopt);
+}
+
+TEST(ChoiceDialog, GivesTheIndexChosenAlsoOfEntriesThatReadTheSame) {
+    QtDialogs dialogs;
+    const QStringList items = {u"Handelsroute"_qs, u"Gefahr"_qs, u"Handelsroute"_qs};
+    for (const int chosen : {0, 1, 2}) {
+        WhenModalShows<QInputDialog>([chosen](QInputDialog& dialog) {
+            auto* box = dialog.findChild<QComboBox*>();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->count(), 3);
+            EXPECT_FALSE(box->isEditable());
+            box->setCurrentIndex(chosen);
+            dialog.accept();
+        });
+        EXPECT_EQ(dialogs.AskChoice(u"Route"_qs, u"&Art der Route:"_qs, items),
+                  std::optional<int>(chosen));
+    }
+    WhenModalShows<QInputDialog>([](QInputDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(dialogs.AskChoice(u"Route"_qs, u"&Art der Route:"_qs, items), std::nullopt);
 }
 
 // A file is read as the readable format its extension names, in any case,

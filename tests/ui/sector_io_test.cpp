@@ -279,16 +279,47 @@ TEST(SystemFileNameTest, KeepsWhatFileSystemsTakeAndCutsLongNames) {
         system.name = c.name;
         EXPECT_EQ(SystemFileName(system).toStdString(), c.expected) << c.name;
     }
-    // 255 bytes at most, and a character is never cut in two.
+    // Short enough for the safe write's temporary file, ".NAME.XXXXXX", to
+    // fit 255 bytes too, and a character is never cut in two.
     SectorSystem system;
     system.hex = {3, 4};
     for (int i = 0; i < 200; ++i)
         system.name += "\u00e4";
     const QByteArray cut = SystemFileName(system).toUtf8();
-    EXPECT_LE(cut.size(), 255);
-    EXPECT_GT(cut.size(), 250);
+    EXPECT_LE(cut.size(), 255 - 8);
+    EXPECT_GT(cut.size(), 255 - 8 - 5);
     EXPECT_TRUE(cut.endsWith("\xc3\xa4.KVX"));
     EXPECT_EQ(QString::fromUtf8(cut).toUtf8(), cut);
+}
+
+TEST(SystemFileNameTest, EveryNameGivenIsWrittenSafely) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const SystemSheet sheet = RollSectorSystem({3, 4}, 1).sheet;
+    struct Long {
+        const char* character;
+        int count;
+    };
+    for (const Long& c : std::vector<Long>{{"x", 236},
+                                           {"x", 237},
+                                           {"x", 238},
+                                           {"x", 300},
+                                           {"\u00e4", 120},
+                                           {"\u20ac", 90},
+                                           {"\U0001F680", 70}}) {
+        std::string name;
+        for (int i = 0; i < c.count; ++i)
+            name += c.character;
+        SCOPED_TRACE(std::to_string(c.count) + " of " + c.character);
+        const QString path = folder.filePath(SystemFileName({3, 4}, name));
+        EXPECT_NO_THROW(WriteSystemFile(sheet, path));
+        EXPECT_TRUE(QFileInfo(path).isFile());
+    }
+    // A sector's own file and the exports are cut the same way.
+    const QString sector = SafeFileName(QString(300, u'x'), QStringLiteral(".KVS"));
+    EXPECT_EQ(sector.toUtf8().size(), 255 - 8);
+    EXPECT_TRUE(sector.endsWith(u".KVS"_qs));
+    EXPECT_EQ(SafeFileName(u"Rand/zone"_qs, u".KVS"_qs), u"Rand_zone.KVS"_qs);
 }
 
 TEST_F(SectorIo, AFolderIsReadInNaturalOrderAsNamed) {

@@ -10,6 +10,7 @@
 #include "storage/system_file.h"
 #include "ui/edit_menu.h"
 #include "ui/recent_files.h"
+#include "ui/sector_io.h"
 #include "ui/sector_window.h"
 #include "ui/window_menu.h"
 
@@ -17,7 +18,9 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QToolTip>
+#include <QUndoStack>
 #include <QWheelEvent>
 
 #include <string>
@@ -33,11 +36,21 @@ std::string Bytes(const SystemSheet& sheet) {
     return bytes;
 }
 
+// What a label such as a tooltip's shows of its text: rich text where the
+// text looks like it, as Qt's labels decide.
+QString ShownText(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
 class SectorWindows : public HostTest {
 protected:
-    SectorWindow* NewSector(int width = 8, int height = 10, int density = 50) {
-        dialogs.newSectors.push_back(
-            NewSectorChoice{QStringLiteral("Randzone"), width, height, density, SectorSeed});
+    SectorWindow* NewSector(int width = 8, int height = 10, int density = 50,
+                            const QString& name = QStringLiteral("Randzone")) {
+        dialogs.newSectors.push_back(NewSectorChoice{name, width, height, density, SectorSeed});
         host->NeuerSektor->trigger();
         SectorWindow* sector = host->ActiveSector();
         if (sector)
@@ -172,15 +185,22 @@ TEST_F(SectorWindows, HoverShowsTheDistanceFromTheSelectedHexAndATooltipLine) {
     MoveMouse(sector, At(sector, {1, 1}, {0, -0.99 * sector->Map->HexSize()}));
     EXPECT_TRUE(host->Statusbar->currentMessage().isEmpty()) << "off the hexes";
 
-    // The tooltip of an occupied hex: its number, name and summary.
+    // The tooltip of an occupied hex: its number, name and summary, the
+    // name as typed even where it looks like markup.
     const auto& [occupied, entry] = *sector->Document().Hexes().begin();
     const QPoint tip = At(sector, occupied);
-    QHelpEvent help(QEvent::ToolTip, tip, sector->Map->viewport()->mapToGlobal(tip));
-    QCoreApplication::sendEvent(sector->Map->viewport(), &help);
-    EXPECT_EQ(QToolTip::text(), QString::fromStdString(HexNumber(occupied)) + u' ' +
-                                    QString::fromStdString(entry.name) + u": "_qs +
-                                    SummaryLine(entry.summary));
-    QToolTip::hideText();
+    for (const char* name : {"", "<h1>GROSS</h1>", "A & B <i>kursiv", "Zwei  Leer&nbsp;"}) {
+        SCOPED_TRACE(name);
+        if (*name) {
+            ASSERT_TRUE(sector->Document().RenameHex(occupied, name));
+        }
+        QHelpEvent help(QEvent::ToolTip, tip, sector->Map->viewport()->mapToGlobal(tip));
+        QCoreApplication::sendEvent(sector->Map->viewport(), &help);
+        EXPECT_EQ(ShownText(QToolTip::text()), QString::fromStdString(HexNumber(occupied)) + u' ' +
+                                                   QString::fromStdString(entry.name) + u": "_qs +
+                                                   SummaryLine(entry.summary));
+        QToolTip::hideText();
+    }
 
     EXPECT_EQ(HoverText({3, 4}, std::nullopt), u"0304"_qs);
     SystemSummary summary;
@@ -253,16 +273,93 @@ TEST_F(SectorWindows, AHexEditedInItsSystemWindowIsSavedWithTheSectorAndOpenedAg
     EXPECT_EQ(host->SectorWindows().size(), 1);
 }
 
+// The file names for each system the seed its window last rolled it with,
+// so that the roller gives the same system for it; the window shows it again
+// after the file is opened.
+TEST_F(SectorWindows, ARollInAHexsSystemWindowFilesItsSeed) {
+    SectorWindow* sector = NewSector();
+    ASSERT_TRUE(sector);
+    const HexCoord hex = sector->Document().Hexes().begin()->first;
+    TTable* table = host->OpenSectorSystem(*sector, hex);
+    ASSERT_TRUE(table);
+    dialogs.seeds = {99u};
+    dialogs.answers = {Answer::Ok};
+    Edit().ErstellenMitStartwert->trigger();
+    EXPECT_EQ(host->Status->text(), u"Startwert: 99"_qs);
+    const QString path = PathOf(QStringLiteral("Randzone.KVS"));
+    dialogs.sectorSavePaths.push_back(path);
+    host->Save->trigger();
+    const Sector saved = ReadSectorFile(path);
+    ASSERT_TRUE(saved.SystemAt(hex));
+    EXPECT_EQ(saved.SystemAt(hex)->seed, 99u);
+    EXPECT_EQ(Bytes(saved.SystemAt(hex)->sheet), Bytes(RollSectorSystem(hex, 99).sheet));
+
+    host->MdiArea->setActiveSubWindow(sector);
+    host->FensterListe->Schliessen->trigger();
+    FlushDeferredDeletes();
+    host->OpenSystemFile(path);
+    SectorWindow* again = host->ActiveSector();
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(host->OpenSectorSystem(*again, hex));
+    EXPECT_EQ(host->Status->text(), u"Startwert: 99"_qs);
+
+    // F5 with a seed from the clock, then its undo.
+    dialogs.answers = {Answer::Ok};
+    Edit().AutomatischeErstellung->trigger();
+    const std::optional<std::uint64_t> clock = host->ActiveTable()->Document().Seed();
+    ASSERT_TRUE(clock);
+    ASSERT_NE(*clock, 99u);
+    EXPECT_EQ(again->Snapshot().SystemAt(hex)->seed, clock);
+    Edit().Rueckgaengig->trigger();
+    EXPECT_EQ(again->Snapshot().SystemAt(hex)->seed, 99u);
+    EXPECT_EQ(host->Status->text(), u"Startwert: 99"_qs);
+}
+
+// Names offered by the save and export dialogs are names a file can have:
+// no folder made of a "/", none too long for the safe write.
+TEST_F(SectorWindows, TheOfferedFileNamesAreOnesAFileCanHave) {
+    SectorWindow* sector = NewSector(8, 10, 50, u"Rand/zone"_qs);
+    ASSERT_TRUE(sector);
+    const HexCoord hex = sector->Document().Hexes().begin()->first;
+    const QString number = QString::fromStdString(HexNumber(hex));
+    ASSERT_TRUE(sector->Document().RenameHex(hex, "Rand/zone"));
+    dialogs.sectorSavePaths = {std::nullopt};
+    EXPECT_FALSE(sector->SaveSectorAs());
+    EXPECT_EQ(dialogs.suggestedSectorSavePaths, QStringList{u"Rand_zone.KVS"_qs});
+    dialogs.savePaths = {std::nullopt};
+    EXPECT_FALSE(sector->SaveHexAs(hex));
+    EXPECT_EQ(dialogs.suggestedSavePaths, QStringList{number + u" Rand_zone.KVX"_qs});
+    dialogs.typedSavePaths = {std::nullopt};
+    host->Exportieren->trigger();
+    ASSERT_EQ(dialogs.typedSaves.size(), 1u);
+    EXPECT_EQ(dialogs.typedSaves[0].name, u"Rand_zone"_qs);
+
+    // A long name is offered cut, and the file is written under it.
+    const std::string longName(300, 'x');
+    ASSERT_TRUE(sector->Document().RenameHex(hex, longName));
+    const QString offered = SystemFileName(hex, longName);
+    dialogs.savePaths = {PathOf(offered)};
+    EXPECT_TRUE(sector->SaveHexAs(hex));
+    EXPECT_EQ(dialogs.suggestedSavePaths.constLast(), offered);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(ReadFile(PathOf(offered)).toStdString(),
+              Bytes(sector->Document().SystemOf(hex)->Sheet()));
+}
+
 TEST_F(SectorWindows, TheHexMenuRollsAndRemovesUndoably) {
     SectorWindow* sector = NewSector();
     ASSERT_TRUE(sector);
     SectorDocument& document = sector->Document();
     const HexCoord empty = FirstEmpty(document);
 
+    const QString number = QString::fromStdString(HexNumber(empty));
     MenuEntry(sector, empty, u"System &würfeln"_qs)->trigger();
     ASSERT_TRUE(document.SystemOf(empty));
     EXPECT_EQ(Bytes(document.SystemOf(empty)->Sheet()),
               Bytes(RollSectorSystem(empty, SystemSeedOfHex(SectorSeed, empty)).sheet));
+    EXPECT_EQ(host->Statusbar->currentMessage(),
+              number + u" gewürfelt, Startwert: "_qs +
+                  QString::number(SystemSeedOfHex(SectorSeed, empty)));
     EXPECT_TRUE(sector->isWindowModified());
     EXPECT_TRUE(dialogs.messages.empty()) << "an empty hex has nothing to lose";
 
@@ -276,6 +373,7 @@ TEST_F(SectorWindows, TheHexMenuRollsAndRemovesUndoably) {
     MenuEntry(sector, empty, u"&Mit Startwert würfeln..."_qs)->trigger();
     EXPECT_EQ(Bytes(document.SystemOf(empty)->Sheet()),
               Bytes(RollSectorSystem(empty, 12345).sheet));
+    EXPECT_EQ(host->Statusbar->currentMessage(), number + u" gewürfelt, Startwert: 12345"_qs);
     EXPECT_EQ(dialogs.Texts(), (QStringList{DiscardQuestion(), DiscardQuestion()}));
 
     // Removed while its system window is open: the window goes, undo brings
@@ -317,12 +415,57 @@ TEST_F(SectorWindows, RoutesAreDrawnWithShiftAndRemovedFromTheMenuOfEitherEnd) {
     ASSERT_EQ(document.Routes().size(), 1u);
     EXPECT_EQ(document.Routes()[0].kind, 1);
 
+    // A kind's "&" shows in the menus as typed, no access letter.
+    ASSERT_TRUE(document.RenameRouteKind(1, "Sprung & Co"));
+    sector->BuildHexMenu(b);
+    QStringList shown;
+    for (const QMenu* menu : sector->HexMenu->findChildren<QMenu*>())
+        for (const QAction* action : menu->actions())
+            shown.append(action->iconText()); // without the access letter's "&" and "..."
+    for (const QAction* action : sector->HexMenu->actions())
+        shown.append(action->iconText());
+    for (const QString& name :
+         {u"Sprung & Co"_qs, u"Sprung & Co umbenennen"_qs,
+          u"Sprung & Co nach "_qs + QString::fromStdString(HexNumber(a)) + u" entfernen"_qs})
+        EXPECT_TRUE(shown.contains(name)) << ToStd(name) << " in " << ToStd(shown.join(u'|'));
+    document.UndoStack().undo();
+
     const QString entry =
         u"Sprungroute nach "_qs + QString::fromStdString(HexNumber(a)) + u" entfernen"_qs;
     MenuEntry(sector, b, entry)->trigger();
     EXPECT_TRUE(document.Routes().empty());
     Edit().Rueckgaengig->trigger();
     EXPECT_EQ(document.Routes().size(), 1u);
+
+    // A kind's new name that another kind has is refused: the kinds are
+    // chosen by their names.
+    sector->BuildHexMenu(a);
+    QAction* rename = nullptr;
+    for (const QMenu* menu : sector->HexMenu->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->text() == u"Gefahr umbenennen..."_qs)
+                rename = action;
+    ASSERT_TRUE(rename);
+    dialogs.texts = {u" Handelsroute "_qs};
+    dialogs.answers = {Answer::Ok};
+    rename->trigger();
+    EXPECT_EQ(dialogs.Texts(),
+              QStringList{u"Eine Routenart \u201eHandelsroute\u201c gibt es schon."_qs});
+    EXPECT_EQ(document.RouteKinds()[2].name, "Gefahr");
+
+    // A sector file without kinds: no route, and a word why.
+    Sector kindless = document.Snapshot();
+    kindless.routeKinds.clear();
+    kindless.routes.clear();
+    document.Load(kindless, QString());
+    const std::size_t offered = dialogs.offeredChoices.size();
+    for (const bool fromMenu : {false, true}) {
+        host->Statusbar->clearMessage();
+        EXPECT_FALSE(fromMenu ? sector->AddRouteFrom(a) : sector->AddRoute(a, b));
+        EXPECT_EQ(host->Statusbar->currentMessage(), u"Dieser Sektor hat keine Routenarten."_qs);
+    }
+    EXPECT_EQ(dialogs.offeredChoices.size(), offered) << "nothing to choose from";
+    EXPECT_TRUE(document.Routes().empty());
 }
 
 TEST_F(SectorWindows, ClosingAModifiedSectorAsksAndCancelKeepsItsWindows) {
