@@ -2,6 +2,7 @@
 
 #include "map/sector_layout.h"
 #include "map_export.h"
+#include "map_painter.h"
 #include "sector_painter.h"
 #include "system_pages.h"
 
@@ -166,11 +167,10 @@ QByteArray SectorPng(const Sector& sector, double scale) {
                  std::max(1, static_cast<int>(std::ceil(layout.Height() * scale))),
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    {
-        QPainter painter(&image);
+    PaintThenEnd(image, [&](QPainter& painter) {
         painter.scale(scale, scale);
         PaintWhole(painter, layout, SectorMapDataOf(sector));
-    }
+    });
     return PngBytes(image);
 }
 
@@ -188,10 +188,8 @@ QByteArray SectorSvg(const Sector& sector) {
     svg.setResolution(96);
     svg.setTitle(TitleMark);
     svg.setDescription(QStringLiteral("Sektorkarte, erstellt mit Kelvoran Creator"));
-    {
-        QPainter painter(&svg);
-        PaintWhole(painter, layout, SectorMapDataOf(sector));
-    }
+    PaintThenEnd(svg,
+                 [&](QPainter& painter) { PaintWhole(painter, layout, SectorMapDataOf(sector)); });
     QByteArray bytes = buffer.data();
     const QByteArray mark = "<title>" + QByteArray(TitleMark.data(), TitleMark.size()) + "</title>";
     if (const qsizetype at = bytes.indexOf(mark); at >= 0)
@@ -263,8 +261,8 @@ QByteArray SectorBookPdf(const Sector& sector, const QDate& date) {
         writer.setResolution(300);
         writer.setTitle(SectorBookTitle(sector));
         writer.setCreator(QStringLiteral("Kelvoran Creator"));
-        QPainter painter(&writer);
-        PaintSectorBook(painter, writer, sector, date);
+        PaintThenEnd(writer,
+                     [&](QPainter& painter) { PaintSectorBook(painter, writer, sector, date); });
     }
     return buffer.data();
 }

@@ -3,6 +3,7 @@
 #include "formats/file_formats.h"
 #include "formats/sector_formats.h"
 #include "recent_files.h"
+#include "render/map_painter.h"
 #include "render/sector_export.h"
 #include "storage/system_file.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -425,14 +427,26 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
 }
 
 void ShowSectorPages(Dialogs& dialogs, QWidget*, const Sector& sector, bool print) {
-    dialogs.ShowPages(print, [&sector](QPrinter& printer) {
-        // Printed to a PDF, the pages carry the title an exported one has.
-        // The page layout is the printer's: the dialogs start it at the
-        // Sektorheft's own, a system's, and the user may have changed it.
-        printer.setDocName(SectorBookTitle(sector));
-        QPainter painter(&printer);
-        PaintSectorBook(painter, printer, sector, QDate::currentDate());
+    // The preview paints from inside Qt's dialog, which no failure may pass
+    // through: it is kept until the dialog is over and reported then.
+    std::exception_ptr failure;
+    dialogs.ShowPages(print, [&sector, &failure](QPrinter& printer) {
+        if (failure)
+            return;
+        try {
+            // Printed to a PDF, the pages carry the title an exported one has.
+            // The page layout is the printer's: the dialogs start it at the
+            // Sektorheft's own, a system's, and the user may have changed it.
+            printer.setDocName(SectorBookTitle(sector));
+            PaintThenEnd(printer, [&](QPainter& painter) {
+                PaintSectorBook(painter, printer, sector, QDate::currentDate());
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
     });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace kelvoran
