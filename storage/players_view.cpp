@@ -119,4 +119,29 @@ std::vector<int> PlayersRows(const SystemSheet& sheet, const SystemNotes& notes)
     return KeptRows(sheet, notes);
 }
 
+PlayersSector ForPlayers(const Sector& sector, const SectorNotes& notes) {
+    PlayersSector players;
+    players.sector.name = sector.name;
+    players.sector.width = sector.width;
+    players.sector.height = sector.height;
+    players.sector.density = sector.density;
+    players.sector.routeKinds = sector.routeKinds;
+    if (std::optional<Note> note = PublicNote(notes.note))
+        players.notes.note = std::move(*note);
+    players.sector.systems.reserve(sector.systems.size());
+    for (const SectorSystem& system : sector.systems) {
+        const SystemNotes& systemNotes = notes.Of(system.hex);
+        if (systemNotes.SystemHidden())
+            continue;
+        PlayersSystem shown = ForPlayers(system.sheet, systemNotes);
+        players.sector.systems.push_back(
+            SectorSystem{system.hex, system.name, std::nullopt, std::move(shown.sheet)});
+        players.notes.Set(system.hex, std::move(shown.notes));
+    }
+    for (const Route& route : sector.routes)
+        if (players.sector.SystemAt(route.from) && players.sector.SystemAt(route.to))
+            players.sector.routes.push_back(route);
+    return players;
+}
+
 } // namespace kelvoran

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "generator/sector.h"
 #include "generator/system_sheet.h"
+#include "sector_notes.h"
 #include "system_notes.h"
 
 #include <vector>
@@ -39,5 +41,18 @@ SystemSheet PlayersSheet(const SystemSheet& sheet, const SystemNotes& notes);
 SystemNotes PlayersNotes(const SystemSheet& sheet, const SystemNotes& notes);
 // The data rows of the game master's sheet the players see, in order.
 std::vector<int> PlayersRows(const SystemSheet& sheet, const SystemNotes& notes);
+
+// What the players may see of a sector. A hidden system is not there at all:
+// its hex is blank, as an empty one, and the routes to it go with it, as
+// they would point at it. Every other system is its players' sheet with its
+// public notes. No seed comes along, neither the sector's nor a system's:
+// rolling it again would give back every hidden row. The sector's own note
+// comes along where it is public.
+struct PlayersSector {
+    Sector sector;
+    SectorNotes notes;
+};
+
+PlayersSector ForPlayers(const Sector& sector, const SectorNotes& notes);
 
 } // namespace kelvoran
