@@ -2,6 +2,7 @@
 
 #include "format_lookup.h"
 #include "render/sector_export.h"
+#include "storage/players_view.h"
 #include "storage/sector_file.h"
 #include "storage/system_file.h"
 
@@ -21,7 +22,7 @@ const std::array<SectorFormat, 6> Formats = {{
      .help = "der Sektor als JSON: die Sektordatei selbst",
      .kind = SectorFormatKind::Document,
      .text = true,
-     .write = SectorJson},
+     .write = [](const Sector& sector) { return SectorJson(sector); }},
     {.id = "csv",
      .extension = "csv",
      .description = "CSV-Tabelle",
@@ -59,8 +60,8 @@ const std::array<SectorFormat, 6> Formats = {{
      .help = "wieder als Sektordatei",
      .kind = SectorFormatKind::SectorFile,
      .text = true,
-     .write = SectorJson,
-     .read = ReadSectorFile},
+     .write = [](const Sector& sector) { return SectorJson(sector); },
+     .read = [](const QString& path) { return ReadSectorFile(path); }},
 }};
 
 using format_lookup::HasExtension;
@@ -121,6 +122,21 @@ std::string SectorFileTypes() {
 void WriteSectorFormatFile(const SectorFormat& format, const Sector& sector, const QString& path,
                            const SectorDrawing& drawing) {
     const QByteArray bytes = format.Bytes(sector, drawing);
+    WriteFileBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                   path);
+}
+
+QByteArray RenderSectorFor(Audience audience, const SectorFormat& format, const Sector& sector,
+                           const SectorNotes& notes, const SectorDrawing& drawing) {
+    if (audience == Audience::GameMaster)
+        return format.Bytes(sector, drawing);
+    return format.Bytes(ForPlayers(sector, notes).sector, drawing);
+}
+
+void WriteSectorFormatFileFor(Audience audience, const SectorFormat& format, const Sector& sector,
+                              const SectorNotes& notes, const QString& path,
+                              const SectorDrawing& drawing) {
+    const QByteArray bytes = RenderSectorFor(audience, format, sector, notes, drawing);
     WriteFileBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                    path);
 }

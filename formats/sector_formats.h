@@ -1,6 +1,8 @@
 #pragma once
 
+#include "file_formats.h"
 #include "generator/sector.h"
+#include "storage/sector_notes.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -98,5 +100,15 @@ std::string SectorFileTypesOf(const SectorFormatList& formats);
 // unless the new one is whole on the disk). Throws FileError.
 void WriteSectorFormatFile(const SectorFormat& format, const Sector& sector, const QString& path,
                            const SectorDrawing& drawing = {});
+
+// The form's bytes for the sector with its notes, for `audience`: the game
+// master's with everything, the players' made from what ForPlayers leaves
+// them (no hidden system, row, column or note, no seed), as a system's are.
+QByteArray RenderSectorFor(Audience audience, const SectorFormat& format, const Sector& sector,
+                           const SectorNotes& notes, const SectorDrawing& drawing = {});
+// The same written safely, as WriteSectorFormatFile. Throws FileError.
+void WriteSectorFormatFileFor(Audience audience, const SectorFormat& format, const Sector& sector,
+                              const SectorNotes& notes, const QString& path,
+                              const SectorDrawing& drawing = {});
 
 } // namespace kelvoran

@@ -449,7 +449,7 @@ Sector ReadText(std::string_view text, const QString& name) {
 
 } // namespace
 
-QByteArray SectorJson(const Sector& sector) {
+QByteArray SectorJson(const Sector& sector, const SectorNotes& /*notes*/) {
     const std::vector<const SectorSystem*> systems = InHexOrder(sector);
     QByteArray json;
     {
@@ -505,7 +505,9 @@ QByteArray SectorJson(const Sector& sector) {
     return json;
 }
 
-Sector SectorFromJson(const QByteArray& json, const QString& name) {
+Sector SectorFromJson(const QByteArray& json, const QString& name, SectorNotes* notes) {
+    if (notes)
+        *notes = {};
     try {
         return ReadText(std::string_view(json.constData(), static_cast<std::size_t>(json.size())),
                         name);
@@ -514,7 +516,9 @@ Sector SectorFromJson(const QByteArray& json, const QString& name) {
     }
 }
 
-Sector SectorFromJson(QIODevice& device, const QString& name) {
+Sector SectorFromJson(QIODevice& device, const QString& name, SectorNotes* notes) {
+    if (notes)
+        *notes = {};
     try {
         QByteArray bytes;
         if (!device.isSequential() && device.size() > 0)
@@ -541,15 +545,20 @@ Sector SectorFromJson(QIODevice& device, const QString& name) {
 }
 
 void WriteSectorFile(const Sector& sector, const QString& path, WriteMode mode) {
-    const QByteArray json = SectorJson(sector);
+    WriteSectorFile(sector, SectorNotes{}, path, mode);
+}
+
+void WriteSectorFile(const Sector& sector, const SectorNotes& notes, const QString& path,
+                     WriteMode mode) {
+    const QByteArray json = SectorJson(sector, notes);
     WriteFileBytes(std::string_view(json.constData(), static_cast<std::size_t>(json.size())), path,
                    mode);
 }
 
-Sector ReadSectorFile(const QString& path) {
+Sector ReadSectorFile(const QString& path, SectorNotes* notes) {
     QFile file;
     OpenForReading(file, path);
-    return SectorFromJson(file, path);
+    return SectorFromJson(file, path, notes);
 }
 
 bool IsSectorJson(const QString& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generator/sector.h"
+#include "sector_notes.h"
 #include "system_file.h"
 
 #include <QByteArray>
@@ -17,7 +18,8 @@ namespace kelvoran {
 // come back byte for byte) and the routes. Seeds are decimal texts: JSON
 // readers lose integers above 2^53. resources/kelvoran-sector.schema.json
 // describes it. Saving and opening again gives the same bytes.
-QByteArray SectorJson(const Sector& sector);
+// The game master's notes and marks (`notes`) are kept beside the systems.
+QByteArray SectorJson(const Sector& sector, const SectorNotes& notes = {});
 
 // The sector a file of ours holds. Throws FileError of the kind
 // InvalidFormat with a German reason naming the file (`name`): no JSON (with
@@ -28,18 +30,21 @@ QByteArray SectorJson(const Sector& sector);
 // system or of a kind the sector does not have, the same route twice (of one
 // kind between the same hexes, either way). Systems come back in hex order whatever order the file
 // has.
-Sector SectorFromJson(const QByteArray& json, const QString& name);
+// Its notes go to `notes` where given.
+Sector SectorFromJson(const QByteArray& json, const QString& name, SectorNotes* notes = nullptr);
 // The same from a device, read whole; a failed read is the FileError
 // "konnte nicht gelesen werden", too little memory the one of the kind
 // TooLarge.
-Sector SectorFromJson(QIODevice& device, const QString& name);
+Sector SectorFromJson(QIODevice& device, const QString& name, SectorNotes* notes = nullptr);
 
 // Writes the sector file as system files are written (safely by default).
 // Throws FileError.
 void WriteSectorFile(const Sector& sector, const QString& path,
                      WriteMode mode = WriteMode::Replace);
+void WriteSectorFile(const Sector& sector, const SectorNotes& notes, const QString& path,
+                     WriteMode mode = WriteMode::Replace);
 // Reads a sector file. Throws FileError.
-Sector ReadSectorFile(const QString& path);
+Sector ReadSectorFile(const QString& path, SectorNotes* notes = nullptr);
 
 // Whether the file at `path` is a sector's JSON, whatever its name: its
 // top-level "format" (after a byte order mark) is "kelvoran-sector". Reads
