@@ -107,6 +107,11 @@ struct SectorMapHex {
     StarLook star;
     int population = 0; // the highest population grade; 0: none populated
     bool stations = false;
+    // The game master's marks: the system or one of its rows has a note, or
+    // the whole system is only for the game master. A players' map has
+    // neither: its hidden systems are not on it at all.
+    bool noted = false;
+    bool hidden = false;
     friend bool operator==(const SectorMapHex&, const SectorMapHex&) = default;
 };
 
