@@ -299,11 +299,13 @@ void BM_JsonImportMemory(benchmark::State& state) {
 BENCHMARK(BM_JsonImportMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The JSON of rolled systems to their system files, each system on its own
-// (seeds 1 to 1000): over all of them (json_to_kvx) and the largest ratio
-// of one system (json_to_kvx_max). A small system pays most for the keys.
+// (seeds 1 to 100,000): over all of them (json_to_kvx), the largest ratio of
+// one system (json_to_kvx_max) and how many systems are above 6 times
+// (above_6). A small system pays most for the keys.
 void BM_JsonOfRolledSystems(benchmark::State& state) {
     double ratio = 0;
     double largest = 0;
+    double above = 0;
     for (auto _ : state) {
         SystemSheet sheet;
         kelvoran::SeededSource source;
@@ -311,19 +313,23 @@ void BM_JsonOfRolledSystems(benchmark::State& state) {
         double json = 0;
         double kvx = 0;
         largest = 0;
-        for (std::uint64_t seed = 1; seed <= 1000; ++seed) {
+        above = 0;
+        for (std::uint64_t seed = 1; seed <= 100'000; ++seed) {
             generator.GenerateSystem(seed);
             std::string text;
             kelvoran::AppendSystemText(sheet, text);
             const auto size = static_cast<double>(kelvoran::SystemJson(sheet).size());
             json += size;
             kvx += static_cast<double>(text.size());
-            largest = std::max(largest, size / static_cast<double>(text.size()));
+            const double one = size / static_cast<double>(text.size());
+            largest = std::max(largest, one);
+            above += one > 6 ? 1 : 0;
         }
         ratio = json / kvx;
     }
     state.counters["json_to_kvx"] = ratio;
     state.counters["json_to_kvx_max"] = largest;
+    state.counters["above_6"] = above;
 }
 BENCHMARK(BM_JsonOfRolledSystems)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -118,13 +118,14 @@ template <typename Writer> void WriteKey(Writer& writer, const char* key) {
     writer.Key(key, static_cast<rapidjson::SizeType>(std::char_traits<char>::length(key)));
 }
 
-// The export: indented, with each entry of the system's lists and each row
-// on a line of its own. A body is written compact, its keys on its line:
-// indenting every key would make the file several times its system file.
+// The export: each entry of the system's lists and each row on a line of
+// its own, the lines indented by `indent` blanks a level. A body is written
+// compact, its keys on its line: indenting every key would make the file
+// several times its system file.
 class JsonWriter {
 public:
-    explicit JsonWriter(QByteArray& out) : stream_(out), pretty_(stream_) {
-        pretty_.SetIndent(' ', 2);
+    explicit JsonWriter(QByteArray& out, unsigned indent = 2) : stream_(out), pretty_(stream_) {
+        pretty_.SetIndent(' ', indent);
     }
 
     rapidjson::PrettyWriter<ByteArrayStream>& Pretty() { return pretty_; }

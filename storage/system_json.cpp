@@ -116,44 +116,42 @@ void WriteBody(Writer& w, CellValues& values, const Body& body, const SystemNote
     values.TextOrNull(w, body.Name());
     WriteKey(w, "type");
     values.TextOrNull(w, body.Type());
-    if (IsStar(body.kind)) {
-        WriteKey(w, "starType");
-        values.TextOrNull(w, body.Size());
-    }
-    if (body.kind == BodyKind::GasGiant) {
-        WriteKey(w, "sizeClass");
-        values.TextOrNull(w, body.Size());
-    }
+    // A key for each cell of its kind that holds something: an empty cell
+    // has none, which is what keeps the file within a few times its system
+    // file. Name and type are always there, null when empty.
+    const auto text = [&](const char* key, std::string_view cell) {
+        if (cell.empty())
+            return;
+        WriteKey(w, key);
+        values.Text(w, cell);
+    };
+    const auto number = [&](const char* key, std::string_view cell, std::string_view unit = {}) {
+        if (cell.empty())
+            return;
+        WriteKey(w, key);
+        values.Number(w, cell, unit);
+    };
+    if (IsStar(body.kind))
+        text("starType", body.Size());
+    if (body.kind == BodyKind::GasGiant)
+        text("sizeClass", body.Size());
     if (IsWorld(body.kind)) {
-        WriteKey(w, "size");
-        values.Number(w, body.Size());
-        WriteKey(w, "atmosphere");
-        values.TextOrNull(w, cells.Cell(colAtmosphere));
-        WriteKey(w, "hydrography");
-        values.Number(w, cells.Cell(colHydrography), "%");
-        WriteKey(w, "climate");
-        values.Number(w, cells.Cell(colClimate));
+        number("size", body.Size());
+        text("atmosphere", cells.Cell(colAtmosphere));
+        number("hydrography", cells.Cell(colHydrography), "%");
+        number("climate", cells.Cell(colClimate));
     }
     if (HasRatings(body.kind)) {
-        WriteKey(w, "population");
-        values.Number(w, cells.Cell(colPopulation));
-        WriteKey(w, "settlement");
-        values.TextOrNull(w, cells.Cell(colSettlement));
-        WriteKey(w, "justice");
-        values.Number(w, cells.Cell(colJustice));
-        WriteKey(w, "crime");
-        values.Number(w, cells.Cell(colCrime));
-        WriteKey(w, "service");
-        values.Number(w, cells.Cell(colService));
-        WriteKey(w, "availability");
-        values.Number(w, cells.Cell(colAvailability));
-        WriteKey(w, "dataGrid");
-        values.TextOrNull(w, cells.Cell(colDataGrid));
+        number("population", cells.Cell(colPopulation));
+        text("settlement", cells.Cell(colSettlement));
+        number("justice", cells.Cell(colJustice));
+        number("crime", cells.Cell(colCrime));
+        number("service", cells.Cell(colService));
+        number("availability", cells.Cell(colAvailability));
+        text("dataGrid", cells.Cell(colDataGrid));
     }
-    if (IsSatellite(body.kind)) {
-        WriteKey(w, "distance");
-        values.Number(w, cells.Cell(colCompanion));
-    }
+    if (IsSatellite(body.kind))
+        number("distance", cells.Cell(colCompanion));
     WriteRowNotes(w, notes.Row(body.row));
     WriteKey(w, "stations");
     w.StartArray();
@@ -791,7 +789,9 @@ QByteArray SystemJson(const SystemSheet& sheet, const SystemNotes& notes) {
     const SystemReading reading = ReadSystem(sheet);
     QByteArray json;
     {
-        JsonWriter writer(json);
+        // Not indented: the blanks before a rolled system's rows and bodies
+        // alone would be a fifth of its system file.
+        JsonWriter writer(json, 0);
         auto& w = writer.Pretty();
         CellValues& values = writer.Values();
         w.StartObject();

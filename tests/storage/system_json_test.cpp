@@ -114,14 +114,17 @@ TEST(SystemJson, ReadingAsFields) {
     ASSERT_EQ(planet[QStringLiteral("satellites")].toArray().size(), 1);
     const QJsonObject moon = planet[QStringLiteral("satellites")][0].toObject();
     EXPECT_EQ(moon[QStringLiteral("distance")].toInt(), 12);
-    EXPECT_TRUE(moon[QStringLiteral("climate")].isNull());
+    // Empty cells have no key; name and type are always there.
+    for (const char* empty : {"climate", "population", "dataGrid"})
+        EXPECT_FALSE(moon.contains(QLatin1String(empty))) << empty;
     ASSERT_EQ(system[QStringLiteral("otherRows")].toArray().size(), 1);
     EXPECT_EQ(system[QStringLiteral("otherRows")][0][QStringLiteral("row")].toInt(), 5);
     EXPECT_EQ(root[QStringLiteral("rows")].toArray().size(), 5);
 }
 
-// Each kind of body has the fields of its kind, each from its own cell.
-// Every cell of these rows differs, so a value under another key shows.
+// Each kind of body has the fields of its kind, each from its own cell, but
+// none for an empty cell (RS-10), name and type always. Every cell of these
+// rows differs, so a value under another key shows.
 struct BodyFields {
     const char* path;   // from "system", keys and list indexes by "/"
     const char* fields; // compact, each list as its length, each object as "{}"
@@ -206,9 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                    R"("name":"Mond-9","population":1,"row":9,"satellites":0,"service":13,)"
                    R"("settlement":"Bio","size":2,"stations":1,"type":"Mond"})"},
         BodyFields{"orbits/5/body/satellites/0/stations/0",
-                   R"({"availability":null,"crime":null,"dataGrid":null,"justice":null,)"
-                   R"("kind":"station","name":"RS-10","population":null,"row":10,)"
-                   R"("satellites":0,"service":null,"settlement":null,"stations":0,)"
+                   R"({"kind":"station","name":"RS-10","row":10,"satellites":0,"stations":0,)"
                    R"("type":"RS"})"},
         BodyFields{"orbits/5/body/satellites/1",
                    R"({"distance":20,"kind":"ring","name":"Ring-11","row":11,"satellites":0,)"
@@ -279,10 +280,10 @@ TEST(SystemJson, ManyRowsInOrder) {
     // A fault after many buffers is placed as in the bytes: the last row's
     // line, its first column.
     QByteArray broken = json;
-    broken.insert(broken.lastIndexOf("\n    [") + 5, '@');
+    broken.insert(broken.lastIndexOf("\n[") + 1, '@');
     const qsizetype line = broken.left(broken.indexOf('@')).count('\n') + 1;
     const std::string where =
-        "kein g\u00fcltiges JSON (Zeile " + std::to_string(line) + ", Spalte 5)";
+        "kein g\u00fcltiges JSON (Zeile " + std::to_string(line) + ", Spalte 1)";
     for (const bool device : {false, true}) {
         try {
             device ? FromJsonDevice(broken, QStringLiteral("X.json"))
