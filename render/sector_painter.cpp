@@ -447,6 +447,27 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
             painter.drawLine(line.translated(across * (k - (strands - 1) / 2.0)));
     }
 
+    // The game master's marks, drawn only where a hex has them: a map
+    // without notes is what it was. A hidden system has a dashed outline
+    // inside its hex, under its texts and marks, which stay readable; a
+    // system with notes a small square in the note mark's colour at the top
+    // right, over everything, as a noted body has on the system map.
+    const double devicePixel = 1 / std::max(devicePerUnit, 1e-9);
+    QPen secretPen(colors.secret, std::max(size * 0.05, 1.5 * devicePixel), Qt::CustomDashLine,
+                   Qt::FlatCap);
+    secretPen.setDashPattern({3, 2});
+    painter.setPen(secretPen);
+    painter.setBrush(Qt::NoBrush);
+    for (auto it = first; it != data.hexes.end() && it->hex.column <= range.lastColumn; ++it) {
+        if (!it->hidden || !visible(*it))
+            continue;
+        const QPointF c = ToQt(layout.Centre(it->hex));
+        QPolygonF inner = Hexagon(layout, it->hex);
+        for (QPointF& corner : inner)
+            corner = c + (corner - c) * SecretInsetShare;
+        painter.drawPolygon(inner);
+    }
+
     const double devicePixels = size * devicePerUnit;
     const bool texts = devicePixels >= SectorTextsFromPixels;
     const double starRadius = size * StarRadiusShare;
@@ -527,34 +548,15 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
         }
     }
 
-    // The game master's marks, drawn only where a hex has them: a map
-    // without notes is what it was. A hidden system has a dashed outline
-    // inside its hex, a system with notes a small square in the note mark's
-    // colour at the top right, as a noted body has on the system map.
-    const double devicePixel = 1 / std::max(devicePerUnit, 1e-9);
     const double noteSide = std::max(size * NoteMarkShare, 3 * devicePixel);
-    QPen secretPen(colors.secret, std::max(size * 0.05, 1.5 * devicePixel), Qt::CustomDashLine,
-                   Qt::FlatCap);
-    secretPen.setDashPattern({3, 2});
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(NoteMarkColor());
     for (auto it = first; it != data.hexes.end() && it->hex.column <= range.lastColumn; ++it) {
-        const SectorMapHex& hex = *it;
-        if (!visible(hex) || (!hex.hidden && !hex.noted))
+        if (!it->noted || !visible(*it))
             continue;
-        const QPointF c = ToQt(layout.Centre(hex.hex));
-        if (hex.hidden) {
-            QPolygonF inner = Hexagon(layout, hex.hex);
-            for (QPointF& corner : inner)
-                corner = c + (corner - c) * SecretInsetShare;
-            painter.setPen(secretPen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPolygon(inner);
-        }
-        if (hex.noted) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(NoteMarkColor());
-            painter.drawRect(QRectF(c.x() + size * 0.42 - noteSide / 2,
-                                    c.y() - half * 0.62 - noteSide / 2, noteSide, noteSide));
-        }
+        const QPointF c = ToQt(layout.Centre(it->hex));
+        painter.drawRect(QRectF(c.x() + size * 0.42 - noteSide / 2,
+                                c.y() - half * 0.62 - noteSide / 2, noteSide, noteSide));
     }
 
     painter.setBrush(Qt::NoBrush);
