@@ -75,9 +75,8 @@ template <typename Format> QString FormLines(const std::vector<const Format*>& f
 QString HelpText() {
     return QStringLiteral(
                "Aufruf: kelvoran-export [--format FORM] [--spieler] [--] EINGABE AUSGABE\n"
-               "        kelvoran-export [--format FORM] [--system FELD] [--spieler] [--] "
-               "SEKTOR.KVS "
-               "AUSGABE\n"
+               "        kelvoran-export [--format FORM] [--system FELD] [--spieler] [--]\n"
+               "                        SEKTOR.KVS AUSGABE\n"
                "        kelvoran-export --help | --version\n"
                "\n"
                "Liest die Systemdatei EINGABE (oder ihr JSON, Endung .json) und schreibt das\n"

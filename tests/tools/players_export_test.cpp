@@ -183,7 +183,9 @@ TEST_F(PlayersExport, IsNamedInTheHelpForSystemsAndSectors) {
     ASSERT_TRUE(help.waitForFinished(60000));
     const QByteArray text = help.readAllStandardOutput();
     EXPECT_TRUE(text.contains("[--spieler] [--] EINGABE AUSGABE")) << text.toStdString();
-    EXPECT_TRUE(text.contains("[--system FELD] [--spieler] [--] SEKTOR.KVS")) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains("[--system FELD] [--spieler] [--]\n                        SEKTOR.KVS"))
+        << text.toStdString();
 }
 
 // A sector file full of secrets beside public texts, with its notes.
