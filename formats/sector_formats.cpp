@@ -22,14 +22,16 @@ const std::array<SectorFormat, 6> Formats = {{
      .help = "der Sektor als JSON: die Sektordatei selbst",
      .kind = SectorFormatKind::Document,
      .text = true,
-     .write = [](const Sector& sector) { return SectorJson(sector); }},
+     .write = [](const Sector& sector,
+                 const SectorNotes& notes) { return SectorJson(sector, notes); }},
     {.id = "csv",
      .extension = "csv",
      .description = "CSV-Tabelle",
      .help = "eine Zeile je System (Feld, Name, Startwert, Kennzahlen) als CSV",
      .kind = SectorFormatKind::Document,
      .text = true,
-     .write = [](const Sector& sector) { return QByteArray::fromStdString(SectorCsv(sector)); }},
+     .write = [](const Sector& sector,
+                 const SectorNotes&) { return QByteArray::fromStdString(SectorCsv(sector)); }},
     {.id = "pdf",
      .extension = "pdf",
      .description = "Sektorheft",
@@ -60,7 +62,8 @@ const std::array<SectorFormat, 6> Formats = {{
      .help = "wieder als Sektordatei",
      .kind = SectorFormatKind::SectorFile,
      .text = true,
-     .write = [](const Sector& sector) { return SectorJson(sector); },
+     .write = [](const Sector& sector,
+                 const SectorNotes& notes) { return SectorJson(sector, notes); },
      .read = [](const QString& path) { return ReadSectorFile(path); }},
 }};
 
@@ -129,8 +132,9 @@ void WriteSectorFormatFile(const SectorFormat& format, const Sector& sector, con
 QByteArray RenderSectorFor(Audience audience, const SectorFormat& format, const Sector& sector,
                            const SectorNotes& notes, const SectorDrawing& drawing) {
     if (audience == Audience::GameMaster)
-        return format.Bytes(sector, drawing);
-    return format.Bytes(ForPlayers(sector, notes).sector, drawing);
+        return format.Bytes(sector, notes, drawing);
+    const PlayersSector players = ForPlayers(sector, notes);
+    return format.Bytes(players.sector, players.notes, drawing);
 }
 
 void WriteSectorFormatFileFor(Audience audience, const SectorFormat& format, const Sector& sector,

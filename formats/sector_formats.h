@@ -51,9 +51,10 @@ struct SectorFormat {
     // A picture drawn at a chosen scale (SectorDrawing::scale), which the
     // export dialog asks for; every other form ignores the scale.
     bool scaled = false;
-    // The file's bytes, for a form written as text from the sector alone;
-    // null for a drawn form.
-    QByteArray (*write)(const Sector& sector) = nullptr;
+    // The file's bytes, for a form written as text from the sector and its
+    // notes (which the forms that have no place for notes leave out); null
+    // for a drawn form.
+    QByteArray (*write)(const Sector& sector, const SectorNotes& notes) = nullptr;
     // The file's bytes, for a drawn form (the map as a picture, the
     // Sektorheft); null for a text form.
     QByteArray (*render)(const Sector& sector, const SectorDrawing& drawing) = nullptr;
@@ -63,9 +64,15 @@ struct SectorFormat {
 
     bool Reads() const { return read != nullptr; }
     bool Writes() const { return write != nullptr || render != nullptr; }
-    // The file's bytes, whichever way the form makes them.
+    // The file's bytes, whichever way the form makes them; the drawn forms
+    // show no notes.
+    QByteArray Bytes(const Sector& sector, const SectorNotes& notes,
+                     const SectorDrawing& drawing) const {
+        return write ? write(sector, notes) : render(sector, drawing);
+    }
+    // The same for a sector without notes.
     QByteArray Bytes(const Sector& sector, const SectorDrawing& drawing) const {
-        return write ? write(sector) : render(sector, drawing);
+        return Bytes(sector, SectorNotes{}, drawing);
     }
     // "Kelvoran Sektordatei|*.KVS"
     std::string FileType() const;
@@ -104,6 +111,8 @@ void WriteSectorFormatFile(const SectorFormat& format, const Sector& sector, con
 // The form's bytes for the sector with its notes, for `audience`: the game
 // master's with everything, the players' made from what ForPlayers leaves
 // them (no hidden system, row, column or note, no seed), as a system's are.
+// The JSON and the sector file carry the notes (the players' only the
+// public ones, unmarked); the Sektorheft's pages are the players' sheets.
 QByteArray RenderSectorFor(Audience audience, const SectorFormat& format, const Sector& sector,
                            const SectorNotes& notes, const SectorDrawing& drawing = {});
 // The same written safely, as WriteSectorFormatFile. Throws FileError.

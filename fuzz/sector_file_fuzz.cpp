@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the sector file reader. Checks: no crash or hang;
 // a refusal is always one of the format; what is read keeps what the file
 // promises (its size, its systems in hex order inside it and one per hex,
-// routes between systems of kinds it has); and the file written for it
-// reads back to the same bytes.
+// routes between systems of kinds it has, notes only for its systems); and
+// the file written for it, notes and all, reads back to the same bytes and
+// the same notes.
 #include "fuzz_check.h"
 #include "storage/sector_file.h"
 
@@ -15,9 +16,9 @@ namespace {
 using kelvoran::Sector;
 using kelvoran::fuzz::Check;
 
-std::optional<Sector> Read(const QByteArray& bytes) {
+std::optional<Sector> Read(const QByteArray& bytes, kelvoran::SectorNotes& notes) {
     try {
-        return kelvoran::SectorFromJson(bytes, QStringLiteral("fuzz.KVS"));
+        return kelvoran::SectorFromJson(bytes, QStringLiteral("fuzz.KVS"), &notes);
     } catch (const kelvoran::FileError& error) {
         Check(error.FailureKind() == kelvoran::FileError::Kind::InvalidFormat,
               "a sector failed otherwise than by its format");
@@ -30,7 +31,8 @@ std::optional<Sector> Read(const QByteArray& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const std::optional<Sector> sector = Read(input);
+    kelvoran::SectorNotes notes;
+    const std::optional<Sector> sector = Read(input, notes);
     if (!sector)
         return 0;
     Check(sector->width >= kelvoran::SectorMinWidth && sector->width <= kelvoran::SectorMaxWidth &&
@@ -51,9 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(route.kind >= 0 && static_cast<std::size_t>(route.kind) < sector->routeKinds.size(),
               "a route of a kind the sector lacks");
     }
-    const QByteArray written = kelvoran::SectorJson(*sector);
-    const std::optional<Sector> back = Read(written);
+    for (const auto& [hex, system] : notes.systems) {
+        Check(sector->SystemAt(hex) != nullptr, "notes of a hex without a system", hex.column,
+              hex.row);
+        Check(!system.Empty(), "empty notes kept", hex.column, hex.row);
+    }
+    const QByteArray written = kelvoran::SectorJson(*sector, notes);
+    kelvoran::SectorNotes backNotes;
+    const std::optional<Sector> back = Read(written, backNotes);
     Check(back.has_value(), "the written file is rejected");
-    Check(kelvoran::SectorJson(*back) == written, "writing again gives other bytes");
+    Check(backNotes == notes, "the notes written come back otherwise");
+    Check(kelvoran::SectorJson(*back, backNotes) == written, "writing again gives other bytes");
     return 0;
 }

@@ -16,7 +16,10 @@ namespace kelvoran {
 
 // A sector on file and on paper: its hex map as a picture, and the
 // "Sektorheft", the map, a table of contents and every system's printed
-// pages. Needs a QGuiApplication for the fonts.
+// pages. Needs a QGuiApplication for the fonts. Neither shows the game
+// master's marks (a system's notes, a hidden system): they are the
+// window's, as on the system map, whose pictures have none either; a
+// picture for the players is made from a sector without its hidden systems.
 
 // The whole map in the light colours as a PNG file's bytes, `scale` times
 // the size of zoom 1 (clamped to 0.1..8).

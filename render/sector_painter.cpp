@@ -35,6 +35,8 @@ constexpr double MarkOffsetShare = 0.5; // population and station beside the sta
 constexpr double StarRiseShare = 0.14;  // the star a little above the centre
 constexpr double NameDropShare = 0.32;  // the name's centre below the hex's centre
 constexpr double RouteWidthShare = 0.07;
+constexpr double NoteMarkShare = 0.15;    // the note mark's side
+constexpr double SecretInsetShare = 0.86; // the dashed outline of a hidden system, inside the hex
 constexpr double SelectedPen = 3;
 constexpr double HoverPen = 2;
 
@@ -338,6 +340,7 @@ SectorMapColors SectorMapColors::ForPalette(const QPalette& palette) {
     colors.populated = light ? QColor(0x1f, 0x8a, 0x3c) : QColor(0x6c, 0xd8, 0x84);
     colors.station = light ? QColor(0x4a, 0x7e, 0xc8) : QColor(0x8c, 0xb4, 0xf0);
     colors.hover = WithAlpha(colors.highlight, 150);
+    colors.secret = light ? QColor(0x8e, 0x3b, 0xb0) : QColor(0xcf, 0x9c, 0xf4);
     return colors;
 }
 
@@ -444,6 +447,27 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
             painter.drawLine(line.translated(across * (k - (strands - 1) / 2.0)));
     }
 
+    // The game master's marks, drawn only where a hex has them: a map
+    // without notes is what it was. A hidden system has a dashed outline
+    // inside its hex, under its texts and marks, which stay readable; a
+    // system with notes a small square in the note mark's colour at the top
+    // right, over everything, as a noted body has on the system map.
+    const double devicePixel = 1 / std::max(devicePerUnit, 1e-9);
+    QPen secretPen(colors.secret, std::max(size * 0.05, 1.5 * devicePixel), Qt::CustomDashLine,
+                   Qt::FlatCap);
+    secretPen.setDashPattern({3, 2});
+    painter.setPen(secretPen);
+    painter.setBrush(Qt::NoBrush);
+    for (auto it = first; it != data.hexes.end() && it->hex.column <= range.lastColumn; ++it) {
+        if (!it->hidden || !visible(*it))
+            continue;
+        const QPointF c = ToQt(layout.Centre(it->hex));
+        QPolygonF inner = Hexagon(layout, it->hex);
+        for (QPointF& corner : inner)
+            corner = c + (corner - c) * SecretInsetShare;
+        painter.drawPolygon(inner);
+    }
+
     const double devicePixels = size * devicePerUnit;
     const bool texts = devicePixels >= SectorTextsFromPixels;
     const double starRadius = size * StarRadiusShare;
@@ -522,6 +546,17 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
                 DrawStation(marks, QPointF(c.x() + markOffset * 1.35, c.y()), starRadius * 0.8,
                             colors.station);
         }
+    }
+
+    const double noteSide = std::max(size * NoteMarkShare, 3 * devicePixel);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(NoteMarkColor());
+    for (auto it = first; it != data.hexes.end() && it->hex.column <= range.lastColumn; ++it) {
+        if (!it->noted || !visible(*it))
+            continue;
+        const QPointF c = ToQt(layout.Centre(it->hex));
+        painter.drawRect(QRectF(c.x() + size * 0.42 - noteSide / 2,
+                                c.y() - half * 0.62 - noteSide / 2, noteSide, noteSide));
     }
 
     painter.setBrush(Qt::NoBrush);

@@ -30,6 +30,7 @@ struct SectorMapColors {
     QColor station;   // the station mark
     QColor highlight; // the selected hex
     QColor hover;     // the hex under the pointer
+    QColor secret;    // the outline of a system only the game master sees
 
     static SectorMapColors ForPalette(const QPalette& palette);
     // For pictures saved to files and for paper: a white background.
@@ -52,7 +53,9 @@ inline constexpr double SectorTextsFromPixels = 26;
 // before the painter's transform) touches: the grid, each occupied hex's
 // number, name (shortened to fit, with "…"), star mark, highest population
 // grade and station mark, the routes between the hexes' centres, the hover
-// and the selected hex marked. Zoom is the painter's transform; at a scale
+// and the selected hex marked. The game master's marks where the data has
+// them: a dashed outline inside a hidden system's hex, a small square in
+// NoteMarkColor() on a hex whose system has notes. Zoom is the painter's transform; at a scale
 // where hexes are small the texts are left out (SectorTextsFromPixels).
 void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorMapData& data,
                     const SectorMapColors& colors, const QRectF& exposed,

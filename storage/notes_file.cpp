@@ -38,19 +38,8 @@ struct RowEntry {
     RowNotes notes;
 };
 
-// Where a row's note came from, for the list of notes without a row:
-// "Zeile 4 „Planet-1“ (Planet)".
 std::string Origin(const RowEntry& entry) {
-    std::string origin = "Zeile " + std::to_string(entry.row);
-    if (!entry.name.empty())
-        origin += " \u201e" + entry.name + "\u201c";
-    if (!entry.type.empty())
-        origin += " (" + entry.type + ")";
-    // A row hidden from the players that cannot be found again is told, so
-    // that it can be hidden again.
-    if (entry.notes.hidden)
-        origin += ", Zeile nur f\u00fcr die Spielleitung";
-    return origin;
+    return notes_json::RowOrigin(entry.row, entry.name, entry.type, entry.notes.hidden);
 }
 
 // The bytes as text: UTF-8 as they stand, anything else read as

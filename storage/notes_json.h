@@ -58,12 +58,68 @@ template <typename Writer> void WriteUnplaced(Writer& w, const std::vector<Unpla
 }
 
 // The readers give nothing for a value that is not what the writers make.
-std::optional<std::string> ReadText(const rapidjson::Value& value);
-std::optional<Note> ReadNote(const rapidjson::Value& value);
-std::optional<std::uint16_t> ReadColumns(const rapidjson::Value& value);
-std::optional<std::vector<UnplacedNote>> ReadUnplaced(const rapidjson::Value& value);
+// They take the values of any of RapidJSON's documents: the sector file
+// parses with an allocator of its own.
 
 // The member `key` of an object, or nullptr.
-const rapidjson::Value* Member(const rapidjson::Value& object, const char* key);
+template <typename E, typename A>
+const rapidjson::GenericValue<E, A>* Member(const rapidjson::GenericValue<E, A>& object,
+                                            const char* key) {
+    if (!object.IsObject())
+        return nullptr;
+    const auto member = object.FindMember(key);
+    return member == object.MemberEnd() ? nullptr : &member->value;
+}
+
+template <typename E, typename A>
+std::optional<std::string> ReadText(const rapidjson::GenericValue<E, A>& value) {
+    if (!value.IsString())
+        return std::nullopt;
+    return std::string(value.GetString(), value.GetStringLength());
+}
+
+template <typename E, typename A>
+std::optional<Note> ReadNote(const rapidjson::GenericValue<E, A>& value) {
+    const rapidjson::GenericValue<E, A>* text = Member(value, "text");
+    const rapidjson::GenericValue<E, A>* hidden = Member(value, "hidden");
+    if (!text || !text->IsString() || !hidden || !hidden->IsBool())
+        return std::nullopt;
+    return Note{*ReadText(*text), hidden->GetBool()};
+}
+
+template <typename E, typename A>
+std::optional<std::uint16_t> ReadColumns(const rapidjson::GenericValue<E, A>& value) {
+    if (!value.IsArray())
+        return std::nullopt;
+    unsigned columns = 0;
+    for (const rapidjson::GenericValue<E, A>& column : value.GetArray()) {
+        if (!column.IsInt() || column.GetInt() < 0 || column.GetInt() >= 16)
+            return std::nullopt;
+        columns |= 1U << column.GetInt();
+    }
+    return static_cast<std::uint16_t>(columns);
+}
+
+template <typename E, typename A>
+std::optional<std::vector<UnplacedNote>> ReadUnplaced(const rapidjson::GenericValue<E, A>& value) {
+    if (!value.IsArray())
+        return std::nullopt;
+    std::vector<UnplacedNote> notes;
+    notes.reserve(value.Size());
+    for (const rapidjson::GenericValue<E, A>& entry : value.GetArray()) {
+        const rapidjson::GenericValue<E, A>* text = Member(entry, "text");
+        const rapidjson::GenericValue<E, A>* origin = Member(entry, "origin");
+        if (!text || !text->IsString() || !origin || !origin->IsString())
+            return std::nullopt;
+        notes.push_back(UnplacedNote{*ReadText(*text), *ReadText(*origin)});
+    }
+    return notes;
+}
+
+// Where a row's note came from, for the list of notes without a row:
+// "Zeile 4 „Planet-1“ (Planet)", the name and the type where known
+// (UTF-8). A hidden row that cannot be found again is told, so that it can
+// be hidden again.
+std::string RowOrigin(int row, std::string_view name, std::string_view type, bool hiddenRow);
 
 } // namespace kelvoran::notes_json

@@ -2,6 +2,7 @@
 
 #include "generator/system_summary.h"
 #include "json_parts.h"
+#include "notes_json.h"
 #include "table_export.h"
 
 #include <QFile>
@@ -57,6 +58,55 @@ template <typename Writer> void WriteRoute(Writer& w, const Route& route) {
     w.EndObject();
 }
 
+// A row's notes on a line: its number, its mark where it is hidden, its note
+// where it has one, as the system's JSON puts them beside a row.
+template <typename Writer> void WriteRowNotes(Writer& w, const SystemNotes::Entry& entry) {
+    w.StartObject();
+    WriteKey(w, "row");
+    w.Int(entry.row);
+    if (entry.notes.hidden) {
+        WriteKey(w, "hidden");
+        w.Bool(true);
+    }
+    if (!entry.notes.note.IsDefault()) {
+        WriteKey(w, "note");
+        notes_json::WriteNote(w, entry.notes.note);
+    }
+    w.EndObject();
+}
+
+// A system's notes and marks behind its rows, each only where it has any,
+// under the keys its own JSON has for them: a system without notes is
+// written as it was before there were notes.
+void WriteSystemNotes(JsonWriter& writer, const SystemNotes& notes) {
+    auto& w = writer.Pretty();
+    const SystemMarks& marks = notes.Marks();
+    if (!marks.note.IsDefault()) {
+        WriteKey(w, "note");
+        notes_json::WriteNote(w, marks.note);
+    }
+    if (marks.hidden) {
+        WriteKey(w, "hidden");
+        w.Bool(true);
+    }
+    if (marks.hiddenColumns != 0) {
+        WriteKey(w, "hiddenColumns");
+        w.SetFormatOptions(rapidjson::kFormatSingleLineArray);
+        notes_json::WriteColumns(w, marks.hiddenColumns);
+        w.SetFormatOptions(rapidjson::kFormatDefault);
+    }
+    if (!notes.Rows().empty()) {
+        WriteKey(w, "rowNotes");
+        writer.Lines(notes.Rows(), [](auto& line, const SystemNotes::Entry& entry) {
+            WriteRowNotes(line, entry);
+        });
+    }
+    if (!notes.Unplaced().empty()) {
+        WriteKey(w, "unplacedNotes");
+        notes_json::WriteUnplaced(w, notes.Unplaced());
+    }
+}
+
 // RapidJSON's allocations, failing as the rest of the program fails when
 // memory runs out: with std::bad_alloc, which becomes the "zu groß" error.
 class ThrowingAllocator {
@@ -103,7 +153,8 @@ std::string_view TextOf(const Value& value) {
 // them; the first fault is the reason the file is refused.
 class SectorReader {
 public:
-    explicit SectorReader(const QString& name) : name_(name) {}
+    // The notes go to `notes` where given; they are checked either way.
+    SectorReader(const QString& name, SectorNotes* notes) : name_(name), notes_(notes) {}
 
     Sector Read(std::string_view text) {
         Document document;
@@ -139,6 +190,11 @@ public:
         if (sector.density < 0 || sector.density > 100)
             Refuse(QStringLiteral("die Dichte %1 liegt au\u00dferhalb von 0 bis 100")
                        .arg(sector.density));
+        if (const Value* note = Find(document, "note")) {
+            Note read = ReadNote(*note, QStringLiteral("Notiz des Sektors"));
+            if (notes_)
+                notes_->note = std::move(read);
+        }
 
         const Value& kinds = List(document, "routeKinds", {});
         sector.routeKinds.clear();
@@ -347,7 +403,82 @@ private:
                 Refuse(where, fault);
         }
         system.sheet.ShrinkToFit();
+        SystemNotes notes = ReadSystemNotes(entry, where, system.sheet.RowCount() - 2);
+        if (notes_)
+            notes_->Set(system.hex, std::move(notes));
         return system;
+    }
+
+    // {"text": ..., "hidden": ...} under `where`.
+    Note ReadNote(const Value& value, const QString& where) const {
+        if (!value.IsObject())
+            Refuse(where + QStringLiteral(" ist kein JSON-Objekt"));
+        return Note{Text(value, "text", where), Bool(value, "hidden", where)};
+    }
+
+    // A mark is only ever written as true: its absence says "public".
+    void CheckMark(const Value& object, const char* key, const QString& where) const {
+        const Value* mark = Find(object, key);
+        if (mark && !mark->IsTrue())
+            NotA(key, QStringLiteral("nicht true"), where);
+    }
+
+    // The notes and marks behind a system's rows. A row's notes whose row
+    // the system does not have (a file edited by hand or by another
+    // program) are kept among its notes without a row, never dropped.
+    SystemNotes ReadSystemNotes(const Value& entry, const QString& where, int rows) const {
+        SystemNotes notes;
+        SystemMarks marks;
+        if (const Value* note = Find(entry, "note"))
+            marks.note = ReadNote(*note, where + QStringLiteral(", Notiz"));
+        CheckMark(entry, "hidden", where);
+        marks.hidden = Find(entry, "hidden") != nullptr;
+        if (const Value* columns = Find(entry, "hiddenColumns")) {
+            const std::optional<std::uint16_t> read = notes_json::ReadColumns(*columns);
+            if (!read)
+                NotA("hiddenColumns",
+                     QStringLiteral("keine Liste von Spalten (ganze Zahlen von 0 bis 15)"), where);
+            marks.hiddenColumns = *read;
+        }
+        notes.SetMarks(std::move(marks));
+        if (const Value* unplaced = Find(entry, "unplacedNotes")) {
+            std::optional<std::vector<UnplacedNote>> read = notes_json::ReadUnplaced(*unplaced);
+            if (!read)
+                NotA("unplacedNotes",
+                     QStringLiteral("keine Liste von Notizen mit \u201etext\u201c und "
+                                    "\u201eorigin\u201c"),
+                     where);
+            notes.SetUnplaced(std::move(*read));
+        }
+        const Value* rowNotes = Find(entry, "rowNotes");
+        if (!rowNotes)
+            return notes;
+        if (!rowNotes->IsArray())
+            NotA("rowNotes", QStringLiteral("keine Liste"), where);
+        std::vector<int> seen;
+        for (rapidjson::SizeType k = 0; k < rowNotes->Size(); ++k) {
+            const QString at = where + QStringLiteral(", Zeilennotiz %1").arg(k + 1);
+            const Value& rowEntry = Entry((*rowNotes)[k], at);
+            const int row = Int(rowEntry, "row", at);
+            if (row < 1)
+                Refuse(at, QStringLiteral("%1 ist keine Zeilennummer (ab 1)").arg(row));
+            if (const auto same = std::ranges::find(seen, row); same != seen.end())
+                Refuse(at, QStringLiteral("dieselbe Zeile %1 wie Zeilennotiz %2")
+                               .arg(row)
+                               .arg(same - seen.begin() + 1));
+            seen.push_back(row);
+            RowNotes read;
+            if (const Value* note = Find(rowEntry, "note"))
+                read.note = ReadNote(*note, at + QStringLiteral(", Notiz"));
+            CheckMark(rowEntry, "hidden", at);
+            read.hidden = Find(rowEntry, "hidden") != nullptr;
+            if (row <= rows)
+                notes.SetRow(row, std::move(read));
+            else if (!read.IsDefault())
+                notes.AddUnplaced(UnplacedNote{std::move(read.note.text),
+                                               notes_json::RowOrigin(row, {}, {}, read.hidden)});
+        }
+        return notes;
     }
 
     Route ReadRoute(const Value& entry, const QString& where, const Sector& sector) const {
@@ -371,6 +502,7 @@ private:
     }
 
     QString name_;
+    SectorNotes* notes_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     mutable RowBuilder row_;
@@ -440,16 +572,21 @@ private:
     bool sector_ = false;
 };
 
-Sector ReadText(std::string_view text, const QString& name) {
+Sector ReadText(std::string_view text, const QString& name, SectorNotes* notes) {
     // A byte order mark is no part of the JSON.
     if (text.starts_with(ByteOrderMark))
         text.remove_prefix(ByteOrderMark.size());
-    return SectorReader(name).Read(text);
+    // Notes read come out only with the sector they belong to.
+    SectorNotes read;
+    Sector sector = SectorReader(name, notes ? &read : nullptr).Read(text);
+    if (notes)
+        *notes = std::move(read);
+    return sector;
 }
 
 } // namespace
 
-QByteArray SectorJson(const Sector& sector, const SectorNotes& /*notes*/) {
+QByteArray SectorJson(const Sector& sector, const SectorNotes& notes) {
     const std::vector<const SectorSystem*> systems = InHexOrder(sector);
     QByteArray json;
     {
@@ -472,6 +609,10 @@ QByteArray SectorJson(const Sector& sector, const SectorNotes& /*notes*/) {
         }
         WriteKey(w, "density");
         w.Int(sector.density);
+        if (!notes.note.IsDefault()) {
+            WriteKey(w, "note");
+            notes_json::WriteNote(w, notes.note);
+        }
         WriteKey(w, "routeKinds");
         writer.Lines(sector.routeKinds,
                      [](auto& line, const RouteKind& kind) { WriteRouteKind(line, kind); });
@@ -492,6 +633,7 @@ QByteArray SectorJson(const Sector& sector, const SectorNotes& /*notes*/) {
             for (int r = 1; r <= system->sheet.RowCount() - 2; ++r)
                 writer.Row(system->sheet, r);
             w.EndArray();
+            WriteSystemNotes(writer, notes.Of(system->hex));
             w.EndObject();
         }
         w.EndArray();
@@ -510,7 +652,7 @@ Sector SectorFromJson(const QByteArray& json, const QString& name, SectorNotes* 
         *notes = {};
     try {
         return ReadText(std::string_view(json.constData(), static_cast<std::size_t>(json.size())),
-                        name);
+                        name, notes);
     } catch (const std::bad_alloc&) {
         FailTooLarge(name);
     }
@@ -538,7 +680,7 @@ Sector SectorFromJson(QIODevice& device, const QString& name, SectorNotes* notes
             bytes.append(buffer.data(), static_cast<qsizetype>(read));
         }
         return ReadText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                        name);
+                        name, notes);
     } catch (const std::bad_alloc&) {
         FailTooLarge(name);
     }

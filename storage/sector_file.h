@@ -18,7 +18,13 @@ namespace kelvoran {
 // come back byte for byte) and the routes. Seeds are decimal texts: JSON
 // readers lose integers above 2^53. resources/kelvoran-sector.schema.json
 // describes it. Saving and opening again gives the same bytes.
-// The game master's notes and marks (`notes`) are kept beside the systems.
+// The game master's notes and marks (`notes`) are kept beside the systems:
+// the sector's note as the top-level "note", each system's behind its rows
+// under the keys a system's JSON has for them ("note", "hidden",
+// "hiddenColumns", "unplacedNotes"), its rows' notes as "rowNotes" with
+// their row numbers. Each is written only where there is one, so a sector
+// without notes is written as it was before notes were kept. Notes of a hex
+// without a system are not written: they went with their system.
 QByteArray SectorJson(const Sector& sector, const SectorNotes& notes = {});
 
 // The sector a file of ours holds. Throws FileError of the kind
@@ -28,9 +34,13 @@ QByteArray SectorJson(const Sector& sector, const SectorNotes& notes = {});
 // none or lies outside the size, two systems in one hex, an empty sector or
 // system name, cells a system file cannot hold, a route to a hex without a
 // system or of a kind the sector does not have, the same route twice (of one
-// kind between the same hexes, either way). Systems come back in hex order whatever order the file
-// has.
-// Its notes go to `notes` where given.
+// kind between the same hexes, either way), a note that is no object of a
+// text and true or false, a mark "hidden" that is not true, hidden columns
+// outside 0 to 15, a row note's number below 1 or given twice. Systems come
+// back in hex order whatever order the file has.
+// Its notes go to `notes` where given (and only when the whole file is
+// read). A row's notes whose row its system does not have come back among
+// the system's notes without a row, with the row's number as their origin.
 Sector SectorFromJson(const QByteArray& json, const QString& name, SectorNotes* notes = nullptr);
 // The same from a device, read whole; a failed read is the FileError
 // "konnte nicht gelesen werden", too little memory the one of the kind

@@ -75,7 +75,8 @@ template <typename Format> QString FormLines(const std::vector<const Format*>& f
 QString HelpText() {
     return QStringLiteral(
                "Aufruf: kelvoran-export [--format FORM] [--spieler] [--] EINGABE AUSGABE\n"
-               "        kelvoran-export [--format FORM] [--system FELD] [--] SEKTOR.KVS AUSGABE\n"
+               "        kelvoran-export [--format FORM] [--system FELD] [--spieler] [--]\n"
+               "                        SEKTOR.KVS AUSGABE\n"
                "        kelvoran-export --help | --version\n"
                "\n"
                "Liest die Systemdatei EINGABE (oder ihr JSON, Endung .json) und schreibt das\n"
@@ -105,6 +106,11 @@ QString HelpText() {
                "Mit --system FELD schreibt es das System im Feld FELD des Sektors (etwa 0304)\n"
                "in einer der Formen eines Systems oben.\n"
                "\n"
+               "Mit --spieler schreibt es auch aus einer Sektordatei die Form f\u00fcr Spieler:\n"
+               "ohne die Systeme, Zeilen, Spalten und Notizen, die nur die Spielleitung sieht,\n"
+               "und ohne Startwerte; das JSON und die Sektordatei f\u00fcr Spieler enthalten die\n"
+               "\u00f6ffentlichen Notizen.\n"
+               "\n"
                "Eine vorhandene Datei AUSGABE wird erst ersetzt, wenn die neue vollst\u00e4ndig\n"
                "geschrieben ist. Einen Bildschirm braucht das Programm nicht.\n"
                "\n"
@@ -133,7 +139,8 @@ struct Options {
     // written in `format`.
     const SectorFormat* sectorFormat = nullptr;
     std::optional<HexCoord> hex;
-    // The players' form of a system (a handout): what the notes hide left out.
+    // The players' form (a handout) of a system or a sector: what the notes
+    // hide left out.
     bool players = false;
 };
 
@@ -260,12 +267,6 @@ Options ParseArguments(const std::vector<QString>& args) {
          QFileInfo(options.input).suffix().compare(u"json", Qt::CaseInsensitive) == 0 &&
          kelvoran::IsSectorJson(options.input));
     options.players = parser.isSet(playersOption);
-    // A sector keeps no notes yet, so nothing in it is marked for the game
-    // master alone: a players' form of it would claim to hide what nobody
-    // could mark.
-    if (sector && options.players)
-        throw UsageError{QStringLiteral("--spieler gilt nur f\u00fcr eine Systemdatei oder ihr "
-                                        "JSON.")};
     if (!hexes.isEmpty()) {
         if (!sector)
             throw UsageError{QStringLiteral("--system gilt nur f\u00fcr eine Sektordatei "
@@ -408,10 +409,19 @@ std::pair<SystemSheet, SystemNotes> ReadInputWithNotes(const QString& path) {
     return {std::move(sheet), std::move(notes.notes)};
 }
 
-// The system in the hex of the sector file, and its title: the sector's
-// name, the hex and the system's name, as its window is captioned.
-std::pair<SystemSheet, QString> ReadSectorSystem(const QString& path, HexCoord hex) {
-    Sector sector = kelvoran::ReadSectorFile(path);
+// The system in the hex of the sector file with its notes, and its title:
+// the sector's name, the hex and the system's name, as its window is
+// captioned. For the players a hidden system is not there: the hex is
+// refused as an empty one is, so that the message does not tell of it.
+struct HexSystem {
+    SystemSheet sheet;
+    SystemNotes notes;
+    QString title;
+};
+
+HexSystem ReadSectorSystem(const QString& path, HexCoord hex, bool players) {
+    kelvoran::SectorNotes notes;
+    Sector sector = kelvoran::ReadSectorFile(path, &notes);
     const QString number = QString::fromStdString(kelvoran::HexNumber(hex));
     if (!kelvoran::HexInSector(hex, sector.width, sector.height))
         throw FileError(QStringLiteral("Das Feld %1 liegt au\u00dferhalb des Sektors %2 "
@@ -420,13 +430,13 @@ std::pair<SystemSheet, QString> ReadSectorSystem(const QString& path, HexCoord h
                             .arg(sector.width)
                             .arg(sector.height));
     kelvoran::SectorSystem* system = sector.SystemAt(hex);
-    if (!system)
+    if (!system || (players && notes.Of(hex).SystemHidden()))
         throw FileError(
             QStringLiteral("Im Feld %1 des Sektors %2 steht kein System.").arg(number, path));
     const QString title =
         QStringLiteral("%1 \u2013 %2 %3")
             .arg(QString::fromStdString(sector.name), number, QString::fromStdString(system->name));
-    return {std::move(system->sheet), title};
+    return {std::move(system->sheet), notes.Of(hex), title};
 }
 
 void WriteOutput(const QByteArray& bytes, const QString& output) {
@@ -463,13 +473,26 @@ int Run(int& argc, char** argv, const std::vector<QString>& args) {
         return ExitOk;
     }
     std::optional<QGuiApplication> application;
+    const kelvoran::Audience audience =
+        options.players ? kelvoran::Audience::Players : kelvoran::Audience::GameMaster;
     if (options.sectorFormat) {
-        const Sector sector = kelvoran::ReadSectorFile(options.input);
+        kelvoran::SectorNotes notes;
+        const Sector sector = kelvoran::ReadSectorFile(options.input, &notes);
         StartGuiFor(options.sectorFormat->drawn, application, argc, argv);
         // The drawn forms (map and Sektorheft) take the drawing's scale and
         // date from here.
         const kelvoran::SectorDrawing drawing{.date = QDate::currentDate()};
-        WriteOutput(options.sectorFormat->Bytes(sector, drawing), options.output);
+        WriteOutput(
+            kelvoran::RenderSectorFor(audience, *options.sectorFormat, sector, notes, drawing),
+            options.output);
+        return ExitOk;
+    }
+    if (options.hex) {
+        const HexSystem system = ReadSectorSystem(options.input, *options.hex, options.players);
+        StartGuiFor(options.format->drawn, application, argc, argv);
+        WriteOutput(kelvoran::RenderFor(audience, *options.format, system.sheet, system.notes,
+                                        system.title),
+                    options.output);
         return ExitOk;
     }
     const QString inputTitle =
@@ -482,11 +505,10 @@ int Run(int& argc, char** argv, const std::vector<QString>& args) {
                     options.output);
         return ExitOk;
     }
-    auto [sheet, title] = options.hex ? ReadSectorSystem(options.input, *options.hex)
-                                      : std::pair(ReadInput(options.input), inputTitle);
+    const SystemSheet sheet = ReadInput(options.input);
     const SystemReading reading = kelvoran::ReadSystem(sheet);
     StartGuiFor(options.format->drawn, application, argc, argv);
-    WriteOutput(options.format->render(sheet, reading, title), options.output);
+    WriteOutput(options.format->render(sheet, reading, inputTitle), options.output);
     return ExitOk;
 }
 

@@ -2,6 +2,7 @@
 // colours, what an exposed rectangle repaints, and where the selection and
 // the hover mark go.
 #include "map/sector_layout.h"
+#include "render/map_painter.h"
 #include "render/sector_painter.h"
 #include "tests/support/sheet_fixture.h"
 
@@ -9,6 +10,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 
 #include <cmath>
 #include <string>
@@ -58,15 +60,16 @@ Sector MarkedSector() {
 }
 
 QImage Painted(const SectorLayout& layout, const SectorMapData& data, double zoom,
-               std::optional<HexCoord> selected = {}, std::optional<HexCoord> hovered = {}) {
+               std::optional<HexCoord> selected = {}, std::optional<HexCoord> hovered = {},
+               const SectorMapColors& colors = SectorMapColors::Light()) {
     QImage image(static_cast<int>(std::ceil(layout.Width() * zoom)),
                  static_cast<int>(std::ceil(layout.Height() * zoom)),
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::magenta);
     QPainter painter(&image);
     painter.scale(zoom, zoom);
-    PaintSectorMap(painter, layout, data, SectorMapColors::Light(),
-                   QRectF(0, 0, layout.Width(), layout.Height()), selected, hovered);
+    PaintSectorMap(painter, layout, data, colors, QRectF(0, 0, layout.Width(), layout.Height()),
+                   selected, hovered);
     return image;
 }
 
@@ -91,6 +94,77 @@ int PixelsOf(const QImage& image, const SectorLayout& layout, HexCoord hex, doub
         }
     }
     return count;
+}
+
+// The pixels inside a hex (the circle its hexagon holds, as PixelsOf)
+// close to a colour (each channel within `tolerance`): a thin antialiased
+// line seldom has its colour exactly.
+int PixelsNear(const QImage& image, const SectorLayout& layout, HexCoord hex, double zoom,
+               QColor colour, int tolerance) {
+    const MapRect box = layout.Bounds(hex);
+    const MapPoint centre = layout.Centre(hex);
+    int count = 0;
+    for (int y = static_cast<int>(box.y * zoom); y < static_cast<int>(box.Bottom() * zoom); ++y)
+        for (int x = static_cast<int>(box.x * zoom); x < static_cast<int>(box.Right() * zoom);
+             ++x) {
+            if (x < 0 || y < 0 || x >= image.width() || y >= image.height() ||
+                std::hypot((x + 0.5) / zoom - centre.x, (y + 0.5) / zoom - centre.y) >
+                    layout.HexHeight() / 2 - 1)
+                continue;
+            const QColor pixel = image.pixelColor(x, y);
+            count += std::abs(pixel.red() - colour.red()) <= tolerance &&
+                     std::abs(pixel.green() - colour.green()) <= tolerance &&
+                     std::abs(pixel.blue() - colour.blue()) <= tolerance;
+        }
+    return count;
+}
+
+// The game master's marks: the note mark on a hex whose system has notes,
+// the dashed outline on a hidden system, each only where the map's data has
+// it, in the light colours and the dark, with texts and without; a hex with
+// both shows both.
+TEST(SectorPainter, NoteAndHiddenMarksShowOnlyWhereSet) {
+    const Sector sector = MarkedSector();
+    const SectorLayout layout(sector.width, sector.height);
+    SectorMapData data = SectorMapDataOf(sector);
+    const struct {
+        HexCoord hex;
+        bool noted;
+        bool hidden;
+    } marked[] = {{{1, 1}, true, false}, {{2, 2}, false, true}, {{4, 1}, true, true}};
+    for (const auto& m : marked) {
+        SectorMapHex hex = *data.At(m.hex);
+        hex.noted = m.noted;
+        hex.hidden = m.hidden;
+        data.Put(hex);
+    }
+    QPalette dark;
+    dark.setColor(QPalette::Active, QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Active, QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::Active, QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+    for (const SectorMapColors& colors :
+         {SectorMapColors::Light(), SectorMapColors::ForPalette(dark)}) {
+        // Readable on its background: far from it in lightness.
+        EXPECT_GT(std::abs(colors.secret.lightness() - colors.background.lightness()), 60);
+        for (const double zoom : {1.0, 0.4}) {
+            SCOPED_TRACE("zoom " + std::to_string(zoom) + " on " +
+                         colors.background.name().toStdString());
+            const QImage image = Painted(layout, data, zoom, {}, {}, colors);
+            for (int c = 1; c <= sector.width; ++c)
+                for (int r = 1; r <= sector.height; ++r) {
+                    const HexCoord hex{c, r};
+                    const auto it =
+                        std::ranges::find(marked, hex, [](const auto& m) { return m.hex; });
+                    const bool noted = it != std::end(marked) && it->noted;
+                    const bool hidden = it != std::end(marked) && it->hidden;
+                    EXPECT_EQ(PixelsOf(image, layout, hex, zoom, NoteMarkColor().rgba()) > 0, noted)
+                        << HexNumber(hex);
+                    // A good stretch of outline, not a stray pixel.
+                    const int outline = PixelsNear(image, layout, hex, zoom, colors.secret, 24);
+                    EXPECT_EQ(outline > 20 * zoom, hidden) << HexNumber(hex) << ": " << outline;
+                }
+        }
+    }
 }
 
 // Every occupied hex shows its star in the colour of its class, at zoom 1

@@ -3,6 +3,7 @@
 // belong to in the players' sheet.
 #include "generator/system_reading.h"
 #include "storage/players_view.h"
+#include "tests/support/secret_sector.h"
 #include "tests/support/secret_system.h"
 #include "tests/support/sheet_fixture.h"
 
@@ -187,6 +188,80 @@ TEST(PlayersView, WithoutMarksTheSheetStaysAndOnlyPublicNotesCome) {
     EXPECT_EQ(NoteTexts(players.notes), (std::vector<std::pair<int, std::string>>{
                                             {2, "# Für alle\n\n*Markdown* bleibt, wie es ist"}}));
     EXPECT_EQ(players.notes.SystemNote(), (Note{"Das System für alle", false}));
+}
+
+// A sector for the players: the hidden system is not there (its hex blank,
+// the route to it gone, nothing of its notes left, though one was marked
+// public), every other system is its players' sheet with its public notes,
+// and no seed is left, the sector's or a system's.
+TEST(PlayersSector, HiddenSystemsAreBlankHexesAndNoSeedIsLeft) {
+    const auto [sector, notes] = testing::MakeSecretSector();
+    const PlayersSector players = ForPlayers(sector, notes);
+
+    EXPECT_EQ(players.sector.name, sector.name);
+    EXPECT_EQ(players.sector.width, sector.width);
+    EXPECT_EQ(players.sector.height, sector.height);
+    EXPECT_EQ(players.sector.density, sector.density);
+    EXPECT_EQ(players.sector.routeKinds.size(), sector.routeKinds.size());
+    EXPECT_FALSE(players.sector.seed.has_value());
+    std::vector<std::string> hexes;
+    for (const SectorSystem& system : players.sector.systems) {
+        hexes.push_back(HexNumber(system.hex));
+        EXPECT_FALSE(system.seed.has_value()) << HexNumber(system.hex);
+    }
+    EXPECT_EQ(hexes, (std::vector<std::string>{"0101", "0203"}));
+    EXPECT_EQ(players.sector.SystemAt({3, 2}), nullptr);
+    ASSERT_EQ(players.sector.routes.size(), 1U);
+    EXPECT_EQ(players.sector.routes[0].from, (HexCoord{1, 1}));
+    EXPECT_EQ(players.sector.routes[0].to, (HexCoord{2, 3}));
+    EXPECT_TRUE(players.notes.Of({3, 2}).Empty());
+    EXPECT_FALSE(players.notes.systems.contains({3, 2}));
+
+    // The secret system as the players see it alone.
+    const auto [alphaSheet, alphaNotes] = MakeSecretSystem();
+    const PlayersSystem alpha = ForPlayers(alphaSheet, alphaNotes);
+    const SectorSystem* shown = players.sector.SystemAt({1, 1});
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->name, "Alpha");
+    EXPECT_EQ(Names(shown->sheet), Names(alpha.sheet));
+    EXPECT_EQ(RowLine(shown->sheet, 2), RowLine(alpha.sheet, 2));
+    EXPECT_EQ(players.notes.Of({1, 1}), alpha.notes);
+    EXPECT_EQ(NoteTexts(players.notes.Of({1, 1})),
+              (std::vector<std::pair<int, std::string>>{
+                  {1, "OFFEN-NOTIZ-SONNE"}, {4, "OFFEN-NOTIZ-MOND"}, {5, "OFFEN-NOTIZ-GASRIESE"}}));
+    EXPECT_EQ(players.notes.Of({2, 3}).SystemNote(), (Note{"OFFEN-SYSTEMNOTIZ-BETA", false}));
+}
+
+// The sector's own note comes along only where it is public; a sector
+// without notes for the players is the sector without its seeds.
+TEST(PlayersSector, SectorNoteOnlyWherePublic) {
+    const struct {
+        Note note;
+        Note expected;
+    } cases[] = {
+        {Note{"nur f\u00fcr die Spielleitung", true}, Note{}},
+        {Note{"# F\u00fcr alle\n\nDie *Grenzmark*", false},
+         Note{"# F\u00fcr alle\n\nDie *Grenzmark*", false}},
+        {Note{}, Note{}},
+    };
+    const Sector sector = RollSector("Offen", 4, 4, 60, 42);
+    ASSERT_FALSE(sector.systems.empty());
+    for (const auto& c : cases) {
+        SectorNotes notes;
+        notes.note = c.note;
+        const PlayersSector players = ForPlayers(sector, notes);
+        EXPECT_EQ(players.notes.note, c.expected) << c.note.text;
+        EXPECT_TRUE(players.notes.systems.empty()) << c.note.text;
+        ASSERT_EQ(players.sector.systems.size(), sector.systems.size());
+        for (std::size_t k = 0; k < sector.systems.size(); ++k) {
+            EXPECT_EQ(players.sector.systems[k].hex, sector.systems[k].hex);
+            EXPECT_EQ(players.sector.systems[k].name, sector.systems[k].name);
+            for (int row = 0; row < sector.systems[k].sheet.RowCount(); ++row)
+                EXPECT_EQ(RowLine(players.sector.systems[k].sheet, row),
+                          RowLine(sector.systems[k].sheet, row));
+        }
+        EXPECT_EQ(players.sector.routes.size(), sector.routes.size());
+    }
 }
 
 } // namespace

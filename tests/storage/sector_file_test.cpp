@@ -7,6 +7,7 @@
 #include "storage/system_file.h"
 #include "storage/system_json.h"
 #include "storage_test_support.h"
+#include "tests/support/secret_sector.h"
 #include "tests/support/sheet_fixture.h"
 
 #include <QBuffer>
@@ -123,6 +124,62 @@ TEST(SectorFile, SeedsAreDecimalTexts) {
                   std::string::npos);
 }
 
+// Notes and marks of every kind (the sector's note, systems' notes, a
+// hidden system, hidden rows and a hidden column, row notes public and
+// not, notes without a row, Markdown with line breaks, quotes and ";")
+// come back whole, and writing what was read gives the same bytes.
+TEST(SectorFile, NotesComeBackByteForByte) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    testing::SecretSector secret = testing::MakeSecretSector();
+    SystemNotes beta = secret.notes.Of({2, 3});
+    beta.SetRow(1, RowNotes{Note{"# Kopf\n\n- \"zitiert\"; \\ und \u20ac\r\n", false}, false});
+    beta.SetRow(2, RowNotes{Note{"", false}, true});
+    secret.notes.Set({2, 3}, beta);
+    const QString path = dir.filePath(QStringLiteral("Geheim.KVS"));
+    WriteSectorFile(secret.sector, secret.notes, path);
+    const std::string written = testing::ReadBytes(path);
+    EXPECT_EQ(written, SectorJson(secret.sector, secret.notes).toStdString());
+
+    SectorNotes notes;
+    notes.note = Note{"vorher", false};
+    const Sector read = ReadSectorFile(path, &notes);
+    EXPECT_EQ(notes, secret.notes);
+    WriteSectorFile(read, notes, path);
+    EXPECT_EQ(testing::ReadBytes(path), written);
+    // From a device the same; read without notes, the same sector.
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromStdString(written));
+    buffer.open(QIODevice::ReadOnly);
+    SectorNotes fromDevice;
+    EXPECT_EQ(SectorJson(SectorFromJson(buffer, path, &fromDevice), fromDevice).toStdString(),
+              written);
+    EXPECT_EQ(SectorJson(ReadSectorFile(path)), SectorJson(secret.sector));
+
+    // The notes stand beside the systems, which are as they were without.
+    const std::string plain = SectorJson(secret.sector).toStdString();
+    EXPECT_EQ(plain.find("GEHEIM-SEKTORNOTIZ"), std::string::npos);
+    EXPECT_NE(written.find("\"text\": \"GEHEIM-SEKTORNOTIZ\""), std::string::npos);
+}
+
+// Empty notes write nothing: the file is the one without notes, and so is
+// a file whose only notes belong to hexes without a system.
+TEST(SectorFile, EmptyNotesWriteNothing) {
+    const Sector sector = EditedSector();
+    SectorNotes notes;
+    EXPECT_EQ(SectorJson(sector, notes), SectorJson(sector));
+    SystemNotes stray;
+    stray.SetRow(1, RowNotes{Note{"weg", false}, false});
+    HexCoord empty{1, 1};
+    while (sector.SystemAt(empty))
+        ++empty.row;
+    notes.Set(empty, stray);
+    EXPECT_EQ(SectorJson(sector, notes), SectorJson(sector));
+    SectorNotes read;
+    SectorFromJson(SectorJson(sector), QStringLiteral("S.KVS"), &read);
+    EXPECT_TRUE(read.Empty());
+}
+
 // A file listing its systems out of order (by hand, by another program)
 // opens with them in hex order, and is saved so.
 TEST(SectorFile, SystemsComeBackInHexOrder) {
@@ -155,6 +212,9 @@ TEST(SectorFile, ValidAgainstTheSchema) {
         files << dir.filePath(QStringLiteral("s%1.KVS").arg(k));
         WriteSectorFile(sectors[k], files.back());
     }
+    const testing::SecretSector secret = testing::MakeSecretSector();
+    files << dir.filePath(QStringLiteral("notes.KVS"));
+    WriteSectorFile(secret.sector, secret.notes, files.back());
     const std::optional<std::string> failed =
         testing::SchemaCheck(QStringLiteral("kelvoran-sector.schema.json"), files);
     if (!failed)
@@ -296,6 +356,48 @@ const std::vector<BadSector> BadSectors = {
      Ours(R"({"from":"0101","to":"0302","kind":0})",
           R"({"from":"0101","to":"0302","kind":0}, {"from":"0302","to":"0101","kind":0})"),
      "Route 2: dieselbe Route wie Route 1", false},
+    // Notes and marks.
+    {"SectorNoteNoObject", Ours("\"density\": 50,", "\"density\": 50, \"note\": \"Text\","),
+     "Notiz des Sektors ist kein JSON-Objekt"},
+    {"SectorNoteWithoutText",
+     Ours("\"density\": 50,", "\"density\": 50, \"note\": {\"hidden\": true},"),
+     "Notiz des Sektors: die Angabe \u201etext\u201c fehlt"},
+    {"NoteTextNoText",
+     Ours("\"rows\": []", "\"rows\": [], \"note\": {\"text\": 7, \"hidden\": true}"),
+     "System im Feld 0302, Notiz: die Angabe \u201etext\u201c ist kein Text"},
+    {"NoteHiddenNoBool",
+     Ours("\"rows\": []", "\"rows\": [], \"note\": {\"text\": \"a\", \"hidden\": \"ja\"}"),
+     "System im Feld 0302, Notiz: die Angabe \u201ehidden\u201c ist weder true noch false"},
+    {"SystemHiddenFalse", Ours("\"rows\": []", "\"rows\": [], \"hidden\": false"),
+     "System im Feld 0302: die Angabe \u201ehidden\u201c ist nicht true"},
+    {"HiddenColumnOutside", Ours("\"rows\": []", "\"rows\": [], \"hiddenColumns\": [3, 16]"),
+     "System im Feld 0302: die Angabe \u201ehiddenColumns\u201c ist keine Liste von Spalten "
+     "(ganze Zahlen von 0 bis 15)"},
+    {"HiddenColumnNoNumber", Ours("\"rows\": []", "\"rows\": [], \"hiddenColumns\": [\"3\"]"),
+     "System im Feld 0302: die Angabe \u201ehiddenColumns\u201c ist keine Liste von Spalten "
+     "(ganze Zahlen von 0 bis 15)"},
+    {"RowNotesNoList", Ours("\"rows\": []", "\"rows\": [], \"rowNotes\": {\"row\": 1}"),
+     "System im Feld 0302: die Angabe \u201erowNotes\u201c ist keine Liste"},
+    {"RowHiddenFalse",
+     Ours("\"rows\": []", "\"rows\": [], \"rowNotes\": [{\"row\": 1, \"hidden\": false}]"),
+     "System im Feld 0302, Zeilennotiz 1: die Angabe \u201ehidden\u201c ist nicht true"},
+    {"RowNumberZero",
+     Ours("\"rows\": []", "\"rows\": [], \"rowNotes\": [{\"row\": 0, \"hidden\": true}]"),
+     "System im Feld 0302, Zeilennotiz 1: 0 ist keine Zeilennummer (ab 1)"},
+    {"RowNoteWithoutRow", Ours("\"rows\": []", "\"rows\": [], \"rowNotes\": [{\"hidden\": true}]"),
+     "System im Feld 0302, Zeilennotiz 1: die Angabe \u201erow\u201c fehlt"},
+    {"RowNoteTextNoText",
+     Ours("\"rows\": []", "\"rows\": [], \"rowNotes\": [{\"row\": 1, \"note\": {\"text\": null, "
+                          "\"hidden\": true}}]"),
+     "System im Feld 0302, Zeilennotiz 1, Notiz: die Angabe \u201etext\u201c ist kein Text"},
+    {"RowNotesTwice",
+     Ours("\"rows\": []", "\"rows\": [], \"rowNotes\": [{\"row\": 1, \"hidden\": true}, "
+                          "{\"row\": 1, \"note\": {\"text\": \"b\", \"hidden\": true}}]"),
+     "System im Feld 0302, Zeilennotiz 2: dieselbe Zeile 1 wie Zeilennotiz 1", false},
+    {"UnplacedWithoutOrigin",
+     Ours("\"rows\": []", "\"rows\": [], \"unplacedNotes\": [{\"text\": \"a\"}]"),
+     "System im Feld 0302: die Angabe \u201eunplacedNotes\u201c ist keine Liste von Notizen mit "
+     "\u201etext\u201c und \u201eorigin\u201c"},
 };
 
 class SectorFromBadJson : public ::testing::TestWithParam<BadSector> {};
@@ -308,13 +410,21 @@ TEST_P(SectorFromBadJson, IsRefusedWithItsReason) {
         QStringLiteral("Die Datei Probe.KVS ist keine g\u00fcltige Kelvoran-Sektordatei: ") +
         QString::fromUtf8(c.reason);
     for (const bool device : {false, true}) {
+        // Nothing of a refused file's notes comes out.
+        SectorNotes notes;
+        notes.note = Note{"vorher", false};
         try {
-            if (device)
-                FromDevice(c.json, QStringLiteral("Probe.KVS"));
-            else
-                SectorFromJson(c.json, QStringLiteral("Probe.KVS"));
+            if (device) {
+                QBuffer buffer;
+                buffer.setData(c.json);
+                buffer.open(QIODevice::ReadOnly);
+                SectorFromJson(buffer, QStringLiteral("Probe.KVS"), &notes);
+            } else {
+                SectorFromJson(c.json, QStringLiteral("Probe.KVS"), &notes);
+            }
             ADD_FAILURE() << "accepted" << (device ? " from a device" : "");
         } catch (const FileError& error) {
+            EXPECT_TRUE(notes.Empty());
             EXPECT_EQ(error.FailureKind(), FileError::Kind::InvalidFormat);
             EXPECT_EQ(error.Message().toStdString(), expected.toStdString());
             EXPECT_EQ(error.Reason().toStdString(), c.reason);
@@ -323,6 +433,44 @@ TEST_P(SectorFromBadJson, IsRefusedWithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SectorFromBadJson, ::testing::ValuesIn(BadSectors));
+
+// A row's notes whose row the system does not have (the rows were edited
+// by hand or by another program) are kept as notes without a row, a hidden
+// row told in their origin; an entry with nothing in it is no note.
+TEST(SectorFromJson, RowNotesWithoutTheirRowBecomeNotesWithoutARow) {
+    const QByteArray json = Ours(R"("name": "Zweiter",
+      "rows": [])",
+                                 R"("name": "Zweiter",
+      "rows": [],
+      "rowNotes": [{"row": 1, "note": {"text": "Verloren", "hidden": false}},
+                   {"row": 5, "hidden": true}, {"row": 6, "hidden": true,
+                    "note": {"text": "Geheim und verloren", "hidden": true}}],
+      "unplacedNotes": [{"text": "Alt", "origin": "Zeile 9"}])")
+                                .replace(R"("rows": [
+        ["1")",
+                                         R"("rowNotes": [{"row": 2, "hidden": true}, {"row": 3,
+        "note": {"text": "Dritte", "hidden": true}}],
+      "rows": [
+        ["1")");
+    SectorNotes notes;
+    const Sector sector = SectorFromJson(json, QStringLiteral("Probe.KVS"), &notes);
+    const SystemNotes& first = notes.Of({1, 1});
+    EXPECT_EQ(first.Row(2), (RowNotes{Note{}, true}));
+    ASSERT_EQ(first.Unplaced().size(), 1U);
+    EXPECT_EQ(first.Unplaced()[0], (UnplacedNote{"Dritte", "Zeile 3"}));
+    const SystemNotes& second = notes.Of({3, 2});
+    EXPECT_TRUE(second.Rows().empty());
+    EXPECT_EQ(second.Unplaced(),
+              (std::vector<UnplacedNote>{
+                  {"Alt", "Zeile 9"},
+                  {"Verloren", "Zeile 1"},
+                  {"", "Zeile 5, Zeile nur f\u00fcr die Spielleitung"},
+                  {"Geheim und verloren", "Zeile 6, Zeile nur f\u00fcr die Spielleitung"}}));
+    // Saved, they stay notes without a row.
+    SectorNotes again;
+    SectorFromJson(SectorJson(sector, notes), QStringLiteral("Probe.KVS"), &again);
+    EXPECT_EQ(again, notes);
+}
 
 // Between the same two hexes a route of each kind may run, either way.
 TEST(SectorFromJson, RoutesOfOtherKindsBetweenTheSameHexesAreNoRepeat) {

@@ -2,8 +2,10 @@
 // from the notes beside its file or in its JSON, searched for every secret
 // of a system full of them.
 #include "storage/notes_file.h"
+#include "storage/sector_file.h"
 #include "storage/system_file.h"
 #include "storage/system_json.h"
+#include "tests/support/secret_sector.h"
 #include "tests/support/secret_system.h"
 #include "tests/ui/pdf_tools.h"
 
@@ -175,16 +177,125 @@ TEST_F(PlayersExport, NotesThatLostTheirRowsWriteNothing) {
     }
 }
 
-TEST_F(PlayersExport, IsRefusedForASectorAndNamedInTheHelp) {
-    const Outcome sector = Export({QStringLiteral("--spieler"), Path(QStringLiteral("X.KVS")),
-                                   Path(QStringLiteral("X.csv"))});
-    EXPECT_EQ(sector.exitCode, 2);
-    EXPECT_TRUE(sector.err.contains("--spieler")) << sector.err.toStdString();
-
+TEST_F(PlayersExport, IsNamedInTheHelpForSystemsAndSectors) {
     QProcess help;
     help.start(QStringLiteral(KELVORAN_EXPORT), {QStringLiteral("--help")});
     ASSERT_TRUE(help.waitForFinished(60000));
-    EXPECT_TRUE(help.readAllStandardOutput().contains("--spieler"));
+    const QByteArray text = help.readAllStandardOutput();
+    EXPECT_TRUE(text.contains("[--spieler] [--] EINGABE AUSGABE")) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains("[--system FELD] [--spieler] [--]\n                        SEKTOR.KVS"))
+        << text.toStdString();
+}
+
+// A sector file full of secrets beside public texts, with its notes.
+class PlayersSectorExport : public PlayersExport {
+protected:
+    void SetUp() override {
+        PlayersExport::SetUp();
+        const auto [sector, notes] = kelvoran::testing::MakeSecretSector();
+        sector_ = Path(QStringLiteral("GRENZMARK.KVS"));
+        kelvoran::WriteSectorFile(sector, notes, sector_);
+    }
+
+    // Writes the form for the players; what a reader of it sees.
+    std::string Handout(const QStringList& options, const QString& name) {
+        const QString out = Path(name);
+        const Outcome run =
+            Export(QStringList{QStringLiteral("--spieler")} + options + QStringList{sector_, out});
+        EXPECT_EQ(run.exitCode, 0) << name.toStdString() << ": " << run.err.toStdString();
+        return Readable(out);
+    }
+
+    QString sector_;
+};
+
+void ExpectNoSecret(const std::string& text, const std::vector<std::string>& secrets,
+                    const std::vector<std::string>& shown, const std::string& what) {
+    EXPECT_FALSE(text.empty()) << what;
+    for (const std::string& secret : secrets)
+        EXPECT_EQ(text.find(secret), std::string::npos) << what << ": " << secret;
+    EXPECT_EQ(text.find(SecretMark), std::string::npos) << what;
+    for (const std::string& public_ : shown)
+        EXPECT_NE(text.find(public_), std::string::npos) << what << ": " << public_;
+}
+
+// Every form of the sector for the players: no hidden system, row, column,
+// note or seed, and the public texts each form shows. The picture cannot be
+// searched; it is the map of the players' sector file, which is.
+TEST_F(PlayersSectorExport, NoSectorFormHoldsASecret) {
+    const std::vector<std::string> names = {"Alpha", "Beta"};
+    std::vector<std::string> rows = names;
+    for (const std::string& name : kelvoran::testing::SectorPublicNames())
+        rows.push_back(name);
+    std::vector<std::string> withNotes = rows;
+    for (const std::string& note : kelvoran::testing::SectorPublicNotes())
+        withNotes.push_back(note);
+    const struct {
+        const char* extension;
+        std::vector<std::string> shown;
+    } forms[] = {
+        {"json", withNotes}, {"KVS", withNotes}, {"csv", names}, {"svg", names}, {"pdf", rows}};
+    for (const auto& form : forms) {
+        if (std::string_view(form.extension) == "pdf" && kelvoran::PopplerMissing())
+            continue;
+        ExpectNoSecret(
+            Handout({}, QStringLiteral("Spieler.") + QString::fromLatin1(form.extension)),
+            kelvoran::testing::SectorSecrets(), form.shown, form.extension);
+    }
+    const QString players = Path(QStringLiteral("Spieler.KVS"));
+    ASSERT_EQ(Export({QStringLiteral("--spieler"), sector_, players}).exitCode, 0);
+    const QString handout = Path(QStringLiteral("Spieler.png"));
+    const QString plain = Path(QStringLiteral("Spielerdatei.png"));
+    const QString master = Path(QStringLiteral("Spielleitung.png"));
+    ASSERT_EQ(Export({QStringLiteral("--spieler"), sector_, handout}).exitCode, 0);
+    ASSERT_EQ(Export({players, plain}).exitCode, 0);
+    ASSERT_EQ(Export({sector_, master}).exitCode, 0);
+    EXPECT_FALSE(ReadBytes(handout).isEmpty());
+    EXPECT_EQ(ReadBytes(handout), ReadBytes(plain));
+    EXPECT_NE(ReadBytes(handout), ReadBytes(master));
+    // The game master's sector file is the file itself, notes and all.
+    const QString own = Path(QStringLiteral("Spielleitung.KVS"));
+    ASSERT_EQ(Export({sector_, own}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(own), ReadBytes(sector_));
+}
+
+// One system of the sector for the players, in every form of a system: its
+// players' sheet and public notes. A hidden system's hex is refused as an
+// empty hex is, word for word, so that the message tells nothing; for the
+// game master it is there, with its notes.
+TEST_F(PlayersSectorExport, OneSystemOfTheSector) {
+    for (const char* extension : {"pdf", "md", "svg", "csv", "json", "KVX"}) {
+        if (std::string_view(extension) == "pdf" && kelvoran::PopplerMissing())
+            continue;
+        std::vector<std::string> shown = kelvoran::testing::PublicNames();
+        if (std::string_view(extension) == "json")
+            for (const std::string& note : kelvoran::testing::PublicNotes())
+                shown.push_back(note);
+        ExpectNoSecret(Handout({QStringLiteral("--system"), QStringLiteral("0101")},
+                               QStringLiteral("Alpha.") + QString::fromLatin1(extension)),
+                       kelvoran::testing::SectorSecrets(), shown, extension);
+    }
+
+    const auto refusal = [&](const char* hex) {
+        const QString out = Path(QStringLiteral("Feld.csv"));
+        const Outcome run = Export({QStringLiteral("--spieler"), QStringLiteral("--system"),
+                                    QString::fromLatin1(hex), sector_, out});
+        EXPECT_EQ(run.exitCode, 1) << hex;
+        EXPECT_FALSE(QFile::exists(out)) << hex;
+        return QString::fromUtf8(run.err).replace(QString::fromLatin1(hex), QStringLiteral("#"));
+    };
+    const QString hidden = refusal("0302");
+    EXPECT_EQ(hidden, refusal("0404"));
+    EXPECT_TRUE(hidden.contains(QStringLiteral("kein System"))) << hidden.toStdString();
+    EXPECT_FALSE(hidden.contains(QStringLiteral("GEHEIM"))) << hidden.toStdString();
+
+    const QString master = Path(QStringLiteral("Verborgen.json"));
+    ASSERT_EQ(
+        Export({QStringLiteral("--system"), QStringLiteral("0302"), sector_, master}).exitCode, 0);
+    const QByteArray json = ReadBytes(master);
+    EXPECT_TRUE(json.contains("GEHEIM-VERSTECKT-WELT"));
+    EXPECT_TRUE(json.contains("GEHEIM-ZEILENNOTIZ-VERSTECKT"));
 }
 
 } // namespace
