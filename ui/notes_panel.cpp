@@ -318,11 +318,10 @@ void NotesPanel::FollowHex() {
     // The players see nothing of a hidden system, not even that it is there.
     if (shown && players_ && shown->Notes().SystemHidden())
         shown = nullptr;
-    if (shown && hex_) {
-        const SectorDocument::Hex* entry = sector_->HexAt(*hex_);
-        SystemTitle->setText(QString::fromStdString(HexNumber(*hex_)) + u' ' +
-                             QString::fromStdString(entry->name));
-    }
+    // No name stays behind once its system is not shown.
+    SystemTitle->setText(shown ? QString::fromStdString(HexNumber(*hex_)) + u' ' +
+                                     QString::fromStdString(sector_->HexAt(*hex_)->name)
+                               : QString());
     if (shown != document_)
         SectorNote->StopEditing();
     Attach(shown);
