@@ -427,9 +427,12 @@ void TMDIHost::UpdateActions() {
     // The system's map alone has no sector form.
     KarteSpeichernUnter->setEnabled(open && !sector);
     FensterListe->Update();
-    const std::optional<std::uint64_t> seed = active   ? active->Document().Seed()
-                                              : sector ? sector->Document().Seed()
-                                                       : std::nullopt;
+    // A sector's seed rolls its hidden systems again: the players' view
+    // shows none, as the players' sector has none.
+    const std::optional<std::uint64_t> seed = active ? active->Document().Seed()
+                                              : sector && !sector->PlayersView()
+                                                  ? sector->Document().Seed()
+                                                  : std::nullopt;
     Status->setText(seed ? QStringLiteral("Startwert: %1").arg(*seed) : QString());
 }
 

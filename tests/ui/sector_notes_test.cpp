@@ -251,6 +251,8 @@ TEST_F(SectorNotesWindows, ThePlayersViewShowsAHiddenSystemAsAnEmptyHex) {
     EXPECT_TRUE(Part<QTextBrowser>("SektornotizAnsicht")->toPlainText().isEmpty());
     for (const QString& text : ShownTexts())
         EXPECT_FALSE(text.contains(QString::fromStdString(SecretName))) << ToStd(text);
+    // Nor the sector's seed, which would roll the hidden system again.
+    EXPECT_TRUE(host->Status->text().isEmpty()) << ToStd(host->Status->text());
     // The hex menu has nothing of it either, and nothing enabled.
     sector->BuildHexMenu(secret);
     for (QAction* action : sector->HexMenu->actions()) {
@@ -285,6 +287,8 @@ TEST_F(SectorNotesWindows, ThePlayersViewShowsAHiddenSystemAsAnEmptyHex) {
     EXPECT_TRUE(Shown(secret)->hidden);
     EXPECT_EQ(sector->Map->Data().routes.size(), 1u);
     EXPECT_TRUE(Tooltip(secret).contains(QString::fromStdString(SecretName)));
+    host->MdiArea->setActiveSubWindow(sector);
+    EXPECT_EQ(host->Status->text(), QStringLiteral("Startwert: 4711"));
 }
 
 TEST_F(SectorNotesWindows, ThePlayersViewRefusesEveryEdit) {
