@@ -1,8 +1,9 @@
 // What the user waits for in the windows: an Auto click until its paint is
 // done, and opening, paging through and typing into a 100,000-row system, in
 // a 1920 x 1080 main window; a 32 x 40 sector rolled, opened, panned and
-// zoomed until painted. Every click and every step is timed on its own; the counters give
-// their p50, p95, p99 and maximum in milliseconds.
+// zoomed until painted, a key typed into a long note of its notes panel, its
+// players' view switched on and off. Every click and every step is timed on
+// its own; the counters give their p50, p95, p99 and maximum in milliseconds.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-release/bin/window_bench
 //   QT_QPA_PLATFORM=offscreen build-release/bin/window_bench      (no display)
@@ -201,40 +202,31 @@ void BM_TypeIntoLargeSystem(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeIntoLargeSystem)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// A key typed into a note of 50,000 characters in the notes panel of the
-// 100,000-row system's window, from the key press until the note's editor
-// has painted it: the note goes to the document as an undoable step merged
-// with the keys before it, and the grid's and the map's marks follow.
-void BM_TypeIntoLongNote(benchmark::State& state) {
-    TTable* table = LargeWindows().host->ActiveTable();
-    table->SetNotesShown(true);
+// A note of 50,000 characters of Markdown.
+std::string LongNote() {
     std::string note;
     for (int line = 0; note.size() < 50000; ++line)
         note += "## Abschnitt " + std::to_string(line) + "\n- *Hafen* und **Dock**, Zeile\n";
     note.resize(50000);
-    table->Document().SetRowNote(1, Note{note, true}, QStringLiteral("Notiz"));
-    table->SelectRow(1);
-    auto* edit = table->findChild<QPushButton*>(QStringLiteral("ZeilennotizBearbeiten"));
-    auto* editor = table->findChild<QPlainTextEdit*>(QStringLiteral("ZeilennotizText"));
-    if (!edit || !editor) {
-        state.SkipWithError("no notes panel");
-        return;
-    }
-    edit->click();
-    editor->moveCursor(QTextCursor::End);
+    return note;
+}
+
+// Keys typed at the end of the note in `editor`, each timed from the key
+// press until the editor has painted it.
+void TimeKeysIntoNote(benchmark::State& state, QPlainTextEdit& editor) {
+    editor.moveCursor(QTextCursor::End);
     Windows::FinishPaint();
     PaintCounter paints;
-    editor->viewport()->installEventFilter(&paints);
-    const int stepsBefore = table->Document().UndoStack().count();
+    editor.viewport()->installEventFilter(&paints);
     std::vector<double> seconds;
     for (auto _ : state) {
         const int before = paints.paints;
         QElapsedTimer timer;
         timer.start();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(&editor, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QApplication::sendEvent(editor, &release);
+        QApplication::sendEvent(&editor, &release);
         const bool painted = paints.WaitForPaint(before);
         seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         state.SetIterationTime(seconds.back());
@@ -243,8 +235,28 @@ void BM_TypeIntoLongNote(benchmark::State& state) {
             break;
         }
     }
-    editor->viewport()->removeEventFilter(&paints);
+    editor.viewport()->removeEventFilter(&paints);
     ReportPercentiles(state, seconds);
+}
+
+// A key typed into a note of 50,000 characters in the notes panel of the
+// 100,000-row system's window, from the key press until the note's editor
+// has painted it: the note goes to the document as an undoable step merged
+// with the keys before it, and the grid's and the map's marks follow.
+void BM_TypeIntoLongNote(benchmark::State& state) {
+    TTable* table = LargeWindows().host->ActiveTable();
+    table->SetNotesShown(true);
+    table->Document().SetRowNote(1, Note{LongNote(), true}, QStringLiteral("Notiz"));
+    table->SelectRow(1);
+    auto* edit = table->findChild<QPushButton*>(QStringLiteral("ZeilennotizBearbeiten"));
+    auto* editor = table->findChild<QPlainTextEdit*>(QStringLiteral("ZeilennotizText"));
+    if (!edit || !editor) {
+        state.SkipWithError("no notes panel");
+        return;
+    }
+    edit->click();
+    const int stepsBefore = table->Document().UndoStack().count();
+    TimeKeysIntoNote(state, *editor);
     state.counters["chars"] =
         static_cast<double>(table->Document().Notes().Row(1).note.text.size());
     // One: the keys typed into the note merge into one undo step.
@@ -420,6 +432,78 @@ BENCHMARK(BM_PanAndZoomSector)
     ->UseManualTime()
     ->Iterations(400)
     ->Unit(benchmark::kMillisecond);
+
+// A key typed into a system's note of 50,000 characters in the notes panel
+// of a 32 x 40 sector's window, until the editor has painted it: the note
+// goes to the hex's document, the sector follows (its summary, its map's
+// marks, the panel).
+void BM_TypeIntoLongSectorNote(benchmark::State& state) {
+    Windows windows;
+    windows.dialogs.newSector = LargeSector();
+    windows.host->NeuerSektor->trigger();
+    SectorWindow* sector = windows.host->ActiveSector();
+    sector->SetNotesShown(true);
+    const HexCoord hex = sector->Document().Hexes().begin()->first;
+    SystemDocument& system = *sector->Document().SystemOf(hex);
+    system.SetSystemNote(Note{LongNote(), true}, QStringLiteral("Notiz"));
+    sector->Map->Select(hex);
+    auto* edit = sector->findChild<QPushButton*>(QStringLiteral("SystemnotizBearbeiten"));
+    auto* editor = sector->findChild<QPlainTextEdit*>(QStringLiteral("SystemnotizText"));
+    if (!edit || !editor) {
+        state.SkipWithError("no notes panel");
+        return;
+    }
+    edit->click();
+    const int stepsBefore = system.UndoStack().count();
+    TimeKeysIntoNote(state, *editor);
+    state.counters["chars"] = static_cast<double>(system.Notes().SystemNote().text.size());
+    state.counters["undo_steps"] = system.UndoStack().count() - stepsBefore;
+    state.counters["systems"] = static_cast<double>(sector->Document().Hexes().size());
+}
+BENCHMARK(BM_TypeIntoLongSectorNote)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+
+// "Spieleransicht" switched on and off in a 32 x 40 sector's window, until
+// its map is painted: the players' sector is made anew from every system.
+void BM_PlayersViewOfSector(benchmark::State& state) {
+    Windows windows;
+    windows.dialogs.newSector = LargeSector();
+    windows.host->NeuerSektor->trigger();
+    SectorWindow* sector = windows.host->ActiveSector();
+    // Every tenth system hidden, every other one with a note.
+    int i = 0;
+    for (const auto& [hex, entry] : sector->Document().Hexes()) {
+        if (i % 10 == 0)
+            entry.document->SetSystemHidden(true, QStringLiteral("x"));
+        if (i++ % 2 == 0)
+            entry.document->SetSystemNote(Note{"Notiz", false}, QStringLiteral("x"));
+    }
+    Windows::FinishPaint();
+    PaintCounter counter;
+    sector->Map->viewport()->installEventFilter(&counter);
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const int before = counter.paints;
+        QElapsedTimer timer;
+        timer.start();
+        windows.host->Spieleransicht->trigger();
+        const bool painted = counter.WaitForPaint(before);
+        seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(seconds.back());
+        if (!painted) {
+            state.SkipWithError("the map was not painted");
+            break;
+        }
+    }
+    sector->Map->viewport()->removeEventFilter(&counter);
+    if (sector->PlayersView())
+        windows.host->Spieleransicht->trigger();
+    ReportPercentiles(state, seconds);
+    state.counters["systems"] = static_cast<double>(sector->Document().Hexes().size());
+}
+BENCHMARK(BM_PlayersViewOfSector)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -96,12 +96,41 @@ private:
     std::vector<RouteKind> after_;
 };
 
+// The sector's note before and after. Typing pushes one command per key;
+// consecutive typed ones merge, so that undo takes back what was typed.
+class SectorNoteCommand final : public QUndoCommand {
+public:
+    SectorNoteCommand(SectorDocument& sector, Note after, const QString& name, bool typing)
+        : QUndoCommand(name), sector_(sector), before_(sector.SectorNote()),
+          after_(std::move(after)), typing_(typing) {}
+
+    void redo() override { sector_.WriteSectorNote(after_); }
+    void undo() override { sector_.WriteSectorNote(before_); }
+    int id() const override { return typing_ ? TypingId : -1; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = dynamic_cast<const SectorNoteCommand*>(other);
+        if (!next || !next->typing_)
+            return false;
+        after_ = next->after_;
+        return true;
+    }
+
+private:
+    static constexpr int TypingId = 0x536e74; // "Snt"
+    SectorDocument& sector_;
+    Note before_;
+    Note after_;
+    bool typing_;
+};
+
 namespace {
 
-SectorDocument::Hex EntryOf(SectorSystem system) {
+SectorDocument::Hex EntryOf(SectorSystem system, SystemNotes notes = {}) {
     SectorDocument::Hex entry;
     entry.name = std::move(system.name);
-    entry.document = std::make_unique<SystemDocument>(std::move(system.sheet));
+    entry.document = std::make_unique<SystemDocument>();
+    // Read, not typed: no history, not modified.
+    entry.document->Load(std::move(system.sheet), std::move(notes), QString());
     entry.document->ShowSeed(system.seed);
     return entry;
 }
@@ -122,7 +151,7 @@ SectorDocument::SectorDocument(QObject* parent) : SectorDocument(Sector(), paren
 SectorDocument::SectorDocument(Sector sector, QObject* parent)
     : QObject(parent), stack_(new QUndoStack(this)) {
     connect(stack_, &QUndoStack::cleanChanged, this, &SectorDocument::UpdateModified);
-    Load(std::move(sector), QString());
+    Load(std::move(sector), SectorNotes(), QString());
 }
 
 SectorDocument::~SectorDocument() {
@@ -189,7 +218,19 @@ Sector SectorDocument::Snapshot() const {
     return sector;
 }
 
+SectorNotes SectorDocument::NotesSnapshot() const {
+    SectorNotes notes;
+    notes.note = sectorNote_;
+    for (const auto& [hex, entry] : hexes_)
+        notes.Set(hex, entry.document->Notes());
+    return notes;
+}
+
 void SectorDocument::Load(Sector sector, const QString& path) {
+    Load(std::move(sector), SectorNotes(), path);
+}
+
+void SectorDocument::Load(Sector sector, SectorNotes notes, const QString& path) {
     // The history goes first: its commands hold documents that may still be
     // shown, and they are told to let go like the sector's own.
     stack_->clear();
@@ -205,9 +246,13 @@ void SectorDocument::Load(Sector sector, const QString& path) {
     density_ = sector.density;
     routeKinds_ = std::move(sector.routeKinds);
     routes_ = std::move(sector.routes);
+    sectorNote_ = std::move(notes.note);
     for (SectorSystem& system : sector.systems) {
         const HexCoord hex = system.hex;
-        Hex entry = EntryOf(std::move(system));
+        const auto found = notes.systems.find(hex);
+        Hex entry =
+            EntryOf(std::move(system),
+                    found == notes.systems.end() ? SystemNotes() : std::move(found->second));
         entry.summary = SummarizeSystem(entry.document->Sheet());
         Watch(hex, *entry.document);
         hexes_.emplace(hex, std::move(entry));
@@ -236,6 +281,10 @@ void SectorDocument::Watch(HexCoord hex, SystemDocument& document) {
             return;
         found->second.summary = SummarizeSystem(found->second.document->Sheet());
         emit HexChanged(hex);
+    });
+    connect(&document, &SystemDocument::NotesChanged, this, [this, hex] {
+        if (hexes_.contains(hex))
+            emit HexNotesChanged(hex);
     });
 }
 
@@ -283,6 +332,18 @@ void SectorDocument::SetRoutes(std::vector<Route> routes) {
 void SectorDocument::SetRouteKinds(std::vector<RouteKind> kinds) {
     routeKinds_ = std::move(kinds);
     emit RouteKindsChanged();
+}
+
+void SectorDocument::WriteSectorNote(Note note) {
+    sectorNote_ = std::move(note);
+    emit SectorNoteChanged();
+}
+
+bool SectorDocument::SetSectorNote(Note note, const QString& name, bool typed) {
+    if (note == sectorNote_)
+        return false;
+    stack_->push(new SectorNoteCommand(*this, std::move(note), name, typed));
+    return true;
 }
 
 std::optional<std::uint64_t> SectorDocument::RollHex(HexCoord hex,

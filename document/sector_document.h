@@ -2,6 +2,7 @@
 
 #include "generator/sector.h"
 #include "generator/system_summary.h"
+#include "storage/sector_notes.h"
 
 #include <QObject>
 #include <QString>
@@ -30,6 +31,10 @@ class SystemDocument;
 // document stays the same object while the hex holds it; an edit that takes
 // it out of the sector (removal, a new roll, a file in its place) keeps it in
 // the undo command, edits and history included, and undo puts it back.
+//
+// The notes of a hex's system are its document's (SystemDocument::Notes()),
+// edited on its stack and going wherever the document goes; the sector's
+// own note is the sector's, edited on the sector's stack.
 class SectorDocument final : public QObject {
     Q_OBJECT
 public:
@@ -73,11 +78,18 @@ public:
     const QString& FilePath() const { return filePath_; }
     void SetFilePath(const QString& path);
 
+    // The sector's own note; the game master's unless marked otherwise.
+    const Note& SectorNote() const { return sectorNote_; }
+
     // A copy of everything, to be written or exported.
     Sector Snapshot() const;
+    // A copy of the notes: the sector's own and each hex's system's.
+    SectorNotes NotesSnapshot() const;
     // A sector that was read (or rolled): in place of everything, kept in
-    // `path` (empty for a new one), with no history and not modified.
+    // `path` (empty for a new one), with no history and not modified. Each
+    // hex's system gets its notes, the sector its own.
     void Load(Sector sector, const QString& path);
+    void Load(Sector sector, SectorNotes notes, const QString& path);
     // The sector was written to `path`: it and each of its systems is saved.
     void MarkSaved(const QString& path);
 
@@ -103,6 +115,10 @@ public:
     bool RenameRouteKind(int kind, const std::string& name);
     bool HasRouteKind(const std::string& name) const;
     bool SetRouteKindShown(int kind, bool shown);
+    // The sector's own note in place of what it is. A text `typed` key by
+    // key merges with the typing before it into one undo step, while that is
+    // the last change of the note, as a system's notes do.
+    bool SetSectorNote(Note note, const QString& name, bool typed = false);
 
 signals:
     // The hex's system came, went, changed its name or its sheet (and with
@@ -112,6 +128,10 @@ signals:
     void SystemLeaving(SystemDocument* document);
     void RoutesChanged();
     void RouteKindsChanged();
+    // The notes or marks of the hex's system changed (also by undo).
+    void HexNotesChanged(HexCoord hex);
+    // The sector's own note changed.
+    void SectorNoteChanged();
     // Everything was replaced (Load).
     void Reset();
     void ModifiedChanged(bool modified);
@@ -122,6 +142,7 @@ private:
     friend class RenameHexCommand;
     friend class RoutesCommand;
     friend class RouteKindsCommand;
+    friend class SectorNoteCommand;
 
     // Puts an entry into the hex or takes it out, watching its document
     // while it is there; returns what the hex held.
@@ -129,6 +150,7 @@ private:
     void SetHexName(HexCoord hex, const std::string& name);
     void SetRoutes(std::vector<Route> routes);
     void SetRouteKinds(std::vector<RouteKind> kinds);
+    void WriteSectorNote(Note note);
     void Watch(HexCoord hex, SystemDocument& document);
     void UpdateModified();
     bool Inside(HexCoord hex) const { return HexInSector(hex, width_, height_); }
@@ -141,6 +163,7 @@ private:
     std::vector<RouteKind> routeKinds_ = DefaultRouteKinds();
     std::vector<Route> routes_;
     std::map<HexCoord, Hex> hexes_;
+    Note sectorNote_;
     QUndoStack* stack_;
     QString filePath_;
     bool modified_ = false;

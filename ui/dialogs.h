@@ -130,6 +130,16 @@ public:
     // cancelled.
     virtual std::optional<QString> AskSavePathOfTypes(const QString& title, const QString& name,
                                                       const std::vector<SaveType>& types) = 0;
+    // The same with the choice "Für Spieler", off at first, as the export
+    // dialog of a system has it; nothing when cancelled. Without the choice
+    // it is AskSavePathOfTypes.
+    virtual std::optional<ExportChoice> AskExportOfTypes(const QString& title, const QString& name,
+                                                         const std::vector<SaveType>& types) {
+        std::optional<QString> path = AskSavePathOfTypes(title, name, types);
+        if (!path)
+            return std::nullopt;
+        return ExportChoice{std::move(*path), false};
+    }
     // The scale of a picture, a whole multiple of its size on the screen from
     // 1 to `largest`, offering `suggested`; nothing when cancelled.
     virtual std::optional<int> AskScale(int suggested, int largest) = 0;

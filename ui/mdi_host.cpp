@@ -157,7 +157,8 @@ void TMDIHost::CreateMenu() {
     connect(SystemeAlsDateien, &QAction::triggered, this, [this] {
         RunCommand([this] {
             if (SectorWindow* sector = ActiveSector())
-                SaveSystemsToFolder(sector->Snapshot(), dialogs_, this);
+                SaveSystemsToFolder(sector->Snapshot(), dialogs_, this,
+                                    sector->Document().NotesSnapshot());
         });
     });
     connect(GanzeKarte, &QAction::triggered, this, [this] {
@@ -175,7 +176,8 @@ void TMDIHost::CreateMenu() {
             if (TTable* table = ActiveTable())
                 table->ShowPages(print);
             else if (SectorWindow* sector = ActiveSector())
-                ShowSectorPages(dialogs_, this, sector->Snapshot(), print);
+                ShowSectorPages(dialogs_, this, sector->Snapshot(), print,
+                                sector->Document().NotesSnapshot());
         });
     };
     connect(Seitenansicht, &QAction::triggered, this, [pages] { pages(false); });
@@ -319,6 +321,8 @@ QList<SectorWindow*> TMDIHost::SectorWindows() const {
 
 SectorWindow* TMDIHost::OpenSectorWindow(std::unique_ptr<SectorDocument> document) {
     auto* sector = new SectorWindow(dialogs_, std::move(document));
+    sector->SetNotesShown(Notizen->isChecked());
+    sector->SetPlayersView(Spieleransicht->isChecked());
     connect(sector, &SectorWindow::Activated, this, &TMDIHost::UpdateActions);
     connect(sector, &SectorWindow::Closed, this, &TMDIHost::SystemWindowClosed);
     connect(sector, &SectorWindow::FileUsed, ZuletztGeoeffnet, &RecentFilesMenu::Add);
@@ -346,7 +350,8 @@ TTable* TMDIHost::OpenSectorSystem(SectorWindow& sector, HexCoord hex) {
         BringToFront(open);
         return open;
     }
-    SystemDocument* system = sector.Document().SystemOf(hex);
+    // In the players' view a hidden system is not there to be opened.
+    SystemDocument* system = sector.ShowsSystem(hex) ? sector.Document().SystemOf(hex) : nullptr;
     if (!system)
         return nullptr;
     auto* table = new TTable(dialogs_, *system);
@@ -366,7 +371,9 @@ void TMDIHost::OpenSectorFile(const QString& path) {
         }
         auto document = std::make_unique<SectorDocument>();
         try {
-            document->Load(ReadSectorFile(path), path);
+            SectorNotes notes;
+            Sector sector = ReadSectorFile(path, &notes);
+            document->Load(std::move(sector), std::move(notes), path);
         } catch (...) {
             ShowCurrentFailure(dialogs_);
             ZuletztGeoeffnet->Remove(path);
@@ -412,15 +419,20 @@ void TMDIHost::UpdateActions() {
     Drucken->setEnabled(open);
     TTable* active = ActiveTable();
     SectorWindow* sector = ActiveSector();
-    Bearbeiten->Update(active, sector ? &sector->Document().UndoStack() : nullptr);
+    // The players' view undoes nothing: it edits nothing.
+    Bearbeiten->Update(active, sector && !sector->PlayersView() ? &sector->Document().UndoStack()
+                                                                : nullptr);
     GanzeKarte->setEnabled(sector != nullptr);
     SystemeAlsDateien->setEnabled(sector != nullptr);
     // The system's map alone has no sector form.
     KarteSpeichernUnter->setEnabled(open && !sector);
     FensterListe->Update();
-    const std::optional<std::uint64_t> seed = active   ? active->Document().Seed()
-                                              : sector ? sector->Document().Seed()
-                                                       : std::nullopt;
+    // A sector's seed rolls its hidden systems again: the players' view
+    // shows none, as the players' sector has none.
+    const std::optional<std::uint64_t> seed = active ? active->Document().Seed()
+                                              : sector && !sector->PlayersView()
+                                                  ? sector->Document().Seed()
+                                                  : std::nullopt;
     Status->setText(seed ? QStringLiteral("Startwert: %1").arg(*seed) : QString());
 }
 
@@ -520,14 +532,19 @@ void TMDIHost::ExportierenClick() {
         if (TTable* table = ActiveTable())
             table->ExportSystem();
         else if (SectorWindow* sector = ActiveSector())
-            ExportSector(dialogs_, this, sector->Snapshot(), sector->Caption());
+            ExportSector(dialogs_, this, sector->Snapshot(), sector->Caption(),
+                         sector->Document().NotesSnapshot());
     });
 }
 
 void TMDIHost::SektorAusOrdnerClick() {
     RunCommand([this] {
-        if (std::optional<Sector> sector = SectorFromFolder(dialogs_, this))
-            OpenSectorWindow(std::make_unique<SectorDocument>(std::move(*sector)));
+        SectorNotes notes;
+        if (std::optional<Sector> sector = SectorFromFolder(dialogs_, this, &notes)) {
+            auto document = std::make_unique<SectorDocument>();
+            document->Load(std::move(*sector), std::move(notes), QString());
+            OpenSectorWindow(std::move(document));
+        }
     });
 }
 
@@ -548,11 +565,15 @@ void TMDIHost::NotizenClick(bool checked) {
     SetNotesShownSetting(checked);
     for (TTable* table : Tables())
         table->SetNotesShown(checked);
+    for (SectorWindow* sector : SectorWindows())
+        sector->SetNotesShown(checked);
 }
 
 void TMDIHost::SpieleransichtClick(bool checked) {
     for (TTable* table : Tables())
         table->SetPlayersView(checked);
+    for (SectorWindow* sector : SectorWindows())
+        sector->SetPlayersView(checked);
     UpdateActions();
 }
 

@@ -1,5 +1,6 @@
 #include "notes_panel.h"
 
+#include "document/sector_document.h"
 #include "document/system_document.h"
 #include "storage/windows1252.h"
 
@@ -128,11 +129,17 @@ bool NoteEditor::eventFilter(QObject* object, QEvent* event) {
 }
 
 NotesPanel::NotesPanel(SystemDocument& document, QWidget* parent)
-    : QWidget(parent), document_(document) {
+    : NotesPanel(&document, nullptr, parent) {}
+
+NotesPanel::NotesPanel(SectorDocument& sector, QWidget* parent)
+    : NotesPanel(nullptr, &sector, parent) {}
+
+NotesPanel::NotesPanel(SystemDocument* document, SectorDocument* sector, QWidget* parent)
+    : QWidget(parent), sector_(sector) {
     setObjectName(QStringLiteral("Notizen"));
     Tabs = new QTabWidget(this);
 
-    auto* rowPage = new QWidget(Tabs);
+    auto* rowPage = rowPage_ = new QWidget(Tabs);
     RowTitle = new QLabel(rowPage);
     RowTitle->setObjectName(QStringLiteral("NotizZeile"));
     RowTitle->setTextFormat(Qt::PlainText);
@@ -145,14 +152,26 @@ NotesPanel::NotesPanel(SystemDocument& document, QWidget* parent)
     rowLayout->addWidget(RowNote, 1);
     Tabs->addTab(rowPage, QStringLiteral("Zeile"));
 
-    auto* systemPage = new QWidget(Tabs);
+    auto* systemPage = systemPage_ = new QWidget(Tabs);
+    SystemTitle = new QLabel(systemPage);
+    SystemTitle->setObjectName(QStringLiteral("NotizSystem"));
+    SystemTitle->setTextFormat(Qt::PlainText);
+    SystemTitle->setVisible(sector_ != nullptr);
     SystemSecret = new QCheckBox(QStringLiteral("System nur für die Spielleitung"), systemPage);
     SystemSecret->setObjectName(QStringLiteral("SystemSpielleitung"));
     SystemNote = new NoteEditor(QStringLiteral("Systemnotiz"), systemPage);
     auto* systemLayout = new QVBoxLayout(systemPage);
+    systemLayout->addWidget(SystemTitle);
     systemLayout->addWidget(SystemSecret);
     systemLayout->addWidget(SystemNote, 1);
     Tabs->addTab(systemPage, QStringLiteral("System"));
+
+    // A tab only beside a sector's map, while no system is shown.
+    SectorPage = new QWidget(this);
+    SectorPage->hide();
+    SectorNote = new NoteEditor(QStringLiteral("Sektornotiz"), SectorPage);
+    auto* sectorLayout = new QVBoxLayout(SectorPage);
+    sectorLayout->addWidget(SectorNote, 1);
 
     // A tab only while there are notes without a row.
     UnplacedPage = new QWidget(this);
@@ -176,39 +195,49 @@ NotesPanel::NotesPanel(SystemDocument& document, QWidget* parent)
     layout->addWidget(Tabs);
 
     connect(RowNote, &NoteEditor::TextTyped, this, [this](const QString& text) {
-        Note note = document_.Notes().Row(row_).note;
+        if (!document_)
+            return;
+        Note note = document_->Notes().Row(row_).note;
         note.text = text.toStdString();
-        document_.SetRowNote(row_, std::move(note), NoteChange, true);
+        document_->SetRowNote(row_, std::move(note), NoteChange, true);
     });
     connect(RowNote, &NoteEditor::SecretToggled, this, [this](bool hidden) {
-        Note note = document_.Notes().Row(row_).note;
+        if (!document_)
+            return;
+        Note note = document_->Notes().Row(row_).note;
         note.hidden = hidden;
-        document_.SetRowNote(row_, std::move(note), MarkChange);
+        document_->SetRowNote(row_, std::move(note), MarkChange);
     });
     connect(RowSecret, &QCheckBox::toggled, this, [this](bool hidden) {
-        if (!refreshing_)
-            document_.SetRowHidden(row_, hidden, MarkChange);
+        if (!refreshing_ && document_)
+            document_->SetRowHidden(row_, hidden, MarkChange);
     });
     connect(SystemNote, &NoteEditor::TextTyped, this, [this](const QString& text) {
-        Note note = document_.Notes().SystemNote();
+        if (!document_)
+            return;
+        Note note = document_->Notes().SystemNote();
         note.text = text.toStdString();
-        document_.SetSystemNote(std::move(note), NoteChange, true);
+        document_->SetSystemNote(std::move(note), NoteChange, true);
     });
     connect(SystemNote, &NoteEditor::SecretToggled, this, [this](bool hidden) {
-        Note note = document_.Notes().SystemNote();
+        if (!document_)
+            return;
+        Note note = document_->Notes().SystemNote();
         note.hidden = hidden;
-        document_.SetSystemNote(std::move(note), MarkChange);
+        document_->SetSystemNote(std::move(note), MarkChange);
     });
     connect(SystemSecret, &QCheckBox::toggled, this, [this](bool hidden) {
-        if (!refreshing_)
-            document_.SetSystemHidden(hidden, MarkChange);
+        if (!refreshing_ && document_)
+            document_->SetSystemHidden(hidden, MarkChange);
     });
     connect(Unplaced, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (!refreshing_)
+        if (!refreshing_ && document_)
             EditUnplaced(Unplaced->row(item), item->text());
     });
     connect(Unplaced, &QListWidget::currentRowChanged, this, [this](int index) {
-        const std::vector<UnplacedNote>& notes = document_.Notes().Unplaced();
+        if (!document_)
+            return;
+        const std::vector<UnplacedNote>& notes = document_->Notes().Unplaced();
         UnplacedOrigin->setText(
             index >= 0 && index < static_cast<int>(notes.size())
                 ? QStringLiteral("Herkunft: ") +
@@ -216,18 +245,94 @@ NotesPanel::NotesPanel(SystemDocument& document, QWidget* parent)
                 : QString());
     });
     connect(DeleteUnplaced, &QPushButton::clicked, this, [this] {
+        if (!document_)
+            return;
         const int index = Unplaced->currentRow();
-        std::vector<UnplacedNote> notes = document_.Notes().Unplaced();
+        std::vector<UnplacedNote> notes = document_->Notes().Unplaced();
         if (index < 0 || index >= static_cast<int>(notes.size()))
             return;
         notes.erase(notes.begin() + index);
-        document_.SetUnplacedNotes(std::move(notes), NoteChange);
+        document_->SetUnplacedNotes(std::move(notes), NoteChange);
     });
-    connect(&document_, &SystemDocument::NotesChanged, this, &NotesPanel::Refresh);
-    // Rows that come or go move the current row's notes with them; the grid
-    // tells the new current row, the title follows the cells.
-    connect(&document_, &SystemDocument::Changed, this, &NotesPanel::Refresh);
+    if (sector_) {
+        connect(SectorNote, &NoteEditor::TextTyped, this, [this](const QString& text) {
+            Note note = sector_->SectorNote();
+            note.text = text.toStdString();
+            sector_->SetSectorNote(std::move(note), NoteChange, true);
+        });
+        connect(SectorNote, &NoteEditor::SecretToggled, this, [this](bool hidden) {
+            Note note = sector_->SectorNote();
+            note.hidden = hidden;
+            sector_->SetSectorNote(std::move(note), MarkChange);
+        });
+        connect(sector_, &SectorDocument::SectorNoteChanged, this, &NotesPanel::Refresh);
+        // A document that leaves the sector may be gone soon after.
+        connect(sector_, &SectorDocument::SystemLeaving, this, [this](SystemDocument* leaving) {
+            if (leaving == document_)
+                Attach(nullptr);
+        });
+        connect(sector_, &SectorDocument::HexChanged, this, [this](HexCoord hex) {
+            if (hex == hex_)
+                FollowHex();
+        });
+        connect(sector_, &SectorDocument::Reset, this, &NotesPanel::FollowHex);
+        Tabs->removeTab(Tabs->indexOf(rowPage_));
+        FollowHex();
+        return;
+    }
+    Attach(document);
+}
+
+void NotesPanel::Attach(SystemDocument* document) {
+    if (document == document_) {
+        Refresh();
+        return;
+    }
+    for (const QMetaObject::Connection& connection : watched_)
+        disconnect(connection);
+    watched_.clear();
+    SystemNote->StopEditing();
+    document_ = document;
+    if (document_) {
+        watched_.push_back(
+            connect(document_, &SystemDocument::NotesChanged, this, &NotesPanel::Refresh));
+        // Rows that come or go move the current row's notes with them; the
+        // grid tells the new current row, the title follows the cells.
+        watched_.push_back(
+            connect(document_, &SystemDocument::Changed, this, &NotesPanel::Refresh));
+    }
     Refresh();
+}
+
+void NotesPanel::SetHex(std::optional<HexCoord> hex) {
+    if (hex == hex_)
+        return;
+    hex_ = hex;
+    FollowHex();
+}
+
+void NotesPanel::FollowHex() {
+    if (!sector_)
+        return;
+    SystemDocument* shown = hex_ ? sector_->SystemOf(*hex_) : nullptr;
+    // The players see nothing of a hidden system, not even that it is there.
+    if (shown && players_ && shown->Notes().SystemHidden())
+        shown = nullptr;
+    // No name stays behind once its system is not shown.
+    SystemTitle->setText(shown ? QString::fromStdString(HexNumber(*hex_)) + u' ' +
+                                     QString::fromStdString(sector_->HexAt(*hex_)->name)
+                               : QString());
+    if (shown != document_)
+        SectorNote->StopEditing();
+    Attach(shown);
+}
+
+void NotesPanel::ShowPage(QWidget* page, const QString& title, bool shown, int index) {
+    const int tab = Tabs->indexOf(page);
+    if (shown && tab < 0)
+        Tabs->insertTab(std::min(index, Tabs->count()), page, title);
+    else if (!shown && tab >= 0)
+        Tabs->removeTab(tab);
 }
 
 void NotesPanel::SetRow(int row) {
@@ -242,23 +347,37 @@ void NotesPanel::SetPlayersView(bool on) {
     players_ = on;
     RowNote->SetReadOnly(on);
     SystemNote->SetReadOnly(on);
+    SectorNote->SetReadOnly(on);
     RowSecret->setVisible(!on);
     SystemSecret->setVisible(!on);
+    if (sector_)
+        FollowHex();
     Refresh();
 }
 
 void NotesPanel::EditUnplaced(int index, const QString& text) {
-    std::vector<UnplacedNote> notes = document_.Notes().Unplaced();
+    std::vector<UnplacedNote> notes = document_->Notes().Unplaced();
     if (index < 0 || index >= static_cast<int>(notes.size()))
         return;
     notes[static_cast<std::size_t>(index)].text = text.toStdString();
-    document_.SetUnplacedNotes(std::move(notes), NoteChange);
+    document_->SetUnplacedNotes(std::move(notes), NoteChange);
 }
 
 void NotesPanel::Refresh() {
     refreshing_ = true;
-    const SystemNotes& notes = document_.Notes();
-    const SystemSheet& sheet = document_.Sheet();
+    if (sector_) {
+        const Note& note = sector_->SectorNote();
+        SectorNote->SetNote(players_ && note.hidden ? Note{} : note);
+        ShowPage(SectorPage, QStringLiteral("Sektor"), !document_, 0);
+        ShowPage(systemPage_, QStringLiteral("System"), document_ != nullptr, 0);
+    }
+    if (!document_) {
+        ShowPage(UnplacedPage, QStringLiteral("Ohne Zeile"), false, Tabs->count());
+        refreshing_ = false;
+        return;
+    }
+    const SystemNotes& notes = document_->Notes();
+    const SystemSheet& sheet = document_->Sheet();
     // The trailing row and no row have no notes.
     const bool dataRow = row_ >= 1 && row_ < sheet.RowCount() - 1;
     if (dataRow) {
@@ -288,11 +407,7 @@ void NotesPanel::Refresh() {
     // Their rows unknown, the notes without a row are the game master's.
     const std::vector<UnplacedNote>& unplaced = notes.Unplaced();
     const bool showUnplaced = !players_ && !unplaced.empty();
-    const int tab = Tabs->indexOf(UnplacedPage);
-    if (showUnplaced && tab < 0)
-        Tabs->addTab(UnplacedPage, QStringLiteral("Ohne Zeile"));
-    else if (!showUnplaced && tab >= 0)
-        Tabs->removeTab(tab);
+    ShowPage(UnplacedPage, QStringLiteral("Ohne Zeile"), showUnplaced, Tabs->count());
     if (showUnplaced) {
         const int current = Unplaced->currentRow();
         Unplaced->clear();

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "generator/sector.h"
 #include "storage/system_notes.h"
 
+#include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
+
+#include <optional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -15,6 +21,7 @@ class QTextBrowser;
 
 namespace kelvoran {
 
+class SectorDocument;
 class SystemDocument;
 
 // One note: shown as rendered Markdown, edited as plain text after a click
@@ -61,15 +68,27 @@ private:
 // grid's current row and the row's mark, the system's own note and mark,
 // and the notes that lost their rows, when there are any. Every edit goes to
 // the document as an undoable change; typing into one note is one step.
+//
+// Beside a sector window's map it follows the selected hex instead: an
+// occupied hex shows its system's own note and marks (and the notes that
+// lost their rows), no hex or an empty one the sector's own note. A system
+// has no current row there: the row's page is not shown.
 class NotesPanel final : public QWidget {
     Q_OBJECT
 public:
     explicit NotesPanel(SystemDocument& document, QWidget* parent = nullptr);
+    explicit NotesPanel(SectorDocument& sector, QWidget* parent = nullptr);
 
     // The sheet row whose note is shown (0 for none).
     void SetRow(int row);
     int Row() const { return row_; }
-    // The players' view: no secret note, no marks, nothing to edit.
+    // Beside a sector's map: the selected hex, nothing for none.
+    void SetHex(std::optional<HexCoord> hex);
+    // The system whose notes are shown; null beside a sector's map while
+    // its own note is.
+    SystemDocument* Document() const { return document_; }
+    // The players' view: no secret note, no marks, nothing to edit. Beside
+    // a sector's map a hidden system is not there, as an empty hex.
     void SetPlayersView(bool on);
 
     QTabWidget* Tabs;
@@ -82,14 +101,31 @@ public:
     QListWidget* Unplaced;
     QLabel* UnplacedOrigin; // where the selected note came from
     QPushButton* DeleteUnplaced;
+    // Beside a sector's map only.
+    QLabel* SystemTitle; // "0304 Name"
+    QWidget* SectorPage;
+    NoteEditor* SectorNote;
 
     QSize sizeHint() const override { return {260, 300}; }
 
 private:
+    NotesPanel(SystemDocument* document, SectorDocument* sector, QWidget* parent);
     void Refresh();
     void EditUnplaced(int index, const QString& text);
+    // Shows the notes of `document` (null for none), following its changes.
+    void Attach(SystemDocument* document);
+    // Beside a sector's map: the document of the selected hex, where the
+    // view shows its system.
+    void FollowHex();
+    // Puts the page into the tabs at `index`, or takes it out.
+    void ShowPage(QWidget* page, const QString& title, bool shown, int index);
 
-    SystemDocument& document_;
+    QPointer<SystemDocument> document_;
+    SectorDocument* sector_ = nullptr;
+    std::vector<QMetaObject::Connection> watched_;
+    QWidget* rowPage_;
+    QWidget* systemPage_;
+    std::optional<HexCoord> hex_;
     int row_ = 0;
     bool players_ = false;
     bool refreshing_ = false;

@@ -549,6 +549,17 @@ std::optional<ExportChoice> QtDialogs::AskExport(const QString& name) {
                         box->isChecked()};
 }
 
+std::optional<ExportChoice> QtDialogs::AskExportOfTypes(const QString& title, const QString& name,
+                                                        const std::vector<SaveType>& types) {
+    const auto dialog = MakeTypedSaveDialog(parent_, types, name, title);
+    const QCheckBox* box = AddForPlayersBox(*dialog);
+    const std::optional<QString> path = RunFileDialog(*dialog);
+    if (!path)
+        return std::nullopt;
+    return ExportChoice{PathWithTypeExtension(*path, dialog->selectedNameFilter(), types),
+                        box->isChecked()};
+}
+
 QAction* AddForPlayersAction(QPrintPreviewDialog& preview, bool& forPlayers) {
     auto* action = new QAction(ForPlayersText(), &preview);
     action->setObjectName(QStringLiteral("forPlayersAction"));

@@ -103,6 +103,8 @@ public:
     std::optional<QString> AskFolder(const QString& title) override;
     std::optional<QString> AskSavePathOfTypes(const QString& title, const QString& name,
                                               const std::vector<SaveType>& types) override;
+    std::optional<ExportChoice> AskExportOfTypes(const QString& title, const QString& name,
+                                                 const std::vector<SaveType>& types) override;
     std::optional<int> AskScale(int suggested, int largest) override;
     std::unique_ptr<Progress> StartProgress(const QString& label, int steps,
                                             QWidget* parent) override;

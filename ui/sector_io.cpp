@@ -5,11 +5,14 @@
 #include "recent_files.h"
 #include "render/map_painter.h"
 #include "render/sector_export.h"
+#include "storage/notes_file.h"
+#include "storage/players_view.h"
 #include "storage/system_file.h"
 
 #include <QCollator>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -105,14 +108,26 @@ bool AskToReplace(Dialogs& dialogs, const QStringList& existing) {
            Answer::Yes;
 }
 
-// One system file of a sector's, written as a system window writes it. A
-// name that was free when the user was asked is never written over, so a
-// file that appeared since then stays.
+// One system file of a sector's, written as a system window writes it, with
+// its notes beside it. A name that was free when the user was asked is
+// never written over, so a file that appeared since then stays.
 class SystemFileWriter {
 public:
     explicit SystemFileWriter(Dialogs& dialogs) : dialogs_(dialogs) {}
 
-    void Write(const SystemSheet& sheet, const QString& path, bool existed) {
+    void Write(const SystemSheet& sheet, const SystemNotes& notes, const QString& path,
+               bool existed) {
+        WriteSheet(sheet, path, existed);
+        // As "Speichern unter" onto the file: a notes' file there belonged to
+        // the file replaced, so empty notes remove it. A folder that took
+        // the system file only in place takes its notes' file so too.
+        const WriteMode mode =
+            inPlace_ && QFile::exists(SidecarPath(path)) ? WriteMode::InPlace : WriteMode::Replace;
+        WriteSidecar(path, notes, sheet, EmptyNotes::RemoveFile, mode);
+    }
+
+private:
+    void WriteSheet(const SystemSheet& sheet, const QString& path, bool existed) {
         if (!existed) {
             WriteSystemFile(sheet, path, WriteMode::CreateOnly);
             return;
@@ -132,14 +147,14 @@ public:
         }
     }
 
-private:
     Dialogs& dialogs_;
     bool inPlace_ = false;
 };
 
 } // namespace
 
-int SaveSystemsToFolder(const Sector& sector, Dialogs& dialogs, QWidget* parent) {
+int SaveSystemsToFolder(const Sector& sector, Dialogs& dialogs, QWidget* parent,
+                        const SectorNotes& notes) {
     if (sector.systems.empty()) {
         dialogs.ShowMessage(MessageKind::Information,
                             QStringLiteral("Der Sektor enth\u00e4lt kein System."),
@@ -182,7 +197,8 @@ int SaveSystemsToFolder(const Sector& sector, Dialogs& dialogs, QWidget* parent)
         }
         const auto i = static_cast<std::size_t>(written);
         try {
-            writer.Write(sector.systems[i].sheet, paths[written], existed[i]);
+            const SectorSystem& system = sector.systems[i];
+            writer.Write(system.sheet, notes.Of(system.hex), paths[written], existed[i]);
         } catch (...) {
             ShowCurrentFailure(dialogs);
             break;
@@ -300,14 +316,15 @@ std::optional<HexCoord> SectorSizeFor(int systems) {
     return std::nullopt;
 }
 
-std::optional<Sector> SectorFromFolder(Dialogs& dialogs, QWidget* parent) {
+std::optional<Sector> SectorFromFolder(Dialogs& dialogs, QWidget* parent, SectorNotes* notes) {
     const std::optional<QString> folder = dialogs.AskFolder(QStringLiteral("Sektor aus Ordner"));
     if (!folder)
         return std::nullopt;
-    return ReadSectorFolder(*folder, dialogs, parent);
+    return ReadSectorFolder(*folder, dialogs, parent, notes);
 }
 
-std::optional<Sector> ReadSectorFolder(const QString& folder, Dialogs& dialogs, QWidget* parent) {
+std::optional<Sector> ReadSectorFolder(const QString& folder, Dialogs& dialogs, QWidget* parent,
+                                       SectorNotes* notes) {
     const QString shownFolder = QDir::toNativeSeparators(folder);
     const QStringList files = SystemFilesOf(folder);
     if (files.isEmpty()) {
@@ -329,13 +346,27 @@ std::optional<Sector> ReadSectorFolder(const QString& folder, Dialogs& dialogs, 
     const std::unique_ptr<Progress> progress =
         dialogs.StartProgress(QStringLiteral("Systemdateien werden gelesen \u2026"),
                               static_cast<int>(files.size()), parent);
-    std::vector<std::pair<QString, SystemSheet>> read;
+    struct Read {
+        QString name;
+        SystemSheet sheet;
+        SystemNotes notes;
+    };
+    std::vector<Read> read;
     QStringList failures;
+    QStringList notesMessages;
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (!progress->Advance(static_cast<int>(i)))
             return std::nullopt;
         try {
-            read.emplace_back(SystemNameOfFile(files[i]), ReadSystemFile(files[i]));
+            SystemSheet sheet = ReadSystemFile(files[i]);
+            SidecarNotes sidecar;
+            if (notes) {
+                sidecar = ReadSidecar(files[i], sheet);
+                if (sidecar.message)
+                    notesMessages.append(*sidecar.message);
+            }
+            read.push_back(
+                {SystemNameOfFile(files[i]), std::move(sheet), std::move(sidecar.notes)});
         } catch (const FileError& error) {
             failures.append(QFileInfo(files[i]).fileName() + QStringLiteral(": ") + error.Reason());
         }
@@ -345,6 +376,10 @@ std::optional<Sector> ReadSectorFolder(const QString& folder, Dialogs& dialogs, 
         ShowError(dialogs, UnreadMessage(failures));
     if (read.empty())
         return std::nullopt;
+    // Said once, as for a lone system, however many files it concerns.
+    if (!notesMessages.isEmpty())
+        dialogs.ShowMessage(MessageKind::Information, notesMessages.join(QStringLiteral("\n\n")),
+                            MessageButtons::Ok);
 
     const HexCoord size = *SectorSizeFor(static_cast<int>(read.size()));
     Sector sector;
@@ -356,8 +391,10 @@ std::optional<Sector> ReadSectorFolder(const QString& folder, Dialogs& dialogs, 
         const int place = static_cast<int>(i);
         SectorSystem& system = sector.systems.emplace_back();
         system.hex = {place / size.row + 1, place % size.row + 1};
-        system.name = read[i].first.toStdString();
-        system.sheet = std::move(read[i].second);
+        system.name = read[i].name.toStdString();
+        system.sheet = std::move(read[i].sheet);
+        if (notes)
+            notes->Set(system.hex, std::move(read[i].notes));
     }
     SetDialogFolderSetting(QFileInfo(folder).absoluteFilePath());
     return sector;
@@ -386,7 +423,7 @@ constexpr int LargestPictureScale = 4;
 } // namespace
 
 std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& sector,
-                                    const QString& name) {
+                                    const QString& name, const SectorNotes& notes) {
     const SectorFormatList formats = SectorExportFormats();
     const std::vector<SaveType> types = ExportTypes(formats);
     // The dialog puts the chosen type's extension after the name.
@@ -396,10 +433,14 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
             longest = type.extension;
     const QString offered = FileNamePart(name, SafeFileNameMax - 1 - Utf8Size(longest));
     std::optional<QString> path;
+    bool forPlayers = false;
     do {
-        path = dialogs.AskSavePathOfTypes(QStringLiteral("Exportieren"), offered, types);
-        if (!path)
+        std::optional<ExportChoice> choice =
+            dialogs.AskExportOfTypes(QStringLiteral("Exportieren"), offered, types);
+        if (!choice)
             return std::nullopt;
+        path = std::move(choice->path);
+        forPlayers = choice->forPlayers;
     } while (QFileInfo(*path).exists() && !QFileInfo(*path).isDir() &&
              dialogs.ShowMessage(MessageKind::Confirmation,
                                  ReplaceFileQuestion(QFileInfo(*path).fileName()),
@@ -417,7 +458,8 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
         drawing.scale = *chosen;
     }
     try {
-        WriteSectorFormatFile(*format, sector, *path, drawing);
+        WriteSectorFormatFileFor(forPlayers ? Audience::Players : Audience::GameMaster, *format,
+                                 sector, notes, *path, drawing);
     } catch (...) {
         ShowCurrentFailure(dialogs);
         return std::nullopt;
@@ -426,14 +468,20 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
     return path;
 }
 
-void ShowSectorPages(Dialogs& dialogs, QWidget*, const Sector& sector, bool print) {
+void ShowSectorPages(Dialogs& dialogs, QWidget*, const Sector& gameMasters, bool print,
+                     const SectorNotes& notes) {
     // The preview paints from inside Qt's dialog, which no failure may pass
     // through: it is kept until the dialog is over and reported then.
     std::exception_ptr failure;
-    dialogs.ShowPages(print, [&sector, &failure](QPrinter& printer) {
+    // Made once, when first asked for: the preview paints again and again.
+    std::optional<Sector> players;
+    dialogs.ShowPagesFor(print, [&](QPrinter& printer, bool forPlayers) {
         if (failure)
             return;
         try {
+            if (forPlayers && !players)
+                players = ForPlayers(gameMasters, notes).sector;
+            const Sector& sector = forPlayers ? *players : gameMasters;
             // Printed to a PDF, the pages carry the title an exported one has.
             // The page layout is the printer's: the dialogs start it at the
             // Sektorheft's own, a system's, and the user may have changed it.

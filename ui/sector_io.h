@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "generator/sector.h"
+#include "storage/sector_notes.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,9 +42,11 @@ QString SystemFileName(const SectorSystem& system);
 // into it as its system file, byte for byte what a system window saves, each
 // written safely. Asks once before it replaces files that are there; "Nein"
 // writes nothing. A failed write is reported and ends the command; a cancel
-// keeps what was written and says how much. Returns how many files were
-// written.
-int SaveSystemsToFolder(const Sector& sector, Dialogs& dialogs, QWidget* parent);
+// keeps what was written and says how much. Each system's notes (from
+// `notes`) go beside its file, as a system window's "Speichern unter" writes
+// them. Returns how many files were written.
+int SaveSystemsToFolder(const Sector& sector, Dialogs& dialogs, QWidget* parent,
+                        const SectorNotes& notes = {});
 
 // The system files (*.KVX, in any case) of a folder, in the order of their
 // names as a person reads them: "System-2" before "System-10".
@@ -57,19 +60,26 @@ std::optional<HexCoord> SectorSizeFor(int systems);
 // files' names, hex by hex in hex order (0101, 0102, ... column by column),
 // in the smallest preset size that holds them, each named after its file.
 // Files that cannot be read are listed in one message and left out. Nothing
-// when cancelled or when no system came from the folder.
-std::optional<Sector> SectorFromFolder(Dialogs& dialogs, QWidget* parent);
+// when cancelled or when no system came from the folder. The notes beside
+// the files come along into `notes` where given; notes that did not find
+// their rows are said once, in one message for all files.
+std::optional<Sector> SectorFromFolder(Dialogs& dialogs, QWidget* parent,
+                                       SectorNotes* notes = nullptr);
 // The same for a folder already chosen.
-std::optional<Sector> ReadSectorFolder(const QString& folder, Dialogs& dialogs, QWidget* parent);
+std::optional<Sector> ReadSectorFolder(const QString& folder, Dialogs& dialogs, QWidget* parent,
+                                       SectorNotes* notes = nullptr);
 
 // "Exportieren..." on a sector: asks for the file and its form, for a PNG
 // also for the scale, and writes it safely, asking before it replaces a file
 // ("Nein" goes back to the dialog). `name` is offered as the file's name.
+// The dialog's "Für Spieler" writes the players' form, made with `notes`.
 // The file written; nothing when cancelled or failed, a failure reported.
 std::optional<QString> ExportSector(Dialogs& dialogs, QWidget* parent, const Sector& sector,
-                                    const QString& name);
+                                    const QString& name, const SectorNotes& notes = {});
 
-// "Seitenansicht..." (print false) and "Drucken...": the Sektorheft's pages.
-void ShowSectorPages(Dialogs& dialogs, QWidget* parent, const Sector& sector, bool print);
+// "Seitenansicht..." (print false) and "Drucken...": the Sektorheft's pages,
+// of the players' sector (see ForPlayers) where "Für Spieler" is chosen.
+void ShowSectorPages(Dialogs& dialogs, QWidget* parent, const Sector& sector, bool print,
+                     const SectorNotes& notes = {});
 
 } // namespace kelvoran

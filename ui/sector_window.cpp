@@ -3,9 +3,12 @@
 #include "document/sector_document.h"
 #include "document/system_document.h"
 #include "formats/file_formats.h"
+#include "notes_panel.h"
 #include "recent_files.h"
 #include "render/sector_painter.h"
 #include "sector_io.h"
+#include "storage/notes_file.h"
+#include "storage/players_view.h"
 #include "storage/sector_file.h"
 #include "storage/system_file.h"
 #include "table.h"
@@ -14,6 +17,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -22,6 +26,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -42,6 +47,17 @@ QString Counted(int count, const QString& one, const QString& many) {
 
 QString Number(HexCoord hex) {
     return QString::fromStdString(HexNumber(hex));
+}
+
+// The marks of a hex on the game master's map: whether its system or a row
+// of it has a note, and whether the whole system is only for the game master.
+void MarkNotes(SectorMapHex& shown, const SystemNotes& notes) {
+    const auto written = [](const Note& note) { return !note.text.empty(); };
+    shown.noted =
+        written(notes.SystemNote()) || !notes.Unplaced().empty() ||
+        std::any_of(notes.Rows().begin(), notes.Rows().end(),
+                    [&](const SystemNotes::Entry& row) { return written(row.notes.note); });
+    shown.hidden = notes.SystemHidden();
 }
 
 // A name in a menu entry's text, where "&" marks the access letter: the
@@ -98,28 +114,74 @@ SectorMapView::SectorMapView(SectorDocument& sector, QWidget* parent)
 
 void SectorMapView::UpdateAll() {
     layout_ = SectorLayout(sector_.Width(), sector_.Height());
-    std::vector<SectorHexSource> hexes;
-    hexes.reserve(sector_.Hexes().size());
-    for (const auto& [hex, entry] : sector_.Hexes())
-        hexes.push_back({hex, entry.name, &entry.summary});
-    data_ = SectorMapDataOf(sector_.Width(), sector_.Height(), hexes, sector_.RouteKinds(),
-                            sector_.Routes());
+    playersHexes_.clear();
+    if (players_) {
+        // Made from what the players may see, so that nothing hidden can
+        // reach the map: not a hidden system, its routes or a hidden row.
+        const PlayersSector players = ForPlayers(sector_.Snapshot(), sector_.NotesSnapshot());
+        data_ = SectorMapDataOf(players.sector);
+        for (const SectorSystem& system : players.sector.systems)
+            playersHexes_.emplace(system.hex, ShownHex{system.name, SummarizeSystem(system.sheet)});
+    } else {
+        std::vector<SectorHexSource> hexes;
+        hexes.reserve(sector_.Hexes().size());
+        for (const auto& [hex, entry] : sector_.Hexes())
+            hexes.push_back({hex, entry.name, &entry.summary});
+        data_ = SectorMapDataOf(sector_.Width(), sector_.Height(), hexes, sector_.RouteKinds(),
+                                sector_.Routes());
+        for (SectorMapHex& shown : data_.hexes)
+            if (const SystemDocument* system = sector_.SystemOf(shown.hex))
+                MarkNotes(shown, system->Notes());
+    }
     UpdateScrollBars();
     viewport()->update();
 }
 
 void SectorMapView::UpdateHex(HexCoord hex) {
-    if (const SectorDocument::Hex* entry = sector_.HexAt(hex))
-        data_.Put(SectorMapHexOf(hex, entry->name, entry->summary));
-    else
+    // A hex of the players' sector changes with its routes and its marks.
+    if (players_) {
+        UpdateAll();
+        return;
+    }
+    if (const SectorDocument::Hex* entry = sector_.HexAt(hex)) {
+        SectorMapHex shown = SectorMapHexOf(hex, entry->name, entry->summary);
+        MarkNotes(shown, entry->document->Notes());
+        data_.Put(std::move(shown));
+    } else {
         data_.Remove(hex);
+    }
     RepaintHex(hex);
 }
 
 void SectorMapView::UpdateRoutes() {
+    if (players_) {
+        UpdateAll();
+        return;
+    }
     data_.routes = SectorMapRoutesOf(sector_.Width(), sector_.Height(), sector_.RouteKinds(),
                                      sector_.Routes());
     viewport()->update();
+}
+
+void SectorMapView::SetPlayersView(bool on) {
+    if (on == players_)
+        return;
+    players_ = on;
+    routeFrom_.reset();
+    UpdateAll();
+}
+
+std::optional<SectorMapView::ShownHex> SectorMapView::Shown(HexCoord hex) const {
+    if (players_) {
+        const auto found = playersHexes_.find(hex);
+        if (found == playersHexes_.end())
+            return std::nullopt;
+        return found->second;
+    }
+    const SectorDocument::Hex* entry = sector_.HexAt(hex);
+    if (!entry)
+        return std::nullopt;
+    return ShownHex{entry->name, entry->summary};
 }
 
 QSizeF SectorMapView::MapSize() const {
@@ -272,7 +334,8 @@ void SectorMapView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPoint at = event->position().toPoint();
-    if (event->modifiers() & Qt::ShiftModifier) {
+    // The players' view draws no route.
+    if ((event->modifiers() & Qt::ShiftModifier) && !players_) {
         routeFrom_ = HexAtViewport(at);
         routeTo_ = at;
         return;
@@ -408,11 +471,11 @@ bool SectorMapView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const std::optional<HexCoord> hex = HexAtViewport(help->pos());
-        const SectorDocument::Hex* entry = hex ? sector_.HexAt(*hex) : nullptr;
         if (!hex) {
             QToolTip::hideText();
             return true;
         }
+        const std::optional<ShownHex> entry = Shown(*hex);
         const QString text = entry ? Number(*hex) + u' ' + QString::fromStdString(entry->name) +
                                          QStringLiteral(": ") + SummaryLine(entry->summary)
                                    : Number(*hex);
@@ -435,8 +498,17 @@ SectorWindow::SectorWindow(Dialogs& dialogs, std::unique_ptr<SectorDocument> doc
     : QMdiSubWindow(parent), dialogs_(dialogs), document_(document.get()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon());
-    Map = new SectorMapView(*document_, this);
-    setWidget(Map);
+    NotesSplitter = new QSplitter(Qt::Horizontal, this);
+    NotesSplitter->setObjectName(QStringLiteral("Notizteiler"));
+    NotesSplitter->setChildrenCollapsible(false);
+    Map = new SectorMapView(*document_, NotesSplitter);
+    Notes = new NotesPanel(*document_, NotesSplitter);
+    NotesSplitter->addWidget(Map);
+    NotesSplitter->addWidget(Notes);
+    NotesSplitter->setStretchFactor(0, 3);
+    NotesSplitter->setStretchFactor(1, 1);
+    Notes->hide();
+    setWidget(NotesSplitter);
     HexMenu = new QMenu(this);
     HexMenu->setObjectName(QStringLiteral("Sektormenue"));
     resize(640, 480);
@@ -451,9 +523,11 @@ SectorWindow::SectorWindow(Dialogs& dialogs, std::unique_ptr<SectorDocument> doc
                 table->CloseAgreed();
     });
     connect(Map, &SectorMapView::OpenRequested, this, [this](HexCoord hex) {
-        if (document_->HexAt(hex))
+        if (ShowsSystem(hex))
             emit OpenSystemRequested(hex);
     });
+    connect(Map, &SectorMapView::SelectionChanged, this,
+            [this] { Notes->SetHex(Map->Selected()); });
     connect(Map, &SectorMapView::MenuRequested, this, [this](HexCoord hex, QPoint pos) {
         BuildHexMenu(hex);
         HexMenu->popup(pos);
@@ -488,6 +562,24 @@ Sector SectorWindow::Snapshot() const {
     for (TTable* table : SystemWindows())
         table->CommitOpenEditor();
     return document_->Snapshot();
+}
+
+void SectorWindow::SetNotesShown(bool shown) {
+    Notes->setVisible(shown);
+}
+
+void SectorWindow::SetPlayersView(bool on) {
+    if (on == players_)
+        return;
+    players_ = on;
+    HexMenu->close();
+    Map->SetPlayersView(on);
+    Notes->SetPlayersView(on);
+}
+
+bool SectorWindow::ShowsSystem(HexCoord hex) const {
+    const SystemDocument* system = document_->SystemOf(hex);
+    return system && !(players_ && system->Notes().SystemHidden());
 }
 
 QString SectorWindow::Caption() const {
@@ -563,10 +655,14 @@ bool SectorWindow::RollHexAndTell(HexCoord hex, std::optional<std::uint64_t> see
 }
 
 bool SectorWindow::RollHex(HexCoord hex) {
+    if (players_)
+        return false;
     return MayDiscard(hex) && RollHexAndTell(hex, std::nullopt);
 }
 
 bool SectorWindow::RollHexWithSeed(HexCoord hex) {
+    if (players_)
+        return false;
     const SectorDocument::Hex* entry = document_->HexAt(hex);
     const std::optional<std::uint64_t> seed =
         dialogs_.AskSeed(entry ? entry->Seed() : std::optional<std::uint64_t>());
@@ -574,6 +670,8 @@ bool SectorWindow::RollHexWithSeed(HexCoord hex) {
 }
 
 bool SectorWindow::RenameHex(HexCoord hex) {
+    if (players_)
+        return false;
     const SectorDocument::Hex* entry = document_->HexAt(hex);
     if (!entry)
         return false;
@@ -586,6 +684,8 @@ bool SectorWindow::RenameHex(HexCoord hex) {
 }
 
 bool SectorWindow::InsertSystemFile(HexCoord hex) {
+    if (players_)
+        return false;
     const std::optional<QString> path = dialogs_.AskOpenPath();
     if (!path)
         return false;
@@ -601,6 +701,8 @@ bool SectorWindow::MayReplace(const QString& path) {
 }
 
 bool SectorWindow::SaveHexAs(HexCoord hex) {
+    if (players_)
+        return false;
     const SectorDocument::Hex* entry = document_->HexAt(hex);
     if (!entry)
         return false;
@@ -612,7 +714,13 @@ bool SectorWindow::SaveHexAs(HexCoord hex) {
         if (!path)
             return false;
     } while (!MayReplace(*path));
+    // As a lone system's "Speichern unter" writes it: its notes beside it,
+    // and no notes' file of another system left there.
     WriteSystemFile(entry->document->Sheet(), *path);
+    // A device written into has no folder for notes beside it.
+    if (QFileInfo(*path).isFile())
+        WriteSidecar(*path, entry->document->Notes(), entry->document->Sheet(),
+                     EmptyNotes::RemoveFile);
     RememberDialogFolder(*path);
     emit FileUsed(*path);
     emit StatusMessage(QStringLiteral("Gespeichert: ") + QDir::toNativeSeparators(*path));
@@ -620,6 +728,8 @@ bool SectorWindow::SaveHexAs(HexCoord hex) {
 }
 
 bool SectorWindow::RemoveSystem(HexCoord hex) {
+    if (players_)
+        return false;
     if (!document_->RemoveSystem(hex))
         return false;
     emit StatusMessage(QStringLiteral("System %1 entfernt").arg(Number(hex)));
@@ -635,6 +745,8 @@ bool SectorWindow::HasRouteKinds() {
 }
 
 bool SectorWindow::AddRouteFrom(HexCoord hex) {
+    if (players_)
+        return false;
     if (!document_->HexAt(hex) || !HasRouteKinds())
         return false;
     // The nearest first: a route mostly joins neighbours.
@@ -662,6 +774,8 @@ bool SectorWindow::AddRouteFrom(HexCoord hex) {
 }
 
 bool SectorWindow::AddRoute(HexCoord from, HexCoord to) {
+    if (players_)
+        return false;
     if (!document_->HexAt(from) || !document_->HexAt(to)) {
         emit StatusMessage(QStringLiteral("Eine Route verbindet zwei Systeme."));
         return false;
@@ -685,10 +799,14 @@ bool SectorWindow::AddRoute(HexCoord from, HexCoord to) {
 
 void SectorWindow::BuildHexMenu(HexCoord hex) {
     HexMenu->clear();
-    const bool occupied = document_->HexAt(hex) != nullptr;
-    const auto add = [this](const QString& text, bool enabled, std::function<void()> command) {
+    // In the players' view a hidden system's hex is an empty one, and
+    // nothing is edited.
+    const bool occupied = ShowsSystem(hex);
+    const bool editable = !players_;
+    const auto add = [this, editable](const QString& text, bool enabled,
+                                      std::function<void()> command) {
         QAction* action = HexMenu->addAction(text);
-        action->setEnabled(enabled);
+        action->setEnabled(enabled && editable);
         connect(action, &QAction::triggered, this, [this, command] { Run(command); });
         return action;
     };
@@ -705,6 +823,8 @@ void SectorWindow::BuildHexMenu(HexCoord hex) {
     for (const int index : document_->RoutesOf(hex)) {
         const Route& route = document_->Routes()[static_cast<std::size_t>(index)];
         const HexCoord other = route.from == hex ? route.to : route.from;
+        if (!occupied || !ShowsSystem(other))
+            continue;
         const QString kind =
             InMenu(document_->RouteKinds()[static_cast<std::size_t>(route.kind)].name);
         add(QStringLiteral("%1 nach %2 entfernen").arg(kind, Number(other)), true,
@@ -716,6 +836,7 @@ void SectorWindow::BuildHexMenu(HexCoord hex) {
         QAction* shown = kinds->addAction(InMenu(kind.name));
         shown->setCheckable(true);
         shown->setChecked(kind.shown);
+        shown->setEnabled(editable);
         const int index = static_cast<int>(i);
         connect(shown, &QAction::toggled, this,
                 [this, index](bool on) { document_->SetRouteKindShown(index, on); });
@@ -726,6 +847,7 @@ void SectorWindow::BuildHexMenu(HexCoord hex) {
         const int index = static_cast<int>(i);
         QAction* rename = kinds->addAction(
             QStringLiteral("%1 umbenennen...").arg(InMenu(document_->RouteKinds()[i].name)));
+        rename->setEnabled(editable);
         connect(rename, &QAction::triggered, this, [this, index, name] {
             const std::optional<QString> text = dialogs_.AskText(
                 QStringLiteral("Routenart umbenennen"), QStringLiteral("&Name:"), name);
@@ -746,7 +868,7 @@ void SectorWindow::BuildHexMenu(HexCoord hex) {
 }
 
 bool SectorWindow::WriteSector(const QString& path) {
-    WriteSectorFile(Snapshot(), path);
+    WriteSectorFile(Snapshot(), document_->NotesSnapshot(), path);
     document_->MarkSaved(path);
     RememberDialogFolder(path);
     emit FileUsed(path);

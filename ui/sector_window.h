@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "generator/sector.h"
+#include "generator/system_summary.h"
 #include "map/sector_layout.h"
 
 #include <QAbstractScrollArea>
@@ -12,17 +13,20 @@
 #include <QPointer>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QMenu;
+class QSplitter;
 
 namespace kelvoran {
 
+class NotesPanel;
 class SectorDocument;
 class SystemDocument;
 class TTable;
-struct SystemSummary;
 
 // "3 Sterne, 5 Planeten, 2 Gasriesen, 1 Asteroidengürtel, 1 Raumstation,
 // Bevölkerung 7 (Kol)": a system's summary in one line.
@@ -62,6 +66,13 @@ public:
     std::optional<HexCoord> HexAtViewport(QPoint point) const;
     // A hex's centre in the viewport, as it is scrolled now.
     QPointF ViewportCentre(HexCoord hex) const;
+    // The players' view: the players' sector (see ForPlayers), a hidden
+    // system a blank hex in the map and the tooltips, no marks, no route to
+    // a hidden system, and no route drawn by dragging.
+    void SetPlayersView(bool on);
+    bool PlayersView() const { return players_; }
+    // What the map shows.
+    const SectorMapData& Data() const { return data_; }
 
 signals:
     void SelectionChanged();
@@ -101,10 +112,21 @@ private:
     bool MoveMark(std::optional<HexCoord>& mark, std::optional<HexCoord> hex);
     void RepaintHex(HexCoord hex);
 
+    // A hex's name and summary as the map shows it; nothing for a hex that
+    // shows no system.
+    struct ShownHex {
+        std::string name;
+        SystemSummary summary;
+    };
+    std::optional<ShownHex> Shown(HexCoord hex) const;
+
     SectorDocument& sector_;
     SectorLayout layout_;
     // What the map shows, following the document.
     SectorMapData data_;
+    bool players_ = false;
+    // The players' systems, in the players' view.
+    std::map<HexCoord, ShownHex> playersHexes_;
     double hexSize_ = SectorHexSize;
     std::optional<HexCoord> selected_;
     std::optional<HexCoord> hovered_;
@@ -131,7 +153,10 @@ public:
                  QWidget* parent = nullptr);
     ~SectorWindow() override;
 
+    QSplitter* NotesSplitter; // the map, and the notes beside it
     SectorMapView* Map;
+    // The notes of the selected hex's system, or the sector's own.
+    NotesPanel* Notes;
     // The context menu of a hex, made anew each time it opens.
     QMenu* HexMenu;
 
@@ -142,6 +167,17 @@ public:
     // The sector as it is now, open cell editors of its systems included: what
     // the commands on the whole sector (exports, pages, folders) act on.
     Sector Snapshot() const;
+
+    // Shows or hides the notes panel beside the map.
+    void SetNotesShown(bool shown);
+    // The players' view: the map and the notes as the players would see
+    // them, and nothing to edit: the hex commands below refuse, the undo
+    // history is not offered, a hidden system does not open.
+    void SetPlayersView(bool on);
+    bool PlayersView() const { return players_; }
+    // Whether the hex's system is there to be opened: occupied and, in the
+    // players' view, not hidden.
+    bool ShowsSystem(HexCoord hex) const;
 
     // The hex's commands, as the context menu runs them on its hex.
     // "System würfeln": asks "Aktuelle Daten verwerfen?" for a hex that holds
@@ -203,6 +239,7 @@ private:
     Dialogs& dialogs_;
     SectorDocument* document_;
     QList<QPointer<TTable>> systemWindows_;
+    bool players_ = false;
 };
 
 } // namespace kelvoran

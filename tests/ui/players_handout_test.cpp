@@ -110,19 +110,26 @@ TEST_F(PlayersHandout, UncheckedItIsTheGameMastersForm) {
 // The program's own dialogs offer the choice, off at first; the preview's
 // toggle paints the pages again for the players.
 TEST(ForPlayersChoice, TheExportDialogAndThePreviewOfferIt) {
-    const auto dialog = MakeFormatSaveDialog(nullptr, ExportFormats(), QStringLiteral("ALPHA"),
-                                             QStringLiteral("Exportieren"));
-    const QStringList filters = dialog->nameFilters();
-    const QCheckBox* box = AddForPlayersBox(*dialog);
-    EXPECT_EQ(dialog->findChild<QCheckBox*>(QStringLiteral("forPlayers")), box);
-    // In the dialog's layout, so it shows with the fields.
-    ASSERT_NE(dialog->layout(), nullptr);
-    EXPECT_GE(dialog->layout()->indexOf(box), 0);
-    EXPECT_FALSE(box->isChecked());
-    EXPECT_EQ(box->text(), ForPlayersText());
-    // The types and the title stay as they were.
-    EXPECT_EQ(dialog->nameFilters(), filters);
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Exportieren"));
+    // A system's export dialog, and a sector's, which offers types of its own.
+    const std::vector<SaveType> sectorTypes = {{QStringLiteral("PNG-Bild"), QStringLiteral("png")},
+                                               {QStringLiteral("CSV"), QStringLiteral("csv")}};
+    for (const auto& dialog :
+         {MakeFormatSaveDialog(nullptr, ExportFormats(), QStringLiteral("ALPHA"),
+                               QStringLiteral("Exportieren")),
+          MakeTypedSaveDialog(nullptr, sectorTypes, QStringLiteral("Randzone"),
+                              QStringLiteral("Exportieren"))}) {
+        const QStringList filters = dialog->nameFilters();
+        const QCheckBox* box = AddForPlayersBox(*dialog);
+        EXPECT_EQ(dialog->findChild<QCheckBox*>(QStringLiteral("forPlayers")), box);
+        // In the dialog's layout, so it shows with the fields.
+        ASSERT_NE(dialog->layout(), nullptr);
+        EXPECT_GE(dialog->layout()->indexOf(box), 0);
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_EQ(box->text(), ForPlayersText());
+        // The types and the title stay as they were.
+        EXPECT_EQ(dialog->nameFilters(), filters);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Exportieren"));
+    }
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

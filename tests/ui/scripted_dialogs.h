@@ -174,6 +174,20 @@ public:
         int count = 0;
         return Next(typedSavePaths, count, "typed save");
     }
+    // "Für Spieler" in a typed export dialog, as exportForPlayers.
+    std::deque<bool> typedExportForPlayers;
+    std::optional<ExportChoice> AskExportOfTypes(const QString& title, const QString& name,
+                                                 const std::vector<SaveType>& types) override {
+        std::optional<QString> path = AskSavePathOfTypes(title, name, types);
+        bool forPlayers = false;
+        if (!typedExportForPlayers.empty()) {
+            forPlayers = typedExportForPlayers.front();
+            typedExportForPlayers.pop_front();
+        }
+        if (!path)
+            return std::nullopt;
+        return ExportChoice{*path, forPlayers};
+    }
 
     std::deque<std::optional<int>> scales;
     // What each scale dialog offered: the suggested scale and the largest.

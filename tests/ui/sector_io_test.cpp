@@ -7,6 +7,7 @@
 #include "generator/sector.h"
 #include "render/sector_export.h"
 #include "render/system_pages.h"
+#include "storage/notes_file.h"
 #include "storage/system_file.h"
 #include "tests/support/failing_calls.h"
 #include "ui/sector_io.h"
@@ -131,6 +132,48 @@ TEST_F(SectorIo, SystemsSavedToAFolderComeBackAsTheSameSectorInHexOrder) {
             << HexNumber(rolled.systems[i].hex);
     // Packed from 0101 on in the files' order, which is the hexes' order.
     EXPECT_EQ(HexesOf(*back), PackedHexes(rolled.systems.size(), 10));
+}
+
+// Each system's notes go beside its file and come back with it, as a lone
+// system's do: empty notes take an old notes' file away, and notes that lost
+// their rows are kept and said once.
+TEST_F(SectorIo, TheSystemsNotesGoBesideTheirFilesAndComeBack) {
+    const SectorSystem& noted = rolled.systems[0];
+    const SectorSystem& plain = rolled.systems[1];
+    const SectorSystem& damaged = rolled.systems[2];
+    SectorNotes notes;
+    SystemNotes written;
+    written.SetRow(1, {Note{"Hinter der Sonne", false}, true});
+    written.SetMarks({Note{"Ein Schmugglernest"}, true, 0});
+    notes.Set(noted.hex, written);
+    notes.Set(damaged.hex, written);
+    // Left over from another system of the name.
+    WriteBytes(SidecarPath(InFolder(SystemFileName(plain))), "{\"alt\": true}");
+
+    dialogs.folders = {folder};
+    EXPECT_EQ(SaveSystemsToFolder(rolled, dialogs, nullptr, notes),
+              static_cast<int>(rolled.systems.size()));
+    EXPECT_TRUE(QFile::exists(SidecarPath(InFolder(SystemFileName(noted)))));
+    EXPECT_FALSE(QFile::exists(SidecarPath(InFolder(SystemFileName(plain)))));
+    // The system files themselves are the sheets' bytes alone.
+    EXPECT_EQ(ReadBytes(InFolder(SystemFileName(noted))).toStdString(), FileBytesOf(noted.sheet));
+
+    WriteBytes(SidecarPath(InFolder(SystemFileName(damaged))), "{kaputt");
+    dialogs.folders = {folder};
+    dialogs.answers = {Answer::Ok};
+    SectorNotes back;
+    const std::optional<Sector> sector = SectorFromFolder(dialogs, nullptr, &back);
+    ASSERT_TRUE(sector.has_value());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Information);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(SystemFileName(damaged)))
+        << ToStd(dialogs.messages[0].text);
+    // The hexes are the folder's, packed; the notes went with their systems.
+    EXPECT_EQ(back.Of(sector->systems[0].hex), written);
+    EXPECT_TRUE(back.Of(sector->systems[1].hex).Empty());
+    EXPECT_FALSE(back.Of(sector->systems[2].hex).Unplaced().empty()) << "kept, not lost";
+    EXPECT_EQ(back.systems.size(), 2u);
+    EXPECT_TRUE(back.note.IsDefault());
 }
 
 TEST_F(SectorIo, ProgressCountsEveryFileAndACancelKeepsWhatWasWritten) {
