@@ -449,7 +449,7 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
 
     // The game master's marks, drawn only where a hex has them: a map
     // without notes is what it was. A hidden system has a dashed outline
-    // inside its hex, under its texts and marks, which stay readable; a
+    // inside its hex, open at the top, under its texts and marks; a
     // system with notes a small square in the note mark's colour at the top
     // right, over everything, as a noted body has on the system map.
     const double devicePixel = 1 / std::max(devicePerUnit, 1e-9);
@@ -465,7 +465,17 @@ void PaintSectorMap(QPainter& painter, const SectorLayout& layout, const SectorM
         QPolygonF inner = Hexagon(layout, it->hex);
         for (QPointF& corner : inner)
             corner = c + (corner - c) * SecretInsetShare;
-        painter.drawPolygon(inner);
+        // Open at the top edge, where the hex's number stands: a dash
+        // through it would make it hard to read.
+        const qsizetype n = inner.size();
+        qsizetype top = 0;
+        for (qsizetype k = 0; k < n; ++k)
+            if (inner[k].y() + inner[(k + 1) % n].y() < inner[top].y() + inner[(top + 1) % n].y())
+                top = k;
+        QPolygonF open;
+        for (qsizetype k = 1; k <= n; ++k)
+            open << inner[(top + k) % n];
+        painter.drawPolyline(open);
     }
 
     const double devicePixels = size * devicePerUnit;
