@@ -78,6 +78,13 @@ QString SafeFileName(const QString& name, const QString& extension) {
     return FileNamePart(name, SafeFileNameMax - Utf8Size(extension)) + extension;
 }
 
+QString SafeOfferedName(const QString& name, const QStringList& extensions) {
+    int longest = 0;
+    for (const QString& extension : extensions)
+        longest = std::max(longest, Utf8Size(extension));
+    return FileNamePart(name, SafeFileNameMax - 1 - longest);
+}
+
 QString SystemFileName(HexCoord hex, const std::string& name) {
     const QString number = Utf8(HexNumber(hex));
     const int room = SafeFileNameMax - Utf8Size(number) - 1 - Utf8Size(SystemFileSuffix);
@@ -426,12 +433,10 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
                                     const QString& name, const SectorNotes& notes) {
     const SectorFormatList formats = SectorExportFormats();
     const std::vector<SaveType> types = ExportTypes(formats);
-    // The dialog puts the chosen type's extension after the name.
-    QString longest;
+    QStringList extensions;
     for (const SaveType& type : types)
-        if (type.extension.size() > longest.size())
-            longest = type.extension;
-    const QString offered = FileNamePart(name, SafeFileNameMax - 1 - Utf8Size(longest));
+        extensions.append(type.extension);
+    const QString offered = SafeOfferedName(name, extensions);
     std::optional<QString> path;
     bool forPlayers = false;
     do {

@@ -8,6 +8,7 @@
 #include "recent_files.h"
 #include "render/map_painter.h"
 #include "render/system_pages.h"
+#include "sector_io.h"
 #include "sheet_editor.h"
 #include "sheet_model.h"
 #include "sheet_view.h"
@@ -417,12 +418,22 @@ bool TTable::WriteSystemFile(const QString& path) {
 }
 
 std::optional<QString>
-TTable::AskOtherFilePath(const std::function<std::optional<QString>(const QString& name)>& ask) {
+TTable::AskOtherFilePath(const FormatList& formats,
+                         const std::function<std::optional<QString>(const QString& name)>& ask) {
     CommitOpenEditor();
     // Offered under the window's name, without the system file's extension.
     QString name = Caption();
     if (name.endsWith(QStringLiteral(".KVX"), Qt::CaseInsensitive))
         name.chop(4);
+    // A hex's caption, "Sektor – 0304 Name", holds names the user typed, in
+    // which a "/" would offer a folder and other characters a file no stick
+    // takes; a lone system's caption is its file's name and stays as it is.
+    if (saveElsewhere_) {
+        QStringList extensions;
+        for (const FileFormat* format : formats)
+            extensions.append(FormatText(format->extension));
+        name = SafeOfferedName(name, extensions);
+    }
     std::optional<QString> path;
     // As for the system file: No to replacing a file goes back to the dialog.
     do {
@@ -434,8 +445,8 @@ TTable::AskOtherFilePath(const std::function<std::optional<QString>(const QStrin
 }
 
 bool TTable::SaveMapAs() {
-    const std::optional<QString> path =
-        AskOtherFilePath([this](const QString& name) { return dialogs_.AskMapSavePath(name); });
+    const std::optional<QString> path = AskOtherFilePath(
+        MapFormats(), [this](const QString& name) { return dialogs_.AskMapSavePath(name); });
     if (!path)
         return false;
     // A name the dialog gave no picture's extension gets the first picture.
@@ -449,8 +460,8 @@ bool TTable::SaveMapAs() {
 
 bool TTable::ExportSystem() {
     bool forPlayers = false;
-    const std::optional<QString> path =
-        AskOtherFilePath([this, &forPlayers](const QString& name) -> std::optional<QString> {
+    const std::optional<QString> path = AskOtherFilePath(
+        ExportFormats(), [this, &forPlayers](const QString& name) -> std::optional<QString> {
             std::optional<ExportChoice> choice = dialogs_.AskExport(name);
             if (!choice)
                 return std::nullopt;
