@@ -437,21 +437,25 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
     for (const SaveType& type : types)
         extensions.append(type.extension);
     const QString offered = SafeOfferedName(name, extensions);
-    std::optional<QString> path;
-    bool forPlayers = false;
-    do {
-        std::optional<ExportChoice> choice =
-            dialogs.AskExportOfTypes(QStringLiteral("Exportieren"), offered, types);
-        if (!choice)
-            return std::nullopt;
-        path = std::move(choice->path);
-        forPlayers = choice->forPlayers;
-    } while (QFileInfo(*path).exists() && !QFileInfo(*path).isDir() &&
-             dialogs.ShowMessage(MessageKind::Confirmation,
-                                 ReplaceFileQuestion(QFileInfo(*path).fileName()),
-                                 MessageButtons::YesNo) != Answer::Yes);
+    const std::optional<ExportChoice> choice = AskFileToWrite(
+        offered,
+        [&](const ExportChoice& again) {
+            return dialogs.AskExportOfTypes(QStringLiteral("Exportieren"), again.path, types,
+                                            again.forPlayers);
+        },
+        [&](const QString& path) {
+            const QFileInfo file(path);
+            return !file.exists() || file.isDir() ||
+                   dialogs.ShowMessage(MessageKind::Confirmation,
+                                       ReplaceFileQuestion(file.fileName()),
+                                       MessageButtons::YesNo) == Answer::Yes;
+        });
+    if (!choice)
+        return std::nullopt;
+    const QString& path = choice->path;
+    const bool forPlayers = choice->forPlayers;
     // The dialog appends an extension; any other name gets the first form.
-    const SectorFormat* format = SectorFormatOfPath(*path, formats);
+    const SectorFormat* format = SectorFormatOfPath(path, formats);
     if (!format)
         format = formats.front();
     SectorDrawing drawing{.scale = 1.0, .date = QDate::currentDate()};
@@ -464,12 +468,12 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
     }
     try {
         WriteSectorFormatFileFor(forPlayers ? Audience::Players : Audience::GameMaster, *format,
-                                 sector, notes, *path, drawing);
+                                 sector, notes, path, drawing);
     } catch (...) {
         ShowCurrentFailure(dialogs);
         return std::nullopt;
     }
-    RememberDialogFolder(*path);
+    RememberDialogFolder(path);
     return path;
 }
 

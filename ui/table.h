@@ -185,9 +185,9 @@ private:
     // The path for a map or an export in one of `formats`, asked under the
     // window's name; a file that is there is replaced only when the user
     // agrees.
-    std::optional<QString>
-    AskOtherFilePath(const FormatList& formats,
-                     const std::function<std::optional<QString>(const QString& name)>& ask);
+    std::optional<ExportChoice> AskOtherFilePath(
+        const FormatList& formats,
+        const std::function<std::optional<ExportChoice>(const ExportChoice& offered)>& ask);
     void FormShow();
     void FormActivate();
     void FormClose();
