@@ -143,6 +143,10 @@ int SheetTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SheetTableModel::data(const QModelIndex& index, int role) const {
+    // Asked for every cell painted: most sheets have nothing hidden, and
+    // the answer is there before the index is checked.
+    if (role == HiddenMarkRole && hiddenRows_.empty() && hiddenColumns_ == 0)
+        return false;
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     if (role == NoteMarkRole)
