@@ -4,8 +4,22 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 
 namespace kelvoran {
+
+std::optional<ExportChoice>
+AskFileToWrite(const QString& name,
+               const std::function<std::optional<ExportChoice>(const ExportChoice& offered)>& ask,
+               const std::function<bool(const QString& path)>& mayReplace) {
+    ExportChoice offered{name, false};
+    for (;;) {
+        std::optional<ExportChoice> choice = ask(offered);
+        if (!choice || mayReplace(choice->path))
+            return choice;
+        offered = std::move(*choice);
+    }
+}
 
 QString DiscardQuestion() {
     return QStringLiteral("Aktuelle Daten verwerfen?");

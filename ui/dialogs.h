@@ -82,17 +82,21 @@ public:
     virtual std::optional<QString> AskSavePath(const QString& suggested) = 0;
     // The save dialog of the map's pictures, offering `name` with the
     // chosen type's extension: the chosen full path, ending in ".png" or
-    // ".svg" by the chosen type, or nothing when cancelled.
+    // ".svg" by the chosen type, or nothing when cancelled. A `name` with a
+    // folder is a path the dialog gave before (the user would not replace
+    // its file): it is offered as it is, in its folder, its type chosen.
+    // So for every dialog below that offers a name with a type's extension.
     virtual std::optional<QString> AskMapSavePath(const QString& name) = 0;
     // The export dialog, offering `name` with the extension of the chosen type.
     virtual std::optional<QString> AskExportPath(const QString& name) = 0;
     // The print preview (print false) or the print dialog; `paint` paints the
     // pages on the printer chosen.
     virtual void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) = 0;
-    // The export dialog with the choice "Für Spieler" beside its types, off
-    // at first; nothing when cancelled. Without the choice it is the dialog
-    // of AskExportPath.
-    virtual std::optional<ExportChoice> AskExport(const QString& name) {
+    // The export dialog with the choice "Für Spieler" beside its types,
+    // checked at first where `forPlayers`; nothing when cancelled. Without
+    // the choice it is the dialog of AskExportPath.
+    virtual std::optional<ExportChoice> AskExport(const QString& name, bool forPlayers) {
+        (void)forPlayers;
         std::optional<QString> path = AskExportPath(name);
         if (!path)
             return std::nullopt;
@@ -130,11 +134,13 @@ public:
     // cancelled.
     virtual std::optional<QString> AskSavePathOfTypes(const QString& title, const QString& name,
                                                       const std::vector<SaveType>& types) = 0;
-    // The same with the choice "Für Spieler", off at first, as the export
-    // dialog of a system has it; nothing when cancelled. Without the choice
-    // it is AskSavePathOfTypes.
+    // The same with the choice "Für Spieler", checked at first where
+    // `forPlayers`, as the export dialog of a system has it; nothing when
+    // cancelled. Without the choice it is AskSavePathOfTypes.
     virtual std::optional<ExportChoice> AskExportOfTypes(const QString& title, const QString& name,
-                                                         const std::vector<SaveType>& types) {
+                                                         const std::vector<SaveType>& types,
+                                                         bool forPlayers) {
+        (void)forPlayers;
         std::optional<QString> path = AskSavePathOfTypes(title, name, types);
         if (!path)
             return std::nullopt;
@@ -148,6 +154,17 @@ public:
     virtual std::unique_ptr<Progress> StartProgress(const QString& label, int steps,
                                                     QWidget* parent) = 0;
 };
+
+// Asks for a file to write through `ask`, a save or export dialog that
+// offers the name or path and the choice "Für Spieler" it is given, until
+// the user takes a file that is not there or `mayReplace` agrees to replace
+// it. The first dialog offers `name`, "Für Spieler" off; after "Nein" the
+// dialog comes back as the user left it: the path chosen, "Für Spieler" as
+// it was. Nothing when a dialog is cancelled.
+std::optional<ExportChoice>
+AskFileToWrite(const QString& name,
+               const std::function<std::optional<ExportChoice>(const ExportChoice& offered)>& ask,
+               const std::function<bool(const QString& path)>& mayReplace);
 
 // The program's own messages.
 QString DiscardQuestion();                           // "Aktuelle Daten verwerfen?"

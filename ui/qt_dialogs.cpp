@@ -316,9 +316,20 @@ std::unique_ptr<QFileDialog> MakeTypedSaveDialog(QWidget* parent,
     const auto follow = [raw, extensionOf](const QString& filter) {
         raw->setDefaultSuffix(extensionOf(filter));
     };
+    // A path given back after "Nein" is offered in its folder, under its
+    // type: its name was typed or chosen there.
+    const bool isPath = name.contains(u'/');
+    if (isPath)
+        for (const SaveType& type : types)
+            if (QFileInfo(name).suffix().compare(type.extension, Qt::CaseInsensitive) == 0) {
+                dialog->selectNameFilter(NameFilterOf(type));
+                break;
+            }
     follow(dialog->selectedNameFilter());
     QObject::connect(raw, &QFileDialog::filterSelected, raw, follow);
-    if (!name.isEmpty())
+    if (isPath)
+        dialog->selectFile(name);
+    else if (!name.isEmpty())
         dialog->selectFile(name + u'.' + extensionOf(dialog->selectedNameFilter()));
     return dialog;
 }
@@ -526,9 +537,10 @@ QString ForPlayersText() {
     return QStringLiteral("F\u00fcr S&pieler (ohne Verborgenes)");
 }
 
-QCheckBox* AddForPlayersBox(QFileDialog& dialog) {
+QCheckBox* AddForPlayersBox(QFileDialog& dialog, bool checked) {
     auto* box = new QCheckBox(ForPlayersText(), &dialog);
     box->setObjectName(QStringLiteral("forPlayers"));
+    box->setChecked(checked);
     // Qt's own file dialog lays its fields out in a grid: the box goes
     // below them, across the dialog.
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
@@ -538,10 +550,10 @@ QCheckBox* AddForPlayersBox(QFileDialog& dialog) {
     return box;
 }
 
-std::optional<ExportChoice> QtDialogs::AskExport(const QString& name) {
+std::optional<ExportChoice> QtDialogs::AskExport(const QString& name, bool forPlayers) {
     const FormatList formats = ExportFormats();
     const auto dialog = MakeFormatSaveDialog(parent_, formats, name, QStringLiteral("Exportieren"));
-    const QCheckBox* box = AddForPlayersBox(*dialog);
+    const QCheckBox* box = AddForPlayersBox(*dialog, forPlayers);
     const std::optional<QString> path = RunFileDialog(*dialog);
     if (!path)
         return std::nullopt;
@@ -550,9 +562,10 @@ std::optional<ExportChoice> QtDialogs::AskExport(const QString& name) {
 }
 
 std::optional<ExportChoice> QtDialogs::AskExportOfTypes(const QString& title, const QString& name,
-                                                        const std::vector<SaveType>& types) {
+                                                        const std::vector<SaveType>& types,
+                                                        bool forPlayers) {
     const auto dialog = MakeTypedSaveDialog(parent_, types, name, title);
-    const QCheckBox* box = AddForPlayersBox(*dialog);
+    const QCheckBox* box = AddForPlayersBox(*dialog, forPlayers);
     const std::optional<QString> path = RunFileDialog(*dialog);
     if (!path)
         return std::nullopt;

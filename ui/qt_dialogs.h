@@ -47,7 +47,8 @@ std::string SectorFileType();
 std::unique_ptr<QFileDialog> MakeSectorSaveDialog(QWidget* parent, const QString& suggested = {});
 // A save dialog for other formats (the map's pictures, the exports), the
 // first chosen at first. Offers `name` as the file's name; the extension
-// follows the chosen type.
+// follows the chosen type. A `name` with a folder, a path, is offered as it
+// is, in its folder, the type of its extension chosen.
 std::unique_ptr<QFileDialog> MakeFormatSaveDialog(QWidget* parent, const FormatList& formats,
                                                   const QString& name, const QString& title);
 // The dialog's chosen path with the chosen type's extension, unless it ends
@@ -68,9 +69,9 @@ std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* parent, const QString& ti
 // print dialog: a check box (object name "forPlayers") below the export
 // dialog's fields, a checkable action of the preview's tool bar (object
 // name "forPlayersAction") that paints the pages again, a tab of the print
-// dialog's options. Each is off at first.
+// dialog's options. Each is off at first, the box unless `checked`.
 QString ForPlayersText();
-QCheckBox* AddForPlayersBox(QFileDialog& dialog);
+QCheckBox* AddForPlayersBox(QFileDialog& dialog, bool checked = false);
 QAction* AddForPlayersAction(QPrintPreviewDialog& preview, bool& forPlayers);
 
 // Seitenansicht's dialog for the printer: over most of the screen, the page
@@ -90,7 +91,7 @@ public:
     std::optional<QString> AskMapSavePath(const QString& name) override;
     std::optional<QString> AskExportPath(const QString& name) override;
     void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) override;
-    std::optional<ExportChoice> AskExport(const QString& name) override;
+    std::optional<ExportChoice> AskExport(const QString& name, bool forPlayers) override;
     void ShowPagesFor(bool print,
                       const std::function<void(QPrinter&, bool forPlayers)>& paint) override;
     std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t> suggested) override;
@@ -104,7 +105,8 @@ public:
     std::optional<QString> AskSavePathOfTypes(const QString& title, const QString& name,
                                               const std::vector<SaveType>& types) override;
     std::optional<ExportChoice> AskExportOfTypes(const QString& title, const QString& name,
-                                                 const std::vector<SaveType>& types) override;
+                                                 const std::vector<SaveType>& types,
+                                                 bool forPlayers) override;
     std::optional<int> AskScale(int suggested, int largest) override;
     std::unique_ptr<Progress> StartProgress(const QString& label, int steps,
                                             QWidget* parent) override;

@@ -78,6 +78,13 @@ QString SafeFileName(const QString& name, const QString& extension) {
     return FileNamePart(name, SafeFileNameMax - Utf8Size(extension)) + extension;
 }
 
+QString SafeOfferedName(const QString& name, const QStringList& extensions) {
+    int longest = 0;
+    for (const QString& extension : extensions)
+        longest = std::max(longest, Utf8Size(extension));
+    return FileNamePart(name, SafeFileNameMax - 1 - longest);
+}
+
 QString SystemFileName(HexCoord hex, const std::string& name) {
     const QString number = Utf8(HexNumber(hex));
     const int room = SafeFileNameMax - Utf8Size(number) - 1 - Utf8Size(SystemFileSuffix);
@@ -426,27 +433,29 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
                                     const QString& name, const SectorNotes& notes) {
     const SectorFormatList formats = SectorExportFormats();
     const std::vector<SaveType> types = ExportTypes(formats);
-    // The dialog puts the chosen type's extension after the name.
-    QString longest;
+    QStringList extensions;
     for (const SaveType& type : types)
-        if (type.extension.size() > longest.size())
-            longest = type.extension;
-    const QString offered = FileNamePart(name, SafeFileNameMax - 1 - Utf8Size(longest));
-    std::optional<QString> path;
-    bool forPlayers = false;
-    do {
-        std::optional<ExportChoice> choice =
-            dialogs.AskExportOfTypes(QStringLiteral("Exportieren"), offered, types);
-        if (!choice)
-            return std::nullopt;
-        path = std::move(choice->path);
-        forPlayers = choice->forPlayers;
-    } while (QFileInfo(*path).exists() && !QFileInfo(*path).isDir() &&
-             dialogs.ShowMessage(MessageKind::Confirmation,
-                                 ReplaceFileQuestion(QFileInfo(*path).fileName()),
-                                 MessageButtons::YesNo) != Answer::Yes);
+        extensions.append(type.extension);
+    const QString offered = SafeOfferedName(name, extensions);
+    const std::optional<ExportChoice> choice = AskFileToWrite(
+        offered,
+        [&](const ExportChoice& again) {
+            return dialogs.AskExportOfTypes(QStringLiteral("Exportieren"), again.path, types,
+                                            again.forPlayers);
+        },
+        [&](const QString& path) {
+            const QFileInfo file(path);
+            return !file.exists() || file.isDir() ||
+                   dialogs.ShowMessage(MessageKind::Confirmation,
+                                       ReplaceFileQuestion(file.fileName()),
+                                       MessageButtons::YesNo) == Answer::Yes;
+        });
+    if (!choice)
+        return std::nullopt;
+    const QString& path = choice->path;
+    const bool forPlayers = choice->forPlayers;
     // The dialog appends an extension; any other name gets the first form.
-    const SectorFormat* format = SectorFormatOfPath(*path, formats);
+    const SectorFormat* format = SectorFormatOfPath(path, formats);
     if (!format)
         format = formats.front();
     SectorDrawing drawing{.scale = 1.0, .date = QDate::currentDate()};
@@ -459,12 +468,12 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
     }
     try {
         WriteSectorFormatFileFor(forPlayers ? Audience::Players : Audience::GameMaster, *format,
-                                 sector, notes, *path, drawing);
+                                 sector, notes, path, drawing);
     } catch (...) {
         ShowCurrentFailure(dialogs);
         return std::nullopt;
     }
-    RememberDialogFolder(*path);
+    RememberDialogFolder(path);
     return path;
 }
 

@@ -32,6 +32,10 @@ inline constexpr int SafeFileNameMax = 255 - 8;
 // A name made of `name` as FileNamePart makes it and `extension` (".KVS"),
 // cut to what a safe write can write.
 QString SafeFileName(const QString& name, const QString& extension);
+// The name a save dialog offers, which puts "." and the chosen type's
+// extension after it: `name` as FileNamePart makes it, cut so that the
+// longest of `extensions` still fits what a safe write can write.
+QString SafeOfferedName(const QString& name, const QStringList& extensions);
 // The name a system's file is given, by "Systeme als Dateien speichern..." and
 // offered by "Als Systemdatei speichern...": "0304 Name.KVX", or "0304.KVX"
 // for a system without a name.

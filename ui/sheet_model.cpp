@@ -1,6 +1,7 @@
 #include "sheet_model.h"
 
 #include "cell_text.h"
+#include "storage/players_view.h"
 
 #include <QApplication>
 
@@ -46,6 +47,7 @@ void SheetTableModel::Observe() {
     connect(document, &SystemDocument::RowsInserted, this, &SheetTableModel::UpdateNoteMarks);
     connect(document, &SystemDocument::RowsRemoved, this, &SheetTableModel::UpdateNoteMarks);
     connect(document, &SystemDocument::Reset, this, &SheetTableModel::UpdateNoteMarks);
+    connect(document, &SystemDocument::CellsChanged, this, &SheetTableModel::UpdateNoteMarks);
     UpdateNoteMarks();
 }
 
@@ -54,22 +56,83 @@ void SheetTableModel::SetPlayersView(bool on) {
     UpdateNoteMarks();
 }
 
+namespace {
+
+// The rows in one of the two ascending lists and not in the other.
+std::vector<int> ChangedRows(const std::vector<int>& before, const std::vector<int>& now) {
+    std::vector<int> changed;
+    std::set_symmetric_difference(before.begin(), before.end(), now.begin(), now.end(),
+                                  std::back_inserter(changed));
+    return changed;
+}
+
+} // namespace
+
 void SheetTableModel::UpdateNoteMarks() {
+    const SystemNotes& notes = document_->Notes();
     std::vector<int> marked;
-    for (const SystemNotes::Entry& entry : document_->Notes().Rows())
+    bool anyHidden = notes.SystemHidden();
+    for (const SystemNotes::Entry& entry : notes.Rows()) {
         if (Marked(entry.notes.note))
             marked.push_back(entry.row);
-    if (marked == markedRows_)
-        return;
+        anyHidden = anyHidden || entry.notes.hidden;
+    }
+    // What the players do not see: a row marked, what hangs under it (a
+    // hidden planet's moons), every row of a hidden system. Its cells tell
+    // what hangs under what, so this follows typing too.
+    std::vector<int> hidden;
+    if (anyHidden && !readOnly_) {
+        const std::vector<int> shown = PlayersRows(Sheet(), notes);
+        auto next = shown.begin();
+        for (int row = 1; row < Sheet().RowCount() - 1; ++row) {
+            if (next != shown.end() && *next == row)
+                ++next;
+            else
+                hidden.push_back(row);
+        }
+    }
+    std::uint16_t columns = 0;
+    for (int c = 0; c < ColumnCount; ++c)
+        if (!readOnly_ && document_->Notes().ColumnHidden(c))
+            columns |= static_cast<std::uint16_t>(1U << c);
     // The rows marked before or now; a few, as notes go.
-    std::vector<int> changed;
-    std::set_symmetric_difference(marked.begin(), marked.end(), markedRows_.begin(),
-                                  markedRows_.end(), std::back_inserter(changed));
+    const std::vector<int> changedNotes = ChangedRows(markedRows_, marked);
+    const std::vector<int> changedHidden = ChangedRows(hiddenRows_, hidden);
+    const std::uint16_t changedColumns = columns ^ hiddenColumns_;
     markedRows_ = std::move(marked);
-    for (const int row : changed)
-        if (row - 1 < rowCount())
-            emit dataChanged(index(row - 1, 0), index(row - 1, ColumnCount - 1), {NoteMarkRole});
+    hiddenRows_ = std::move(hidden);
+    hiddenColumns_ = columns;
+    const auto tell = [this](const std::vector<int>& rows, int role) {
+        for (const int row : rows)
+            if (row - 1 < rowCount())
+                emit dataChanged(index(row - 1, 0), index(row - 1, ColumnCount - 1), {role});
+    };
+    tell(changedNotes, NoteMarkRole);
+    tell(changedHidden, HiddenMarkRole);
+    for (int c = 0; c < ColumnCount; ++c)
+        if (changedColumns & (1U << c)) {
+            if (rowCount() > 0)
+                emit dataChanged(index(0, c), index(rowCount() - 1, c), {HiddenMarkRole});
+            emit headerDataChanged(Qt::Horizontal, c, c);
+        }
 }
+
+bool SheetTableModel::ColumnMarked(int column) const {
+    return (hiddenColumns_ >> column) & 1U;
+}
+
+bool SheetTableModel::HiddenMarked(int sheetRow, int column) const {
+    return ColumnMarked(column) ||
+           std::binary_search(hiddenRows_.begin(), hiddenRows_.end(), sheetRow);
+}
+
+namespace {
+
+QString HiddenMarkText() {
+    return QStringLiteral("Nur Spielleitung");
+}
+
+} // namespace
 
 int SheetTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : Sheet().RowCount() - 1;
@@ -80,18 +143,32 @@ int SheetTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SheetTableModel::data(const QModelIndex& index, int role) const {
+    // Asked for every cell painted: most sheets have nothing hidden, and
+    // the answer is there before the index is checked.
+    if (role == HiddenMarkRole && hiddenRows_.empty() && hiddenColumns_ == 0)
+        return false;
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     if (role == NoteMarkRole)
         return Marked(document_->Notes().Row(index.row() + 1).note);
+    if (role == HiddenMarkRole)
+        return HiddenMarked(index.row() + 1, index.column());
+    if (role == Qt::ToolTipRole)
+        return HiddenMarked(index.row() + 1, index.column()) ? QVariant(HiddenMarkText())
+                                                             : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     return DecodeCellText(Sheet().CellText(index.column(), index.row() + 1));
 }
 
 QVariant SheetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= ColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return {};
+    if (role == HiddenMarkRole)
+        return ColumnMarked(section);
+    if (role == Qt::ToolTipRole)
+        return ColumnMarked(section) ? QVariant(HiddenMarkText()) : QVariant();
+    if (role != Qt::DisplayRole)
         return {};
     return DecodeCellText(Sheet().CellText(section, 0));
 }

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace kelvoran {
@@ -29,6 +30,12 @@ public:
     // view one that is not hidden): the grid marks
     // the row, the texts of its cells stay as they are.
     static constexpr int NoteMarkRole = Qt::UserRole + 1;
+    // True for the cells of a row or a column marked "Nur Spielleitung" (and
+    // of the rows hidden with such a row, or with the whole system), and for
+    // the header of such a column, outside the players' view (in it they are
+    // not shown): the grid draws them muted, so that the game master sees
+    // what the players will not. Their tooltip says why.
+    static constexpr int HiddenMarkRole = Qt::UserRole + 2;
 
     SystemDocument& Document() const { return *document_; }
     // The players' view: no cell is editable, nothing typed or pasted
@@ -63,10 +70,14 @@ private:
     bool Marked(const Note& note) const {
         return !note.text.empty() && !(readOnly_ && note.hidden);
     }
+    bool HiddenMarked(int sheetRow, int column) const;
+    bool ColumnMarked(int column) const;
 
     SystemDocument* document_;
     bool readOnly_ = false;
-    std::vector<int> markedRows_; // sheet rows with a note, ascending
+    std::vector<int> markedRows_;     // sheet rows with a note, ascending
+    std::vector<int> hiddenRows_;     // sheet rows the players do not see, ascending
+    std::uint16_t hiddenColumns_ = 0; // bit c for column c, as marked
 };
 
 } // namespace kelvoran

@@ -46,6 +46,40 @@ private:
     mutable CellRefusal refusal_ = CellRefusal::None;
 };
 
+// The text of what the players will not see: between the text's colour and
+// the background's, so it reads in light and dark palettes alike, less
+// strongly than the rest.
+QColor MutedColor(const QPalette& palette, QPalette::ColorGroup group) {
+    const QColor text = palette.color(group, QPalette::Text);
+    const QColor base = palette.color(group, QPalette::Base);
+    const auto mix = [](int a, int b) { return (a * 11 + b * 9) / 20; };
+    return QColor(mix(text.red(), base.red()), mix(text.green(), base.green()),
+                  mix(text.blue(), base.blue()));
+}
+
+// The grid's header: a column marked "Nur Spielleitung" has its name in
+// italics (its tooltip, from the model, says why).
+class SheetHeader final : public QHeaderView {
+public:
+    explicit SheetHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+        if (!model() || !model()
+                             ->headerData(section, orientation(), SheetTableModel::HiddenMarkRole)
+                             .toBool()) {
+            QHeaderView::paintSection(painter, rect, section);
+            return;
+        }
+        painter->save();
+        QFont italic = font();
+        italic.setItalic(true);
+        painter->setFont(italic);
+        QHeaderView::paintSection(painter, rect, section);
+        painter->restore();
+    }
+};
+
 QPalette::ColorGroup ColorGroupOf(const QStyleOptionViewItem& option) {
     if (!(option.state & QStyle::State_Enabled))
         return QPalette::Disabled;
@@ -121,8 +155,12 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         }
         if (painter->font() != option.font)
             painter->setFont(option.font);
-        const QColor& color =
-            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        // A selected cell keeps the highlight's text, which the muted one
+        // would not read on.
+        const QColor color = selected ? option.palette.color(group, QPalette::HighlightedText)
+                             : index.data(SheetTableModel::HiddenMarkRole).toBool()
+                                 ? MutedColor(option.palette, group)
+                                 : option.palette.color(group, QPalette::Text);
         if (painter->pen().color() != color || painter->pen().style() != Qt::SolidLine)
             painter->setPen(color);
         painter->drawStaticText(at, laidOut.text);
@@ -209,6 +247,7 @@ SheetView::SheetView(QWidget* parent) : QTableView(parent), delegate_(new CellDe
     rows->setDefaultSectionSize(RowHeight);
     rows->setSectionResizeMode(QHeaderView::Fixed);
 
+    setHorizontalHeader(new SheetHeader(this));
     QHeaderView* columns = horizontalHeader();
     columns->setFont(GridFont());
     columns->setSectionsMovable(false);

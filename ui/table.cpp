@@ -8,6 +8,7 @@
 #include "recent_files.h"
 #include "render/map_painter.h"
 #include "render/system_pages.h"
+#include "sector_io.h"
 #include "sheet_editor.h"
 #include "sheet_model.h"
 #include "sheet_view.h"
@@ -416,58 +417,64 @@ bool TTable::WriteSystemFile(const QString& path) {
     return true;
 }
 
-std::optional<QString>
-TTable::AskOtherFilePath(const std::function<std::optional<QString>(const QString& name)>& ask) {
+std::optional<ExportChoice> TTable::AskOtherFilePath(
+    const FormatList& formats,
+    const std::function<std::optional<ExportChoice>(const ExportChoice& offered)>& ask) {
     CommitOpenEditor();
     // Offered under the window's name, without the system file's extension.
     QString name = Caption();
     if (name.endsWith(QStringLiteral(".KVX"), Qt::CaseInsensitive))
         name.chop(4);
-    std::optional<QString> path;
+    // A hex's caption, "Sektor – 0304 Name", holds names the user typed, in
+    // which a "/" would offer a folder and other characters a file no stick
+    // takes; a lone system's caption is its file's name and stays as it is.
+    if (saveElsewhere_) {
+        QStringList extensions;
+        for (const FileFormat* format : formats)
+            extensions.append(FormatText(format->extension));
+        name = SafeOfferedName(name, extensions);
+    }
     // As for the system file: No to replacing a file goes back to the dialog.
-    do {
-        path = ask(name);
-        if (!path)
-            return std::nullopt;
-    } while (!MayReplaceFile(dialogs_, *path));
-    return path;
+    return AskFileToWrite(name, ask,
+                          [this](const QString& path) { return MayReplaceFile(dialogs_, path); });
 }
 
 bool TTable::SaveMapAs() {
-    const std::optional<QString> path =
-        AskOtherFilePath([this](const QString& name) { return dialogs_.AskMapSavePath(name); });
-    if (!path)
+    const std::optional<ExportChoice> choice =
+        AskOtherFilePath(MapFormats(), [this](const ExportChoice& offered) {
+            std::optional<QString> chosen = dialogs_.AskMapSavePath(offered.path);
+            return chosen ? std::optional<ExportChoice>({std::move(*chosen), false}) : std::nullopt;
+        });
+    if (!choice)
         return false;
+    const QString& path = choice->path;
     // A name the dialog gave no picture's extension gets the first picture.
     const FormatList pictures = MapFormats();
-    const FileFormat* format = FormatOfPath(*path, pictures);
-    WriteFormatFile(format ? *format : *pictures.front(), Sheet(), Caption(), *path);
-    RememberDialogFolder(*path);
-    emit StatusMessage(QStringLiteral("Karte gespeichert: ") + QDir::toNativeSeparators(*path));
+    const FileFormat* format = FormatOfPath(path, pictures);
+    WriteFormatFile(format ? *format : *pictures.front(), Sheet(), Caption(), path);
+    RememberDialogFolder(path);
+    emit StatusMessage(QStringLiteral("Karte gespeichert: ") + QDir::toNativeSeparators(path));
     return true;
 }
 
 bool TTable::ExportSystem() {
-    bool forPlayers = false;
-    const std::optional<QString> path =
-        AskOtherFilePath([this, &forPlayers](const QString& name) -> std::optional<QString> {
-            std::optional<ExportChoice> choice = dialogs_.AskExport(name);
-            if (!choice)
-                return std::nullopt;
-            forPlayers = choice->forPlayers;
-            return std::move(choice->path);
+    const std::optional<ExportChoice> choice =
+        AskOtherFilePath(ExportFormats(), [this](const ExportChoice& offered) {
+            return dialogs_.AskExport(offered.path, offered.forPlayers);
         });
-    if (!path)
+    if (!choice)
         return false;
+    const QString& path = choice->path;
+    const bool forPlayers = choice->forPlayers;
     // Any other name gets the system for other programs, its JSON.
-    const FileFormat* format = FormatOfPath(*path, ExportFormats());
+    const FileFormat* format = FormatOfPath(path, ExportFormats());
     WriteFormatFileFor(forPlayers ? Audience::Players : Audience::GameMaster,
                        format ? *format : *FormatNamed(u"json"), Sheet(), document_->Notes(),
-                       Caption(), *path);
-    RememberDialogFolder(*path);
+                       Caption(), path);
+    RememberDialogFolder(path);
     emit StatusMessage((forPlayers ? QStringLiteral("F\u00fcr Spieler exportiert: ")
                                    : QStringLiteral("Exportiert: ")) +
-                       QDir::toNativeSeparators(*path));
+                       QDir::toNativeSeparators(path));
     return true;
 }
 

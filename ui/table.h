@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs.h"
+#include "formats/file_formats.h"
 #include "generator/system_sheet.h"
 
 #include <QMdiSubWindow>
@@ -181,10 +182,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The path for a map or an export, asked under the window's name; a file
-    // that is there is replaced only when the user agrees.
-    std::optional<QString>
-    AskOtherFilePath(const std::function<std::optional<QString>(const QString& name)>& ask);
+    // The path for a map or an export in one of `formats`, asked under the
+    // window's name; a file that is there is replaced only when the user
+    // agrees.
+    std::optional<ExportChoice> AskOtherFilePath(
+        const FormatList& formats,
+        const std::function<std::optional<ExportChoice>(const ExportChoice& offered)>& ask);
     void FormShow();
     void FormActivate();
     void FormClose();

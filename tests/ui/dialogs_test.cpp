@@ -7,6 +7,7 @@
 #include "ui/recent_files.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -624,6 +625,65 @@ TEST(FileDialogs, SaveDialogOffersTheNameTypedBefore) {
     ASSERT_NE(name, nullptr);
     EXPECT_TRUE(name->text().isEmpty());
     EXPECT_EQ(fresh->directory().absolutePath(), start);
+}
+
+// After "Nein" the export dialogs come back as the user left them: the path
+// chosen in its folder, under its type, and "Für Spieler" checked where it
+// was; the sector's typed dialog and the system's export alike.
+TEST(FileDialogs, ExportDialogsOfferThePathAndTheChoiceMadeBefore) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString other = folder.filePath(QStringLiteral("Andere"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    SetDialogFolderSetting(folder.path());
+    const QString typed = other + QStringLiteral("/Karte.csv");
+    WriteBytes(typed, "alt");
+    const std::vector<SaveType> types = {{u"PNG-Bild"_qs, u"png"_qs}, {u"CSV"_qs, u"csv"_qs}};
+
+    QtDialogs dialogs;
+    int looked = 0;
+    WhenModalShows<QFileDialog>([&](QFileDialog& dialog) {
+        ++looked;
+        EXPECT_EQ(dialog.directory().absolutePath(), other);
+        const auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        EXPECT_TRUE(name && name->text() == u"Karte.csv"_qs)
+            << (name ? ToStd(name->text()) : "no name field");
+        EXPECT_TRUE(dialog.selectedNameFilter().endsWith(u"(*.csv)"_qs))
+            << ToStd(dialog.selectedNameFilter());
+        EXPECT_EQ(dialog.defaultSuffix(), u"csv"_qs);
+        const auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("forPlayers"));
+        EXPECT_TRUE(box && box->isChecked());
+        auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        if (save)
+            save->click();
+        if (dialog.isVisible()) {
+            ADD_FAILURE() << "the dialog took no name";
+            dialog.reject();
+        }
+    });
+    const std::optional<ExportChoice> sector =
+        dialogs.AskExportOfTypes(u"Exportieren"_qs, typed, types, true);
+    ASSERT_TRUE(sector);
+    EXPECT_EQ(sector->path, typed);
+    EXPECT_TRUE(sector->forPlayers);
+    EXPECT_EQ(looked, 1);
+
+    WhenModalShows<QFileDialog>([&](QFileDialog& dialog) {
+        ++looked;
+        const auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        EXPECT_TRUE(name && name->text() == u"Karte.csv"_qs);
+        EXPECT_EQ(dialog.selectedNameFilter(), u"CSV-Tabelle (*.csv)"_qs);
+        const auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("forPlayers"));
+        EXPECT_TRUE(box && box->isChecked());
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialogs.AskExport(typed, true));
+    EXPECT_EQ(looked, 2);
+
+    // A name without a folder is still offered with the first type.
+    const auto fresh = MakeTypedSaveDialog(nullptr, types, u"Karte.csv"_qs, u"Exportieren"_qs);
+    EXPECT_EQ(fresh->selectedNameFilter(), u"PNG-Bild (*.png)"_qs);
 }
 
 TEST(FileDialogs, NameFiltersFromPairs) {

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QUndoStack>
@@ -234,6 +235,109 @@ TEST_F(Notes, NotesThatLostTheirRowsAreSaidOnceAndListed) {
     // Editing and the next window ask nothing more.
     host->New->trigger();
     EXPECT_EQ(dialogs.messages.size(), 1U);
+}
+
+// Outside the players' view the grid shows the game master what the players
+// will not see: the cells of a hidden row or column in a muted colour, a
+// hidden column's name in italics, each with the tooltip "Nur Spielleitung";
+// the texts stay as they are, and the marks follow undo and the view.
+TEST_F(Notes, TheGameMasterSeesHiddenRowsAndColumnsMarkedInTheGrid) {
+    TTable* table = WindowWithSystem();
+    SystemDocument& document = table->Document();
+    SheetTableModel& model = table->Model();
+    SheetView& grid = *table->StringGrid1;
+    QHeaderView& header = *grid.horizontalHeader();
+    table->resize(1400, 600);
+    QCoreApplication::processEvents();
+    const auto texts = [&] {
+        QStringList all;
+        for (int c = 0; c < ColumnCount; ++c) {
+            all.append(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            for (int r = 0; r < model.rowCount(); ++r)
+                all.append(model.index(r, c).data().toString());
+        }
+        return all;
+    };
+    // Where each cell and column name is marked; rows are sheet rows.
+    const auto expectMarks = [&](std::vector<int> hiddenRows, int hiddenColumn) {
+        for (int c = 0; c < ColumnCount; ++c) {
+            const bool column = c == hiddenColumn;
+            EXPECT_EQ(model.headerData(c, Qt::Horizontal, SheetTableModel::HiddenMarkRole).toBool(),
+                      column)
+                << c;
+            EXPECT_EQ(model.headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                      column ? QStringLiteral("Nur Spielleitung") : QString())
+                << c;
+            for (int r = 0; r < model.rowCount(); ++r) {
+                const bool marked =
+                    column || std::count(hiddenRows.begin(), hiddenRows.end(), r + 1);
+                EXPECT_EQ(model.index(r, c).data(SheetTableModel::HiddenMarkRole).toBool(), marked)
+                    << "row " << r + 1 << " column " << c;
+                EXPECT_EQ(model.index(r, c).data(Qt::ToolTipRole).toString(),
+                          marked ? QStringLiteral("Nur Spielleitung") : QString());
+            }
+        }
+    };
+    // The darkest ink of a cell: its text's colour, on the white base.
+    const auto darkest = [&](int row, int column) {
+        const QImage image =
+            grid.viewport()->grab(grid.visualRect(model.index(row, column))).toImage();
+        int least = 255;
+        for (int y = 1; y < image.height() - 1; ++y)
+            for (int x = 1; x < image.width() - 1; ++x)
+                least = std::min(least, qGray(image.pixel(x, y)));
+        return least;
+    };
+    const auto section = [&](int column) {
+        return header
+            .grab(QRect(header.sectionViewportPosition(column), 0, header.sectionSize(column),
+                        header.height()))
+            .toImage();
+    };
+    const QStringList before = texts();
+    const int plainInk = darkest(1, colName);
+    const QImage plainName = section(colPopulation);
+    const QImage otherName = section(colName);
+    ASSERT_LT(plainInk, 60) << "the name of row 2 is drawn in the text's colour";
+
+    table->SelectRow(2);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    Part<QCheckBox>(table, "ZeileSpielleitung")->click();
+    ASSERT_TRUE(document.Notes().Row(2).hidden);
+    document.SetColumnHidden(colPopulation, true, QStringLiteral("x"));
+    // The views were told, so they paint the marks without a reset.
+    EXPECT_TRUE(std::any_of(changed.begin(), changed.end(), [](const QList<QVariant>& call) {
+        return call.at(2).value<QList<int>>().contains(SheetTableModel::HiddenMarkRole);
+    }));
+    // The moon goes with its gas giant, for the players as here.
+    expectMarks({2, 3}, colPopulation);
+    EXPECT_EQ(texts(), before);
+    // Muted, still readable; the selected row is moved off first, as its
+    // highlight has a text colour of its own.
+    grid.setCurrentIndex(model.index(0, 0));
+    grid.clearSelection();
+    const int mutedInk = darkest(1, colName);
+    EXPECT_GT(mutedInk, plainInk + 40);
+    EXPECT_LT(mutedInk, 200);
+    EXPECT_NE(section(colPopulation), plainName) << "the hidden column's name is in italics";
+    EXPECT_EQ(section(colName), otherName);
+
+    // In the players' view the hidden ones are not shown, and nothing is
+    // marked; back, the marks are there again.
+    host->Spieleransicht->trigger();
+    expectMarks({}, -1);
+    host->Spieleransicht->trigger();
+    expectMarks({2, 3}, colPopulation);
+    // Undone, the marks go and the grid looks as before.
+    host->Bearbeiten->Rueckgaengig->trigger();
+    expectMarks({2, 3}, -1);
+    host->Bearbeiten->Rueckgaengig->trigger();
+    expectMarks({}, -1);
+    EXPECT_EQ(darkest(1, colName), plainInk);
+    EXPECT_EQ(section(colPopulation), plainName);
+    // A hidden system: the players see none of its rows.
+    document.SetSystemHidden(true, QStringLiteral("x"));
+    expectMarks({1, 2, 3, 4}, -1);
 }
 
 TEST_F(Notes, ThePlayersViewHidesSecretsAndRefusesEdits) {

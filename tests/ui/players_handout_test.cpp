@@ -107,6 +107,22 @@ TEST_F(PlayersHandout, UncheckedItIsTheGameMastersForm) {
     EXPECT_NE(Readable(dialogs.printedTo).find("GEHEIM-MOND-10"), std::string::npos);
 }
 
+// "Nein" to replacing a file brings the export dialog back as the user left
+// it, "Für Spieler" still checked: the file then written is the players'.
+TEST_F(PlayersHandout, NoToReplacingKeepsTheChoiceForThePlayers) {
+    ASSERT_TRUE(OpenSecrets());
+    const QString taken = WriteFile(QStringLiteral("handout.csv"), "alt");
+    dialogs.exportPaths = {taken, taken};
+    dialogs.exportForPlayers = {true};
+    dialogs.answers = {Answer::No, Answer::Yes};
+    host->Exportieren->trigger();
+    EXPECT_EQ(dialogs.exportNames, (QStringList{QStringLiteral("ALPHA"), taken}));
+    EXPECT_EQ(dialogs.offeredForPlayers, (std::vector<bool>{false, true}));
+    ExpectNoSecret(Readable(taken), "handout.csv");
+    EXPECT_TRUE(host->statusBar()->currentMessage().startsWith(
+        QStringLiteral("F\u00fcr Spieler exportiert: ")));
+}
+
 // The program's own dialogs offer the choice, off at first; the preview's
 // toggle paints the pages again for the players.
 TEST(ForPlayersChoice, TheExportDialogAndThePreviewOfferIt) {

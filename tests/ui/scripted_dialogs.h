@@ -86,12 +86,15 @@ public:
         int count = 0;
         return Next(exportPaths, count, "export");
     }
-    // "Für Spieler" in the export dialog, one answer per dialog; unchecked
-    // where the script says nothing.
+    // "Für Spieler" in the export dialog, one answer per dialog; left as the
+    // dialog offered it where the script says nothing.
     std::deque<bool> exportForPlayers;
-    std::optional<ExportChoice> AskExport(const QString& name) override {
+    // What "Für Spieler" was at first in each export dialog.
+    std::vector<bool> offeredForPlayers;
+    std::optional<ExportChoice> AskExport(const QString& name, bool offered) override {
+        offeredForPlayers.push_back(offered);
         std::optional<QString> path = AskExportPath(name);
-        bool forPlayers = false;
+        bool forPlayers = offered;
         if (!exportForPlayers.empty()) {
             forPlayers = exportForPlayers.front();
             exportForPlayers.pop_front();
@@ -176,10 +179,13 @@ public:
     }
     // "Für Spieler" in a typed export dialog, as exportForPlayers.
     std::deque<bool> typedExportForPlayers;
+    std::vector<bool> typedOfferedForPlayers;
     std::optional<ExportChoice> AskExportOfTypes(const QString& title, const QString& name,
-                                                 const std::vector<SaveType>& types) override {
+                                                 const std::vector<SaveType>& types,
+                                                 bool offered) override {
+        typedOfferedForPlayers.push_back(offered);
         std::optional<QString> path = AskSavePathOfTypes(title, name, types);
-        bool forPlayers = false;
+        bool forPlayers = offered;
         if (!typedExportForPlayers.empty()) {
             forPlayers = typedExportForPlayers.front();
             typedExportForPlayers.pop_front();

@@ -564,11 +564,17 @@ TEST_F(SectorIo, ExportAsksBeforeReplacingAndNoGoesBackToTheDialog) {
     WriteBytes(taken, "alt");
     const QString other = InFolder(QStringLiteral("Karte-2.csv"));
     dialogs.typedSavePaths = {taken, other};
+    // "Für Spieler" checked in the first dialog, unchecked in the second.
+    dialogs.typedExportForPlayers = {true, false};
     dialogs.answers = {Answer::No};
     EXPECT_EQ(ExportSector(dialogs, nullptr, rolled, QStringLiteral("Karte")), other);
     EXPECT_EQ(dialogs.Texts(),
               QStringList{QStringLiteral("Die Datei Karte.csv existiert bereits. Ersetzen?")});
-    EXPECT_EQ(dialogs.typedSaves.size(), 2u);
+    ASSERT_EQ(dialogs.typedSaves.size(), 2u);
+    // The dialog comes back as the user left it.
+    EXPECT_EQ(dialogs.typedSaves[0].name, QStringLiteral("Karte"));
+    EXPECT_EQ(dialogs.typedSaves[1].name, taken);
+    EXPECT_EQ(dialogs.typedOfferedForPlayers, (std::vector<bool>{false, true}));
     EXPECT_EQ(ReadBytes(taken), QByteArrayLiteral("alt"));
     EXPECT_EQ(ReadBytes(other), bytes);
 

@@ -346,6 +346,56 @@ TEST_F(SectorWindows, TheOfferedFileNamesAreOnesAFileCanHave) {
               Bytes(sector->Document().SystemOf(hex)->Sheet()));
 }
 
+// A hex's system window offers its caption, "Sektor – 0304 Name", as a name
+// a file can have, for the export (whose longest extension is "json") and
+// for the map (three letters); a lone system window its file's name as it is.
+TEST_F(SectorWindows, AHexsSystemWindowOffersANameAFileCanHave) {
+    SectorWindow* sector = NewSector(8, 10, 50, u"Rand/zone"_qs);
+    ASSERT_TRUE(sector);
+    const HexCoord hex = sector->Document().Hexes().begin()->first;
+    const QString number = QString::fromStdString(HexNumber(hex));
+    ASSERT_TRUE(sector->Document().RenameHex(hex, "Kern:Welt?"));
+    TTable* table = host->OpenSectorSystem(*sector, hex);
+    ASSERT_TRUE(table);
+    dialogs.exportPaths = {std::nullopt};
+    host->Exportieren->trigger();
+    dialogs.mapPaths = {std::nullopt};
+    host->KarteSpeichernUnter->trigger();
+    const QString safe = u"Rand_zone \u2013 "_qs + number + u" Kern_Welt_"_qs;
+    EXPECT_EQ(dialogs.exportNames, QStringList{safe});
+    EXPECT_EQ(dialogs.mapNames, QStringList{safe});
+
+    // A long name is cut to leave room for the extension and the safe
+    // write's temporary name, and the export is written under it.
+    ASSERT_TRUE(sector->Document().RenameHex(hex, std::string(300, 'x')));
+    dialogs.exportPaths = {std::nullopt};
+    host->Exportieren->trigger();
+    dialogs.mapPaths = {std::nullopt};
+    host->KarteSpeichernUnter->trigger();
+    const QString start = u"Rand_zone \u2013 "_qs + number + u' ';
+    const auto cutTo = [&](int bytes) {
+        return start + QString(bytes - static_cast<int>(start.toUtf8().size()), u'x');
+    };
+    EXPECT_EQ(dialogs.exportNames.value(1), cutTo(SafeFileNameMax - 1 - 4));
+    EXPECT_EQ(dialogs.mapNames.value(1), cutTo(SafeFileNameMax - 1 - 3));
+    const QString path = PathOf(dialogs.exportNames.value(1) + u".json"_qs);
+    dialogs.exportPaths = {path};
+    host->Exportieren->trigger();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(dialogs.messages.empty()) << ToStd(dialogs.Texts().join(u'|'));
+
+    // A lone system's window offers its file's name, whatever it holds.
+    WriteFile(u"Alpha: Beta?.KVX"_qs, QByteArray::fromStdString(Bytes(table->Sheet())));
+    host->OpenSystemFile(PathOf(u"Alpha: Beta?.KVX"_qs));
+    ASSERT_EQ(host->ActiveTable()->Caption(), u"Alpha: Beta?.KVX"_qs);
+    dialogs.exportPaths = {std::nullopt};
+    host->Exportieren->trigger();
+    dialogs.mapPaths = {std::nullopt};
+    host->KarteSpeichernUnter->trigger();
+    EXPECT_EQ(dialogs.exportNames.value(3), u"Alpha: Beta?"_qs);
+    EXPECT_EQ(dialogs.mapNames.value(2), u"Alpha: Beta?"_qs);
+}
+
 TEST_F(SectorWindows, TheHexMenuRollsAndRemovesUndoably) {
     SectorWindow* sector = NewSector();
     ASSERT_TRUE(sector);

@@ -454,6 +454,9 @@ TEST_F(SystemMap, AsksBeforeItReplacesAPicture) {
     host->KarteSpeichernUnter->trigger();
     EXPECT_EQ(ReadFile(old), QByteArrayLiteral("alt"));
     EXPECT_TRUE(QFile::exists(other));
+    // The dialog came back with the path chosen, not the window's name.
+    ASSERT_EQ(dialogs.mapNames.size(), 2);
+    EXPECT_EQ(dialogs.mapNames[1], old);
     dialogs.mapPaths = {old};
     dialogs.answers = {Answer::Yes};
     host->KarteSpeichernUnter->trigger();
