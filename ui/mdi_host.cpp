@@ -346,14 +346,15 @@ SectorWindow* TMDIHost::OpenSectorWindow(std::unique_ptr<SectorDocument> documen
 }
 
 TTable* TMDIHost::OpenSectorSystem(SectorWindow& sector, HexCoord hex) {
+    // In the players' view a hidden system is not there to be opened, nor
+    // brought to the front.
+    SystemDocument* system = sector.ShowsSystem(hex) ? sector.Document().SystemOf(hex) : nullptr;
+    if (!system)
+        return nullptr;
     if (TTable* open = sector.SystemWindowOf(hex)) {
         BringToFront(open);
         return open;
     }
-    // In the players' view a hidden system is not there to be opened.
-    SystemDocument* system = sector.ShowsSystem(hex) ? sector.Document().SystemOf(hex) : nullptr;
-    if (!system)
-        return nullptr;
     auto* table = new TTable(dialogs_, *system);
     sector.AddSystemWindow(table);
     AddSystemWindow(table);

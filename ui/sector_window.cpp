@@ -575,6 +575,14 @@ void SectorWindow::SetPlayersView(bool on) {
     HexMenu->close();
     Map->SetPlayersView(on);
     Notes->SetPlayersView(on);
+    // A hidden system's window would show the players all of it. Closing it
+    // loses nothing: its document stays in the sector, the typed cell too.
+    if (on)
+        for (TTable* table : SystemWindows())
+            if (table->Document().Notes().SystemHidden()) {
+                table->CommitOpenEditor();
+                table->CloseAgreed();
+            }
 }
 
 bool SectorWindow::ShowsSystem(HexCoord hex) const {

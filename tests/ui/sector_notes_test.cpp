@@ -14,10 +14,12 @@
 #include "ui/edit_menu.h"
 #include "ui/notes_panel.h"
 #include "ui/sector_window.h"
+#include "ui/table.h"
 #include "ui/window_menu.h"
 
 #include <QCheckBox>
 #include <QHelpEvent>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -387,6 +389,37 @@ TEST_F(SectorNotesWindows, ExportAndPagesForThePlayersLeaveTheHiddenSystemOut) {
             << (forPlayers ? "players" : "game master");
     }
     EXPECT_EQ(dialogs.previews, 2);
+}
+
+// A hidden system's window open before the players' view would show them
+// all of it: switching closes it, the cell being typed kept, and it is not
+// opened again while the view is on.
+TEST_F(SectorNotesWindows, ThePlayersViewClosesAHiddenSystemsWindow) {
+    ASSERT_NE(host->OpenSectorSystem(*sector, open), nullptr);
+    TTable* hidden = host->OpenSectorSystem(*sector, secret);
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_EQ(host->Tables().size(), 2);
+    host->MdiArea->setActiveSubWindow(hidden);
+    ASSERT_NE(TypeIntoCell(*hidden->StringGrid1, 0, colType, QStringLiteral("Werft"), false),
+              nullptr);
+
+    host->Spieleransicht->trigger();
+    FlushDeferredDeletes();
+    ASSERT_EQ(host->Tables().size(), 1);
+    EXPECT_EQ(host->Tables().front(), sector->SystemWindowOf(open));
+    EXPECT_EQ(Document().SystemOf(secret)->Sheet().CellText(colType, 1), "Werft");
+    // The "Fenster" menu lists the open windows.
+    for (const QMdiSubWindow* window : OpenWindows(*host->MdiArea))
+        EXPECT_FALSE(window->windowTitle().contains(QString::fromStdString(SecretName)))
+            << ToStd(window->windowTitle());
+    EXPECT_EQ(host->OpenSectorSystem(*sector, secret), nullptr);
+    EXPECT_EQ(host->Tables().size(), 1);
+
+    // Nothing was lost: back in the game master's view it opens as it was.
+    host->Spieleransicht->trigger();
+    TTable* again = host->OpenSectorSystem(*sector, secret);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Sheet().CellText(colType, 1), "Werft");
 }
 
 } // namespace
