@@ -428,12 +428,13 @@ void TMDIHost::UpdateActions() {
     // The system's map alone has no sector form.
     KarteSpeichernUnter->setEnabled(open && !sector);
     FensterListe->Update();
-    // A sector's seed rolls its hidden systems again: the players' view
-    // shows none, as the players' sector has none.
-    const std::optional<std::uint64_t> seed = active ? active->Document().Seed()
-                                              : sector && !sector->PlayersView()
-                                                  ? sector->Document().Seed()
-                                                  : std::nullopt;
+    // A seed rolls the hidden systems and rows again: the players' view
+    // shows none, as the players' forms have none.
+    std::optional<std::uint64_t> seed;
+    if (active && !active->PlayersView())
+        seed = active->Document().Seed();
+    else if (!active && sector && !sector->PlayersView())
+        seed = sector->Document().Seed();
     Status->setText(seed ? QStringLiteral("Startwert: %1").arg(*seed) : QString());
 }
 

@@ -352,7 +352,8 @@ void TTable::CommitOpenEditor() {
 }
 
 void TTable::CopySeed() {
-    const std::optional<std::uint64_t> seed = document_->Seed();
+    // The seed rolls the rows the players' view hides again.
+    const std::optional<std::uint64_t> seed = players_ ? std::nullopt : document_->Seed();
     if (!seed)
         return;
     QGuiApplication::clipboard()->setText(QString::number(*seed));

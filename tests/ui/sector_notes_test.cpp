@@ -18,6 +18,8 @@
 #include "ui/window_menu.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -420,6 +422,30 @@ TEST_F(SectorNotesWindows, ThePlayersViewClosesAHiddenSystemsWindow) {
     TTable* again = host->OpenSectorSystem(*sector, secret);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Sheet().CellText(colType, 1), "Werft");
+}
+
+// A system's seed rolls its hidden rows again, as the sector's does: a
+// system window in the players' view neither shows it nor copies it.
+TEST_F(SectorNotesWindows, ThePlayersViewKeepsASystemsSeed) {
+    TTable* table = host->OpenSectorSystem(*sector, open);
+    ASSERT_NE(table, nullptr);
+    const std::optional<std::uint64_t> seed = table->Document().Seed();
+    ASSERT_TRUE(seed);
+    const QString shown = QStringLiteral("Startwert: %1").arg(*seed);
+    ASSERT_EQ(host->Status->text(), shown);
+    ASSERT_TRUE(Edit().StartwertKopieren->isEnabled());
+
+    host->Spieleransicht->trigger();
+    host->MdiArea->setActiveSubWindow(table);
+    EXPECT_EQ(host->Status->text(), QString());
+    EXPECT_FALSE(Edit().StartwertKopieren->isEnabled());
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+    table->CopySeed();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
+
+    host->Spieleransicht->trigger();
+    EXPECT_EQ(host->Status->text(), shown);
+    EXPECT_TRUE(Edit().StartwertKopieren->isEnabled());
 }
 
 } // namespace
