@@ -2,6 +2,7 @@
 
 #include "document/sector_document.h"
 #include "document/system_document.h"
+#include "storage/players_view.h"
 #include "storage/windows1252.h"
 
 #include <QCheckBox>
@@ -378,12 +379,23 @@ void NotesPanel::Refresh() {
     }
     const SystemNotes& notes = document_->Notes();
     const SystemSheet& sheet = document_->Sheet();
-    // The trailing row and no row have no notes.
-    const bool dataRow = row_ >= 1 && row_ < sheet.RowCount() - 1;
+    // The trailing row and no row have no notes; in the players' view
+    // neither has a hidden row, and the rows are numbered as they see them.
+    int number = row_;
+    if (players_) {
+        const std::vector<int> shown = PlayersRows(sheet, notes);
+        const auto at = std::find(shown.begin(), shown.end(), row_);
+        number = at == shown.end() ? 0 : static_cast<int>(at - shown.begin()) + 1;
+    }
+    const bool dataRow = number >= 1 && row_ < sheet.RowCount() - 1;
     if (dataRow) {
-        const QString name = DecodeWindows1252(sheet.CellText(colName, row_));
-        const QString type = DecodeWindows1252(sheet.CellText(colType, row_));
-        QString title = QStringLiteral("Zeile %1").arg(row_);
+        const QString name = players_ && notes.ColumnHidden(colName)
+                                 ? QString()
+                                 : DecodeWindows1252(sheet.CellText(colName, row_));
+        const QString type = players_ && notes.ColumnHidden(colType)
+                                 ? QString()
+                                 : DecodeWindows1252(sheet.CellText(colType, row_));
+        QString title = QStringLiteral("Zeile %1").arg(number);
         if (!name.isEmpty())
             title += QStringLiteral(" „%1“").arg(name);
         if (!type.isEmpty())

@@ -516,6 +516,19 @@ void TTable::SetPlayersView(bool on) {
     Notes->SetPlayersView(on);
     Map->SetPlayersView(on);
     ShowPlayersRowsAndColumns();
+    // A hidden cell left current would still be copied, and its row's
+    // notes shown: the first cell the players see is current instead.
+    const QModelIndex current = StringGrid1->currentIndex();
+    if (!on || (current.isValid() && !StringGrid1->isRowHidden(current.row()) &&
+                !StringGrid1->isColumnHidden(current.column())))
+        return;
+    int row = 0;
+    while (row < model_->rowCount() && StringGrid1->isRowHidden(row))
+        ++row;
+    int column = 0;
+    while (column < ColumnCount && StringGrid1->isColumnHidden(column))
+        ++column;
+    StringGrid1->setCurrentIndex(model_->index(row, column));
 }
 
 void TTable::ShowPlayersRowsAndColumns() {

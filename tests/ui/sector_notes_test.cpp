@@ -9,8 +9,10 @@
 #include "document/sector_document.h"
 #include "document/system_document.h"
 #include "storage/notes_file.h"
+#include "storage/players_view.h"
 #include "storage/sector_file.h"
 #include "storage/system_file.h"
+#include "storage/windows1252.h"
 #include "ui/edit_menu.h"
 #include "ui/notes_panel.h"
 #include "ui/sector_window.h"
@@ -446,6 +448,54 @@ TEST_F(SectorNotesWindows, ThePlayersViewKeepsASystemsSeed) {
     host->Spieleransicht->trigger();
     EXPECT_EQ(host->Status->text(), shown);
     EXPECT_TRUE(Edit().StartwertKopieren->isEnabled());
+}
+
+// What was current when the players' view came on may be hidden: the grid
+// moves off it, "Kopieren" copies no hidden cell, and the notes panel tells
+// nothing of a hidden row or column.
+TEST_F(SectorNotesWindows, ThePlayersViewShowsNothingOfAHiddenCurrentCell) {
+    TTable* table = host->OpenSectorSystem(*sector, open);
+    ASSERT_NE(table, nullptr);
+    SystemDocument& doc = table->Document();
+    const std::string hiddenNote = "Oeffentliche Notiz der verborgenen Zeile";
+    ASSERT_TRUE(doc.SetRowHidden(2, true, QStringLiteral("x")));
+    ASSERT_TRUE(doc.SetRowNote(2, Note{hiddenNote, false}, QStringLiteral("x")));
+    ASSERT_TRUE(doc.SetColumnHidden(colName, true, QStringLiteral("x")));
+    // Model row 1 is sheet row 2.
+    table->StringGrid1->setCurrentIndex(table->StringGrid1->model()->index(1, colName));
+    const std::vector<int> shown = PlayersRows(doc.Sheet(), doc.Notes());
+    ASSERT_GE(shown.size(), 2U);
+    ASSERT_EQ(std::count(shown.begin(), shown.end(), 2), 0);
+    const QString name = QStringLiteral("Geheimname");
+    doc.WriteCell(colName, shown[1], "Geheimname");
+    const QString type = DecodeWindows1252(doc.Sheet().CellText(colType, shown[1]));
+
+    host->Spieleransicht->trigger();
+    host->MdiArea->setActiveSubWindow(table);
+    const QModelIndex current = table->StringGrid1->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_FALSE(table->StringGrid1->isRowHidden(current.row()));
+    EXPECT_FALSE(table->StringGrid1->isColumnHidden(current.column()));
+    EXPECT_NE(table->Notes->RowNote->View->toPlainText().toStdString(), hiddenNote);
+
+    // The players' second row, numbered so, without the hidden name.
+    table->SelectRow(shown[1]);
+    EXPECT_EQ(table->Notes->RowTitle->text(),
+              QStringLiteral("Zeile 2") +
+                  (type.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(type)));
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+    Edit().Kopieren->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              table->StringGrid1->currentIndex().data(Qt::EditRole).toString());
+    EXPECT_NE(QGuiApplication::clipboard()->text(), name);
+
+    // A hidden cell made current all the same is neither copied nor shown.
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+    table->StringGrid1->setCurrentIndex(table->StringGrid1->model()->index(1, colName));
+    Edit().Kopieren->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
+    EXPECT_EQ(table->Notes->RowTitle->text(), QStringLiteral("Keine Zeile"));
+    EXPECT_EQ(table->Notes->RowNote->View->toPlainText(), QString());
 }
 
 } // namespace
