@@ -135,6 +135,17 @@ SectorDocument::Hex EntryOf(SectorSystem system, SystemNotes notes = {}) {
     return entry;
 }
 
+// A system put in place of a hidden one keeps the hidden one's secret: it
+// keeps its name, and the name must not reach the players.
+SystemNotes KeepingHiddenMark(const SectorDocument::Hex* held, SystemNotes notes) {
+    if (held && held->document->Notes().SystemHidden() && !notes.SystemHidden()) {
+        SystemMarks marks = notes.Marks();
+        marks.hidden = true;
+        notes.SetMarks(std::move(marks));
+    }
+    return notes;
+}
+
 bool SameRoute(const Route& a, const Route& b) {
     return a.kind == b.kind &&
            ((a.from == b.from && a.to == b.to) || (a.from == b.to && a.to == b.from));
@@ -356,8 +367,8 @@ std::optional<std::uint64_t> SectorDocument::RollHex(HexCoord hex,
     SectorSystem rolled = RollSectorSystem(hex, *seed);
     if (held)
         rolled.name = held->name;
-    stack_->push(
-        new HexCommand(*this, hex, EntryOf(std::move(rolled)), QStringLiteral("System würfeln")));
+    stack_->push(new HexCommand(*this, hex, EntryOf(std::move(rolled), KeepingHiddenMark(held, {})),
+                                QStringLiteral("System würfeln")));
     return seed;
 }
 
@@ -375,7 +386,7 @@ bool SectorDocument::InsertSystem(HexCoord hex, SystemSheet sheet) {
     const Hex* held = HexAt(hex);
     SectorSystem system{hex, held ? held->name : DefaultSystemName(hex), std::nullopt,
                         std::move(sheet)};
-    stack_->push(new HexCommand(*this, hex, EntryOf(std::move(system)),
+    stack_->push(new HexCommand(*this, hex, EntryOf(std::move(system), KeepingHiddenMark(held, {})),
                                 QStringLiteral("Systemdatei einfügen")));
     return true;
 }
