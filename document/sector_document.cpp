@@ -380,14 +380,15 @@ bool SectorDocument::RenameHex(HexCoord hex, const std::string& name) {
     return true;
 }
 
-bool SectorDocument::InsertSystem(HexCoord hex, SystemSheet sheet) {
+bool SectorDocument::InsertSystem(HexCoord hex, SystemSheet sheet, SystemNotes notes) {
     if (!Inside(hex))
         return false;
     const Hex* held = HexAt(hex);
     SectorSystem system{hex, held ? held->name : DefaultSystemName(hex), std::nullopt,
                         std::move(sheet)};
-    stack_->push(new HexCommand(*this, hex, EntryOf(std::move(system), KeepingHiddenMark(held, {})),
-                                QStringLiteral("Systemdatei einfügen")));
+    stack_->push(new HexCommand(
+        *this, hex, EntryOf(std::move(system), KeepingHiddenMark(held, std::move(notes))),
+        QStringLiteral("Systemdatei einfügen")));
     return true;
 }
 

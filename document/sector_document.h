@@ -103,8 +103,9 @@ public:
                                          std::optional<std::uint64_t> seed = std::nullopt);
     bool RenameHex(HexCoord hex, const std::string& name);
     // A system read from a file into the hex, in place of what it held; an
-    // occupied hex keeps its name, an empty one gets its default name.
-    bool InsertSystem(HexCoord hex, SystemSheet sheet);
+    // occupied hex keeps its name, an empty one gets its default name. The
+    // file's notes come with it; a hidden system's hex stays hidden.
+    bool InsertSystem(HexCoord hex, SystemSheet sheet, SystemNotes notes = {});
     // Empties the hex; the routes to it go with it.
     bool RemoveSystem(HexCoord hex);
     // A route between two different occupied hexes, once per pair and kind.

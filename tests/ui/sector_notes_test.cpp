@@ -498,5 +498,37 @@ TEST_F(SectorNotesWindows, ThePlayersViewShowsNothingOfAHiddenCurrentCell) {
     EXPECT_EQ(table->Notes->RowNote->View->toPlainText(), QString());
 }
 
+// "Systemdatei einfügen" reads a system file with the notes beside it, as
+// opening it does: the rows the game master hid stay hidden, and a file put
+// onto a hidden system keeps its own marks and the hex's secret.
+TEST_F(SectorNotesWindows, InsertingASystemFileBringsItsNotes) {
+    SystemDocument& saved = *Document().SystemOf(open);
+    ASSERT_TRUE(saved.SetRowHidden(2, true, QStringLiteral("x")));
+    const QString path = PathOf(QStringLiteral("Offen.KVX"));
+    dialogs.savePaths = {path};
+    ASSERT_TRUE(sector->SaveHexAs(open));
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral(".notizen")));
+
+    dialogs.openPaths = {path};
+    ASSERT_TRUE(sector->InsertSystemFile(empty));
+    EXPECT_EQ(Document().SystemOf(empty)->Notes(), saved.Notes());
+    const PlayersSector players = ForPlayers(Document().Snapshot(), Document().NotesSnapshot());
+    ASSERT_NE(players.sector.SystemAt(empty), nullptr);
+    EXPECT_EQ(players.sector.SystemAt(empty)->sheet.RowCount(),
+              players.sector.SystemAt(open)->sheet.RowCount());
+    // Undoable as one step, as before.
+    EXPECT_EQ(Document().UndoStack().undoText(), QStringLiteral("Systemdatei einfügen"));
+
+    dialogs.openPaths = {path};
+    dialogs.answers.push_back(Answer::Ok);
+    ASSERT_TRUE(sector->InsertSystemFile(secret));
+    const SystemNotes& onSecret = Document().SystemOf(secret)->Notes();
+    EXPECT_TRUE(onSecret.SystemHidden());
+    EXPECT_TRUE(onSecret.Row(2).hidden);
+    EXPECT_EQ(onSecret.SystemNote(), saved.Notes().SystemNote());
+    const PlayersSector after = ForPlayers(Document().Snapshot(), Document().NotesSnapshot());
+    EXPECT_EQ(after.sector.SystemAt(secret), nullptr);
+}
+
 } // namespace
 } // namespace kelvoran
