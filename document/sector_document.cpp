@@ -3,10 +3,12 @@
 #include "generator/dice.h"
 #include "system_document.h"
 
+#include <QPointer>
 #include <QUndoCommand>
 #include <QUndoStack>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -120,6 +122,52 @@ private:
     SectorDocument& sector_;
     Note before_;
     Note after_;
+    bool typing_;
+};
+
+// A system's own note and marks, or its notes without a row, changed from
+// the sector window: on the sector's history, so that its "Rückgängig"
+// undoes them, written through the system's document, so that the system's
+// window shows them too. Typing merges as for the sector's note. A document
+// that has left the sector is gone with its command's state, or kept by the
+// command that took it out; the pointer guards the rest.
+class SystemNotesCommand final : public QUndoCommand {
+public:
+    SystemNotesCommand(SystemDocument& system, SystemMarks after, const QString& name, bool typing)
+        : QUndoCommand(name), system_(&system), marksBefore_(system.Notes().Marks()),
+          marksAfter_(std::move(after)), typing_(typing) {}
+    SystemNotesCommand(SystemDocument& system, std::vector<UnplacedNote> after, const QString& name)
+        : QUndoCommand(name), system_(&system), unplacedBefore_(system.Notes().Unplaced()),
+          unplacedAfter_(std::move(after)), typing_(false) {}
+
+    void redo() override { Write(marksAfter_, unplacedAfter_); }
+    void undo() override { Write(marksBefore_, unplacedBefore_); }
+    int id() const override { return typing_ ? TypingId : -1; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = dynamic_cast<const SystemNotesCommand*>(other);
+        if (!next || !next->typing_ || next->system_ != system_)
+            return false;
+        marksAfter_ = next->marksAfter_;
+        return true;
+    }
+
+private:
+    void Write(const std::optional<SystemMarks>& marks,
+               const std::optional<std::vector<UnplacedNote>>& unplaced) {
+        if (!system_)
+            return;
+        if (marks)
+            system_->WriteMarks(*marks);
+        if (unplaced)
+            system_->WriteUnplacedNotes(*unplaced);
+    }
+
+    static constexpr int TypingId = 0x53796e; // "Syn"
+    QPointer<SystemDocument> system_;
+    std::optional<SystemMarks> marksBefore_;
+    std::optional<SystemMarks> marksAfter_;
+    std::optional<std::vector<UnplacedNote>> unplacedBefore_;
+    std::optional<std::vector<UnplacedNote>> unplacedAfter_;
     bool typing_;
 };
 
@@ -354,6 +402,22 @@ bool SectorDocument::SetSectorNote(Note note, const QString& name, bool typed) {
     if (note == sectorNote_)
         return false;
     stack_->push(new SectorNoteCommand(*this, std::move(note), name, typed));
+    return true;
+}
+
+bool SectorDocument::SetSystemMarks(SystemDocument& system, SystemMarks marks, const QString& name,
+                                    bool typed) {
+    if (marks == system.Notes().Marks())
+        return false;
+    stack_->push(new SystemNotesCommand(system, std::move(marks), name, typed));
+    return true;
+}
+
+bool SectorDocument::SetSystemUnplacedNotes(SystemDocument& system, std::vector<UnplacedNote> notes,
+                                            const QString& name) {
+    if (notes == system.Notes().Unplaced())
+        return false;
+    stack_->push(new SystemNotesCommand(system, std::move(notes), name));
     return true;
 }
 

@@ -120,6 +120,12 @@ public:
     // key merges with the typing before it into one undo step, while that is
     // the last change of the note, as a system's notes do.
     bool SetSectorNote(Note note, const QString& name, bool typed = false);
+    // A system's own note and marks, or its notes without a row, changed
+    // from the sector window: undone there, on this history.
+    bool SetSystemMarks(SystemDocument& system, SystemMarks marks, const QString& name,
+                        bool typed = false);
+    bool SetSystemUnplacedNotes(SystemDocument& system, std::vector<UnplacedNote> notes,
+                                const QString& name);
 
 signals:
     // The hex's system came, went, changed its name or its sheet (and with

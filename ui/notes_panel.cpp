@@ -216,20 +216,23 @@ NotesPanel::NotesPanel(SystemDocument* document, SectorDocument* sector, QWidget
     connect(SystemNote, &NoteEditor::TextTyped, this, [this](const QString& text) {
         if (!document_)
             return;
-        Note note = document_->Notes().SystemNote();
-        note.text = text.toStdString();
-        document_->SetSystemNote(std::move(note), NoteChange, true);
+        SystemMarks marks = document_->Notes().Marks();
+        marks.note.text = text.toStdString();
+        SetMarks(std::move(marks), NoteChange, true);
     });
     connect(SystemNote, &NoteEditor::SecretToggled, this, [this](bool hidden) {
         if (!document_)
             return;
-        Note note = document_->Notes().SystemNote();
-        note.hidden = hidden;
-        document_->SetSystemNote(std::move(note), MarkChange);
+        SystemMarks marks = document_->Notes().Marks();
+        marks.note.hidden = hidden;
+        SetMarks(std::move(marks), MarkChange, false);
     });
     connect(SystemSecret, &QCheckBox::toggled, this, [this](bool hidden) {
-        if (!refreshing_ && document_)
-            document_->SetSystemHidden(hidden, MarkChange);
+        if (refreshing_ || !document_)
+            return;
+        SystemMarks marks = document_->Notes().Marks();
+        marks.hidden = hidden;
+        SetMarks(std::move(marks), MarkChange, false);
     });
     connect(Unplaced, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!refreshing_ && document_)
@@ -253,7 +256,7 @@ NotesPanel::NotesPanel(SystemDocument* document, SectorDocument* sector, QWidget
         if (index < 0 || index >= static_cast<int>(notes.size()))
             return;
         notes.erase(notes.begin() + index);
-        document_->SetUnplacedNotes(std::move(notes), NoteChange);
+        SetUnplaced(std::move(notes));
     });
     if (sector_) {
         connect(SectorNote, &NoteEditor::TextTyped, this, [this](const QString& text) {
@@ -361,7 +364,23 @@ void NotesPanel::EditUnplaced(int index, const QString& text) {
     if (index < 0 || index >= static_cast<int>(notes.size()))
         return;
     notes[static_cast<std::size_t>(index)].text = text.toStdString();
-    document_->SetUnplacedNotes(std::move(notes), NoteChange);
+    SetUnplaced(std::move(notes));
+}
+
+// Beside a sector's map the system's notes change on the sector's history,
+// which that window's "Rückgängig" undoes.
+void NotesPanel::SetMarks(SystemMarks marks, const QString& name, bool typed) {
+    if (sector_)
+        sector_->SetSystemMarks(*document_, std::move(marks), name, typed);
+    else
+        document_->SetSystemMarks(std::move(marks), name, typed);
+}
+
+void NotesPanel::SetUnplaced(std::vector<UnplacedNote> notes) {
+    if (sector_)
+        sector_->SetSystemUnplacedNotes(*document_, std::move(notes), NoteChange);
+    else
+        document_->SetUnplacedNotes(std::move(notes), NoteChange);
 }
 
 void NotesPanel::Refresh() {

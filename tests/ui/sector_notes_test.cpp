@@ -530,5 +530,40 @@ TEST_F(SectorNotesWindows, InsertingASystemFileBringsItsNotes) {
     EXPECT_EQ(after.sector.SystemAt(secret), nullptr);
 }
 
+// A system's note and marks edited in the sector window's panel are that
+// window's last edits: "Rückgängig" there undoes them, and nothing before.
+TEST_F(SectorNotesWindows, RueckgaengigInTheSectorWindowUndoesItsSystemNoteEdits) {
+    ASSERT_TRUE(Document().RenameHex(open, "Umbenannt"));
+    TTable* table = host->OpenSectorSystem(*sector, open);
+    ASSERT_NE(table, nullptr);
+    host->MdiArea->setActiveSubWindow(sector);
+    Click(open);
+    TypeNote("Systemnotiz", QStringLiteral(" und mehr"));
+    SystemDocument& system = *Document().SystemOf(open);
+    ASSERT_EQ(system.Notes().SystemNote().text, "Offene Notiz und mehr");
+    // The system's window shows it as well.
+    EXPECT_EQ(table->Notes->SystemNote->View->toPlainText(),
+              QStringLiteral("Offene Notiz und mehr"));
+    EXPECT_EQ(Edit().Rueckgaengig->text(), QStringLiteral("&Rückgängig: Notiz"));
+
+    Edit().Rueckgaengig->trigger();
+    EXPECT_EQ(system.Notes().SystemNote().text, "Offene Notiz");
+    EXPECT_EQ(Document().HexAt(open)->name, "Umbenannt");
+
+    // Both "Nur Spielleitung" boxes, one step each.
+    Part<QCheckBox>("SystemSpielleitung")->click();
+    Part<QCheckBox>("SystemnotizSpielleitung")->click();
+    ASSERT_TRUE(system.Notes().SystemHidden());
+    ASSERT_TRUE(system.Notes().SystemNote().hidden);
+    Edit().Rueckgaengig->trigger();
+    EXPECT_TRUE(system.Notes().SystemHidden());
+    EXPECT_FALSE(system.Notes().SystemNote().hidden);
+    Edit().Rueckgaengig->trigger();
+    EXPECT_FALSE(system.Notes().SystemHidden());
+    EXPECT_EQ(Document().HexAt(open)->name, "Umbenannt");
+    Edit().Rueckgaengig->trigger();
+    EXPECT_NE(Document().HexAt(open)->name, "Umbenannt");
+}
+
 } // namespace
 } // namespace kelvoran
