@@ -89,21 +89,23 @@ public:
     // The print preview (print false) or the print dialog; `paint` paints the
     // pages on the printer chosen.
     virtual void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) = 0;
-    // The export dialog with the choice "Für Spieler" beside its types, off
-    // at first; nothing when cancelled. Without the choice it is the dialog
-    // of AskExportPath.
-    virtual std::optional<ExportChoice> AskExport(const QString& name) {
+    // The export dialog with the choice "Für Spieler" beside its types, at
+    // first as `forPlayers` (on from the players' view); nothing when
+    // cancelled. Without the choice it is the dialog of AskExportPath.
+    virtual std::optional<ExportChoice> AskExport(const QString& name, bool forPlayers = false) {
         std::optional<QString> path = AskExportPath(name);
         if (!path)
             return std::nullopt;
-        return ExportChoice{std::move(*path), false};
+        return ExportChoice{std::move(*path), forPlayers};
     }
     // The print preview or the print dialog with the choice "Für Spieler",
-    // off at first: `paint` paints the pages for the players where it is
-    // chosen. Without the choice it is ShowPages, for the game master.
+    // at first as `forPlayers`: `paint` paints the pages for the players
+    // where it is chosen. Without the choice it is ShowPages, painting as
+    // `forPlayers` says.
     virtual void ShowPagesFor(bool print,
-                              const std::function<void(QPrinter&, bool forPlayers)>& paint) {
-        ShowPages(print, [&paint](QPrinter& printer) { paint(printer, false); });
+                              const std::function<void(QPrinter&, bool forPlayers)>& paint,
+                              bool forPlayers = false) {
+        ShowPages(print, [&paint, forPlayers](QPrinter& printer) { paint(printer, forPlayers); });
     }
     // "Erstellen mit Startwert...": a seed of the dice, 0 to
     // 18446744073709551615, or nothing when cancelled. Offers `suggested`,
@@ -130,15 +132,16 @@ public:
     // cancelled.
     virtual std::optional<QString> AskSavePathOfTypes(const QString& title, const QString& name,
                                                       const std::vector<SaveType>& types) = 0;
-    // The same with the choice "Für Spieler", off at first, as the export
-    // dialog of a system has it; nothing when cancelled. Without the choice
-    // it is AskSavePathOfTypes.
+    // The same with the choice "Für Spieler", at first as `forPlayers`, as
+    // the export dialog of a system has it; nothing when cancelled. Without
+    // the choice it is AskSavePathOfTypes.
     virtual std::optional<ExportChoice> AskExportOfTypes(const QString& title, const QString& name,
-                                                         const std::vector<SaveType>& types) {
+                                                         const std::vector<SaveType>& types,
+                                                         bool forPlayers = false) {
         std::optional<QString> path = AskSavePathOfTypes(title, name, types);
         if (!path)
             return std::nullopt;
-        return ExportChoice{std::move(*path), false};
+        return ExportChoice{std::move(*path), forPlayers};
     }
     // The scale of a picture, a whole multiple of its size on the screen from
     // 1 to `largest`, offering `suggested`; nothing when cancelled.

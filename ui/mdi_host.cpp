@@ -177,7 +177,7 @@ void TMDIHost::CreateMenu() {
                 table->ShowPages(print);
             else if (SectorWindow* sector = ActiveSector())
                 ShowSectorPages(dialogs_, this, sector->Snapshot(), print,
-                                sector->Document().NotesSnapshot());
+                                sector->Document().NotesSnapshot(), sector->PlayersView());
         });
     };
     connect(Seitenansicht, &QAction::triggered, this, [pages] { pages(false); });
@@ -535,7 +535,7 @@ void TMDIHost::ExportierenClick() {
             table->ExportSystem();
         else if (SectorWindow* sector = ActiveSector())
             ExportSector(dialogs_, this, sector->Snapshot(), sector->Caption(),
-                         sector->Document().NotesSnapshot());
+                         sector->Document().NotesSnapshot(), sector->PlayersView());
     });
 }
 

@@ -538,10 +538,11 @@ QCheckBox* AddForPlayersBox(QFileDialog& dialog) {
     return box;
 }
 
-std::optional<ExportChoice> QtDialogs::AskExport(const QString& name) {
+std::optional<ExportChoice> QtDialogs::AskExport(const QString& name, bool forPlayers) {
     const FormatList formats = ExportFormats();
     const auto dialog = MakeFormatSaveDialog(parent_, formats, name, QStringLiteral("Exportieren"));
-    const QCheckBox* box = AddForPlayersBox(*dialog);
+    QCheckBox* box = AddForPlayersBox(*dialog);
+    box->setChecked(forPlayers);
     const std::optional<QString> path = RunFileDialog(*dialog);
     if (!path)
         return std::nullopt;
@@ -550,9 +551,11 @@ std::optional<ExportChoice> QtDialogs::AskExport(const QString& name) {
 }
 
 std::optional<ExportChoice> QtDialogs::AskExportOfTypes(const QString& title, const QString& name,
-                                                        const std::vector<SaveType>& types) {
+                                                        const std::vector<SaveType>& types,
+                                                        bool forPlayers) {
     const auto dialog = MakeTypedSaveDialog(parent_, types, name, title);
-    const QCheckBox* box = AddForPlayersBox(*dialog);
+    QCheckBox* box = AddForPlayersBox(*dialog);
+    box->setChecked(forPlayers);
     const std::optional<QString> path = RunFileDialog(*dialog);
     if (!path)
         return std::nullopt;
@@ -581,16 +584,17 @@ QAction* AddForPlayersAction(QPrintPreviewDialog& preview, bool& forPlayers) {
 }
 
 void QtDialogs::ShowPagesFor(bool print,
-                             const std::function<void(QPrinter&, bool forPlayers)>& paint) {
+                             const std::function<void(QPrinter&, bool forPlayers)>& paint,
+                             bool forPlayers) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(SystemPageLayout());
-    bool forPlayers = false;
     if (print) {
         QPrintDialog dialog(&printer, parent_);
         auto* tab = new QWidget;
         tab->setWindowTitle(QStringLiteral("F\u00fcr Spieler"));
         auto* box = new QCheckBox(ForPlayersText(), tab);
         box->setObjectName(QStringLiteral("forPlayers"));
+        box->setChecked(forPlayers);
         auto* layout = new QVBoxLayout(tab);
         layout->addWidget(box);
         layout->addStretch();

@@ -68,7 +68,7 @@ std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* parent, const QString& ti
 // print dialog: a check box (object name "forPlayers") below the export
 // dialog's fields, a checkable action of the preview's tool bar (object
 // name "forPlayersAction") that paints the pages again, a tab of the print
-// dialog's options. Each is off at first.
+// dialog's options. Each starts as its caller says.
 QString ForPlayersText();
 QCheckBox* AddForPlayersBox(QFileDialog& dialog);
 QAction* AddForPlayersAction(QPrintPreviewDialog& preview, bool& forPlayers);
@@ -90,9 +90,9 @@ public:
     std::optional<QString> AskMapSavePath(const QString& name) override;
     std::optional<QString> AskExportPath(const QString& name) override;
     void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) override;
-    std::optional<ExportChoice> AskExport(const QString& name) override;
-    void ShowPagesFor(bool print,
-                      const std::function<void(QPrinter&, bool forPlayers)>& paint) override;
+    std::optional<ExportChoice> AskExport(const QString& name, bool forPlayers = false) override;
+    void ShowPagesFor(bool print, const std::function<void(QPrinter&, bool forPlayers)>& paint,
+                      bool forPlayers = false) override;
     std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t> suggested) override;
     std::optional<NewSectorChoice> AskNewSector(const QString& name) override;
     std::optional<QString> AskSectorSavePath(const QString& suggested) override;
@@ -104,7 +104,8 @@ public:
     std::optional<QString> AskSavePathOfTypes(const QString& title, const QString& name,
                                               const std::vector<SaveType>& types) override;
     std::optional<ExportChoice> AskExportOfTypes(const QString& title, const QString& name,
-                                                 const std::vector<SaveType>& types) override;
+                                                 const std::vector<SaveType>& types,
+                                                 bool forPlayers = false) override;
     std::optional<int> AskScale(int suggested, int largest) override;
     std::unique_ptr<Progress> StartProgress(const QString& label, int steps,
                                             QWidget* parent) override;

@@ -452,7 +452,7 @@ bool TTable::ExportSystem() {
     bool forPlayers = false;
     const std::optional<QString> path =
         AskOtherFilePath([this, &forPlayers](const QString& name) -> std::optional<QString> {
-            std::optional<ExportChoice> choice = dialogs_.AskExport(name);
+            std::optional<ExportChoice> choice = dialogs_.AskExport(name, players_);
             if (!choice)
                 return std::nullopt;
             forPlayers = choice->forPlayers;
@@ -477,24 +477,29 @@ void TTable::ShowPages(bool print) {
     // The preview paints from inside Qt's dialog, which no failure may pass
     // through: it is kept until the dialog is over and reported then.
     std::exception_ptr failure;
-    dialogs_.ShowPagesFor(print, [this, &failure](QPrinter& printer, bool forPlayers) {
-        if (failure)
-            return;
-        try {
-            // Printed to a PDF, the pages carry the title an exported PDF has.
-            printer.setDocName(SystemPdfTitle(Caption()));
-            PaintThenEnd(printer, [&](QPainter& painter) {
-                if (!forPlayers) {
-                    SystemPages(Sheet(), Caption(), QDate::currentDate()).Paint(painter, printer);
-                    return;
-                }
-                const PlayersSystem players = ForPlayers(Sheet(), document_->Notes());
-                SystemPages(players.sheet, Caption(), QDate::currentDate()).Paint(painter, printer);
-            });
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
+    dialogs_.ShowPagesFor(
+        print,
+        [this, &failure](QPrinter& printer, bool forPlayers) {
+            if (failure)
+                return;
+            try {
+                // Printed to a PDF, the pages carry the title an exported PDF has.
+                printer.setDocName(SystemPdfTitle(Caption()));
+                PaintThenEnd(printer, [&](QPainter& painter) {
+                    if (!forPlayers) {
+                        SystemPages(Sheet(), Caption(), QDate::currentDate())
+                            .Paint(painter, printer);
+                        return;
+                    }
+                    const PlayersSystem players = ForPlayers(Sheet(), document_->Notes());
+                    SystemPages(players.sheet, Caption(), QDate::currentDate())
+                        .Paint(painter, printer);
+                });
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        players_);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -86,12 +86,14 @@ public:
         int count = 0;
         return Next(exportPaths, count, "export");
     }
-    // "Für Spieler" in the export dialog, one answer per dialog; unchecked
-    // where the script says nothing.
+    // "Für Spieler" in the export dialog, one answer per dialog; as it
+    // started where the script says nothing. How each dialog started, in
+    // the dialogs' order, is in presetForPlayers.
     std::deque<bool> exportForPlayers;
-    std::optional<ExportChoice> AskExport(const QString& name) override {
+    std::vector<bool> presetForPlayers;
+    std::optional<ExportChoice> AskExport(const QString& name, bool forPlayers = false) override {
+        presetForPlayers.push_back(forPlayers);
         std::optional<QString> path = AskExportPath(name);
-        bool forPlayers = false;
         if (!exportForPlayers.empty()) {
             forPlayers = exportForPlayers.front();
             exportForPlayers.pop_front();
@@ -100,11 +102,14 @@ public:
             return std::nullopt;
         return ExportChoice{*path, forPlayers};
     }
-    // "Für Spieler" in the print preview or print dialog.
-    bool pagesForPlayers = false;
-    void ShowPagesFor(bool print,
-                      const std::function<void(QPrinter&, bool forPlayers)>& paint) override {
-        ShowPages(print, [&](QPrinter& printer) { paint(printer, pagesForPlayers); });
+    // "Für Spieler" in the print preview or print dialog; as it started
+    // where the script says nothing.
+    std::optional<bool> pagesForPlayers;
+    void ShowPagesFor(bool print, const std::function<void(QPrinter&, bool forPlayers)>& paint,
+                      bool forPlayers = false) override {
+        presetForPlayers.push_back(forPlayers);
+        const bool chosen = pagesForPlayers.value_or(forPlayers);
+        ShowPages(print, [&](QPrinter& printer) { paint(printer, chosen); });
     }
     std::optional<QString> AskMapSavePath(const QString& name) override {
         mapNames.append(name);
@@ -177,9 +182,10 @@ public:
     // "Für Spieler" in a typed export dialog, as exportForPlayers.
     std::deque<bool> typedExportForPlayers;
     std::optional<ExportChoice> AskExportOfTypes(const QString& title, const QString& name,
-                                                 const std::vector<SaveType>& types) override {
+                                                 const std::vector<SaveType>& types,
+                                                 bool forPlayers = false) override {
+        presetForPlayers.push_back(forPlayers);
         std::optional<QString> path = AskSavePathOfTypes(title, name, types);
-        bool forPlayers = false;
         if (!typedExportForPlayers.empty()) {
             forPlayers = typedExportForPlayers.front();
             typedExportForPlayers.pop_front();

@@ -565,5 +565,29 @@ TEST_F(SectorNotesWindows, RueckgaengigInTheSectorWindowUndoesItsSystemNoteEdits
     EXPECT_NE(Document().HexAt(open)->name, "Umbenannt");
 }
 
+// From the players' view the export dialog and the pages start with "Für
+// Spieler" chosen, in system and sector windows alike; otherwise without.
+TEST_F(SectorNotesWindows, HandoutsFromThePlayersViewStartForThePlayers) {
+    TTable* table = host->OpenSectorSystem(*sector, open);
+    ASSERT_NE(table, nullptr);
+    const auto handouts = [&] {
+        host->MdiArea->setActiveSubWindow(table);
+        dialogs.exportPaths.push_back(std::nullopt);
+        host->Exportieren->trigger();
+        host->Seitenansicht->trigger();
+        host->MdiArea->setActiveSubWindow(sector);
+        dialogs.typedSavePaths.push_back(std::nullopt);
+        host->Exportieren->trigger();
+        host->Seitenansicht->trigger();
+    };
+    handouts();
+    EXPECT_EQ(dialogs.presetForPlayers, std::vector<bool>(4, false));
+    dialogs.presetForPlayers.clear();
+    host->Spieleransicht->trigger();
+    handouts();
+    EXPECT_EQ(dialogs.presetForPlayers, std::vector<bool>(4, true));
+    EXPECT_EQ(dialogs.previews, 4);
+}
+
 } // namespace
 } // namespace kelvoran
