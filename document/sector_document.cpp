@@ -3,10 +3,12 @@
 #include "generator/dice.h"
 #include "system_document.h"
 
+#include <QPointer>
 #include <QUndoCommand>
 #include <QUndoStack>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -123,6 +125,52 @@ private:
     bool typing_;
 };
 
+// A system's own note and marks, or its notes without a row, changed from
+// the sector window: on the sector's history, so that its "Rückgängig"
+// undoes them, written through the system's document, so that the system's
+// window shows them too. Typing merges as for the sector's note. A document
+// that has left the sector is gone with its command's state, or kept by the
+// command that took it out; the pointer guards the rest.
+class SystemNotesCommand final : public QUndoCommand {
+public:
+    SystemNotesCommand(SystemDocument& system, SystemMarks after, const QString& name, bool typing)
+        : QUndoCommand(name), system_(&system), marksBefore_(system.Notes().Marks()),
+          marksAfter_(std::move(after)), typing_(typing) {}
+    SystemNotesCommand(SystemDocument& system, std::vector<UnplacedNote> after, const QString& name)
+        : QUndoCommand(name), system_(&system), unplacedBefore_(system.Notes().Unplaced()),
+          unplacedAfter_(std::move(after)), typing_(false) {}
+
+    void redo() override { Write(marksAfter_, unplacedAfter_); }
+    void undo() override { Write(marksBefore_, unplacedBefore_); }
+    int id() const override { return typing_ ? TypingId : -1; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = dynamic_cast<const SystemNotesCommand*>(other);
+        if (!next || !next->typing_ || next->system_ != system_)
+            return false;
+        marksAfter_ = next->marksAfter_;
+        return true;
+    }
+
+private:
+    void Write(const std::optional<SystemMarks>& marks,
+               const std::optional<std::vector<UnplacedNote>>& unplaced) {
+        if (!system_)
+            return;
+        if (marks)
+            system_->WriteMarks(*marks);
+        if (unplaced)
+            system_->WriteUnplacedNotes(*unplaced);
+    }
+
+    static constexpr int TypingId = 0x53796e; // "Syn"
+    QPointer<SystemDocument> system_;
+    std::optional<SystemMarks> marksBefore_;
+    std::optional<SystemMarks> marksAfter_;
+    std::optional<std::vector<UnplacedNote>> unplacedBefore_;
+    std::optional<std::vector<UnplacedNote>> unplacedAfter_;
+    bool typing_;
+};
+
 namespace {
 
 SectorDocument::Hex EntryOf(SectorSystem system, SystemNotes notes = {}) {
@@ -133,6 +181,17 @@ SectorDocument::Hex EntryOf(SectorSystem system, SystemNotes notes = {}) {
     entry.document->Load(std::move(system.sheet), std::move(notes), QString());
     entry.document->ShowSeed(system.seed);
     return entry;
+}
+
+// A system put in place of a hidden one keeps the hidden one's secret: it
+// keeps its name, and the name must not reach the players.
+SystemNotes KeepingHiddenMark(const SectorDocument::Hex* held, SystemNotes notes) {
+    if (held && held->document->Notes().SystemHidden() && !notes.SystemHidden()) {
+        SystemMarks marks = notes.Marks();
+        marks.hidden = true;
+        notes.SetMarks(std::move(marks));
+    }
+    return notes;
 }
 
 bool SameRoute(const Route& a, const Route& b) {
@@ -346,6 +405,22 @@ bool SectorDocument::SetSectorNote(Note note, const QString& name, bool typed) {
     return true;
 }
 
+bool SectorDocument::SetSystemMarks(SystemDocument& system, SystemMarks marks, const QString& name,
+                                    bool typed) {
+    if (marks == system.Notes().Marks())
+        return false;
+    stack_->push(new SystemNotesCommand(system, std::move(marks), name, typed));
+    return true;
+}
+
+bool SectorDocument::SetSystemUnplacedNotes(SystemDocument& system, std::vector<UnplacedNote> notes,
+                                            const QString& name) {
+    if (notes == system.Notes().Unplaced())
+        return false;
+    stack_->push(new SystemNotesCommand(system, std::move(notes), name));
+    return true;
+}
+
 std::optional<std::uint64_t> SectorDocument::RollHex(HexCoord hex,
                                                      std::optional<std::uint64_t> seed) {
     if (!Inside(hex))
@@ -356,8 +431,8 @@ std::optional<std::uint64_t> SectorDocument::RollHex(HexCoord hex,
     SectorSystem rolled = RollSectorSystem(hex, *seed);
     if (held)
         rolled.name = held->name;
-    stack_->push(
-        new HexCommand(*this, hex, EntryOf(std::move(rolled)), QStringLiteral("System würfeln")));
+    stack_->push(new HexCommand(*this, hex, EntryOf(std::move(rolled), KeepingHiddenMark(held, {})),
+                                QStringLiteral("System würfeln")));
     return seed;
 }
 
@@ -369,14 +444,15 @@ bool SectorDocument::RenameHex(HexCoord hex, const std::string& name) {
     return true;
 }
 
-bool SectorDocument::InsertSystem(HexCoord hex, SystemSheet sheet) {
+bool SectorDocument::InsertSystem(HexCoord hex, SystemSheet sheet, SystemNotes notes) {
     if (!Inside(hex))
         return false;
     const Hex* held = HexAt(hex);
     SectorSystem system{hex, held ? held->name : DefaultSystemName(hex), std::nullopt,
                         std::move(sheet)};
-    stack_->push(new HexCommand(*this, hex, EntryOf(std::move(system)),
-                                QStringLiteral("Systemdatei einfügen")));
+    stack_->push(new HexCommand(
+        *this, hex, EntryOf(std::move(system), KeepingHiddenMark(held, std::move(notes))),
+        QStringLiteral("Systemdatei einfügen")));
     return true;
 }
 

@@ -103,8 +103,9 @@ public:
                                          std::optional<std::uint64_t> seed = std::nullopt);
     bool RenameHex(HexCoord hex, const std::string& name);
     // A system read from a file into the hex, in place of what it held; an
-    // occupied hex keeps its name, an empty one gets its default name.
-    bool InsertSystem(HexCoord hex, SystemSheet sheet);
+    // occupied hex keeps its name, an empty one gets its default name. The
+    // file's notes come with it; a hidden system's hex stays hidden.
+    bool InsertSystem(HexCoord hex, SystemSheet sheet, SystemNotes notes = {});
     // Empties the hex; the routes to it go with it.
     bool RemoveSystem(HexCoord hex);
     // A route between two different occupied hexes, once per pair and kind.
@@ -119,6 +120,12 @@ public:
     // key merges with the typing before it into one undo step, while that is
     // the last change of the note, as a system's notes do.
     bool SetSectorNote(Note note, const QString& name, bool typed = false);
+    // A system's own note and marks, or its notes without a row, changed
+    // from the sector window: undone there, on this history.
+    bool SetSystemMarks(SystemDocument& system, SystemMarks marks, const QString& name,
+                        bool typed = false);
+    bool SetSystemUnplacedNotes(SystemDocument& system, std::vector<UnplacedNote> notes,
+                                const QString& name);
 
 signals:
     // The hex's system came, went, changed its name or its sheet (and with

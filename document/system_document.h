@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QUndoStack;
@@ -89,6 +90,10 @@ public:
     bool SetRowHidden(int row, bool hidden, const QString& name);
     bool SetSystemNote(Note note, const QString& name, bool typed = false);
     bool SetSystemHidden(bool hidden, const QString& name);
+    // The system's note and marks at once.
+    bool SetSystemMarks(SystemMarks marks, const QString& name, bool typed = false) {
+        return PushMarks(std::move(marks), name, typed);
+    }
     bool SetColumnHidden(int column, bool hidden, const QString& name);
     bool SetUnplacedNotes(std::vector<UnplacedNote> notes, const QString& name);
 

@@ -11,8 +11,8 @@ namespace kelvoran {
 std::optional<ExportChoice>
 AskFileToWrite(const QString& name,
                const std::function<std::optional<ExportChoice>(const ExportChoice& offered)>& ask,
-               const std::function<bool(const QString& path)>& mayReplace) {
-    ExportChoice offered{name, false};
+               const std::function<bool(const QString& path)>& mayReplace, bool forPlayers) {
+    ExportChoice offered{name, forPlayers};
     for (;;) {
         std::optional<ExportChoice> choice = ask(offered);
         if (!choice || mayReplace(choice->path))

@@ -92,22 +92,23 @@ public:
     // The print preview (print false) or the print dialog; `paint` paints the
     // pages on the printer chosen.
     virtual void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) = 0;
-    // The export dialog with the choice "Für Spieler" beside its types,
-    // checked at first where `forPlayers`; nothing when cancelled. Without
-    // the choice it is the dialog of AskExportPath.
-    virtual std::optional<ExportChoice> AskExport(const QString& name, bool forPlayers) {
-        (void)forPlayers;
+    // The export dialog with the choice "Für Spieler" beside its types, at
+    // first as `forPlayers` (on from the players' view); nothing when
+    // cancelled. Without the choice it is the dialog of AskExportPath.
+    virtual std::optional<ExportChoice> AskExport(const QString& name, bool forPlayers = false) {
         std::optional<QString> path = AskExportPath(name);
         if (!path)
             return std::nullopt;
-        return ExportChoice{std::move(*path), false};
+        return ExportChoice{std::move(*path), forPlayers};
     }
     // The print preview or the print dialog with the choice "Für Spieler",
-    // off at first: `paint` paints the pages for the players where it is
-    // chosen. Without the choice it is ShowPages, for the game master.
+    // at first as `forPlayers`: `paint` paints the pages for the players
+    // where it is chosen. Without the choice it is ShowPages, painting as
+    // `forPlayers` says.
     virtual void ShowPagesFor(bool print,
-                              const std::function<void(QPrinter&, bool forPlayers)>& paint) {
-        ShowPages(print, [&paint](QPrinter& printer) { paint(printer, false); });
+                              const std::function<void(QPrinter&, bool forPlayers)>& paint,
+                              bool forPlayers = false) {
+        ShowPages(print, [&paint, forPlayers](QPrinter& printer) { paint(printer, forPlayers); });
     }
     // "Erstellen mit Startwert...": a seed of the dice, 0 to
     // 18446744073709551615, or nothing when cancelled. Offers `suggested`,
@@ -134,17 +135,16 @@ public:
     // cancelled.
     virtual std::optional<QString> AskSavePathOfTypes(const QString& title, const QString& name,
                                                       const std::vector<SaveType>& types) = 0;
-    // The same with the choice "Für Spieler", checked at first where
-    // `forPlayers`, as the export dialog of a system has it; nothing when
-    // cancelled. Without the choice it is AskSavePathOfTypes.
+    // The same with the choice "Für Spieler", at first as `forPlayers`, as
+    // the export dialog of a system has it; nothing when cancelled. Without
+    // the choice it is AskSavePathOfTypes.
     virtual std::optional<ExportChoice> AskExportOfTypes(const QString& title, const QString& name,
                                                          const std::vector<SaveType>& types,
-                                                         bool forPlayers) {
-        (void)forPlayers;
+                                                         bool forPlayers = false) {
         std::optional<QString> path = AskSavePathOfTypes(title, name, types);
         if (!path)
             return std::nullopt;
-        return ExportChoice{std::move(*path), false};
+        return ExportChoice{std::move(*path), forPlayers};
     }
     // The scale of a picture, a whole multiple of its size on the screen from
     // 1 to `largest`, offering `suggested`; nothing when cancelled.
@@ -158,13 +158,14 @@ public:
 // Asks for a file to write through `ask`, a save or export dialog that
 // offers the name or path and the choice "Für Spieler" it is given, until
 // the user takes a file that is not there or `mayReplace` agrees to replace
-// it. The first dialog offers `name`, "Für Spieler" off; after "Nein" the
-// dialog comes back as the user left it: the path chosen, "Für Spieler" as
-// it was. Nothing when a dialog is cancelled.
+// it. The first dialog offers `name`, "Für Spieler" as `forPlayers` (on
+// from the players' view); after "Nein" the dialog comes back as the user
+// left it: the path chosen, "Für Spieler" as it was. Nothing when a dialog
+// is cancelled.
 std::optional<ExportChoice>
 AskFileToWrite(const QString& name,
                const std::function<std::optional<ExportChoice>(const ExportChoice& offered)>& ask,
-               const std::function<bool(const QString& path)>& mayReplace);
+               const std::function<bool(const QString& path)>& mayReplace, bool forPlayers = false);
 
 // The program's own messages.
 QString DiscardQuestion();                           // "Aktuelle Daten verwerfen?"

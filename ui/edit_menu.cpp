@@ -122,12 +122,12 @@ void EditMenu::ErstellenMitStartwertClick() {
 void EditMenu::Update(TTable* active, QUndoStack* otherHistory) {
     active_ = active;
     // The players' view changes nothing: only copying what it shows of a
-    // cell and the seed are left. "System kopieren" would copy the hidden
-    // rows as well.
+    // cell is left. "System kopieren" would copy the hidden rows as well,
+    // and the seed would roll them again.
     const bool editable = active && !active->PlayersView();
     for (QAction* action : std::as_const(commands_))
         action->setEnabled(action == Kopieren ? active != nullptr : editable);
-    StartwertKopieren->setEnabled(active && active->Document().Seed().has_value());
+    StartwertKopieren->setEnabled(editable && active->Document().Seed().has_value());
     QUndoStack* stack = active ? &active->Document().UndoStack() : otherHistory;
     if (stack)
         history_->addStack(stack);

@@ -177,7 +177,7 @@ void TMDIHost::CreateMenu() {
                 table->ShowPages(print);
             else if (SectorWindow* sector = ActiveSector())
                 ShowSectorPages(dialogs_, this, sector->Snapshot(), print,
-                                sector->Document().NotesSnapshot());
+                                sector->Document().NotesSnapshot(), sector->PlayersView());
         });
     };
     connect(Seitenansicht, &QAction::triggered, this, [pages] { pages(false); });
@@ -346,14 +346,15 @@ SectorWindow* TMDIHost::OpenSectorWindow(std::unique_ptr<SectorDocument> documen
 }
 
 TTable* TMDIHost::OpenSectorSystem(SectorWindow& sector, HexCoord hex) {
+    // In the players' view a hidden system is not there to be opened, nor
+    // brought to the front.
+    SystemDocument* system = sector.ShowsSystem(hex) ? sector.Document().SystemOf(hex) : nullptr;
+    if (!system)
+        return nullptr;
     if (TTable* open = sector.SystemWindowOf(hex)) {
         BringToFront(open);
         return open;
     }
-    // In the players' view a hidden system is not there to be opened.
-    SystemDocument* system = sector.ShowsSystem(hex) ? sector.Document().SystemOf(hex) : nullptr;
-    if (!system)
-        return nullptr;
     auto* table = new TTable(dialogs_, *system);
     sector.AddSystemWindow(table);
     AddSystemWindow(table);
@@ -427,12 +428,13 @@ void TMDIHost::UpdateActions() {
     // The system's map alone has no sector form.
     KarteSpeichernUnter->setEnabled(open && !sector);
     FensterListe->Update();
-    // A sector's seed rolls its hidden systems again: the players' view
-    // shows none, as the players' sector has none.
-    const std::optional<std::uint64_t> seed = active ? active->Document().Seed()
-                                              : sector && !sector->PlayersView()
-                                                  ? sector->Document().Seed()
-                                                  : std::nullopt;
+    // A seed rolls the hidden systems and rows again: the players' view
+    // shows none, as the players' forms have none.
+    std::optional<std::uint64_t> seed;
+    if (active && !active->PlayersView())
+        seed = active->Document().Seed();
+    else if (!active && sector && !sector->PlayersView())
+        seed = sector->Document().Seed();
     Status->setText(seed ? QStringLiteral("Startwert: %1").arg(*seed) : QString());
 }
 
@@ -533,7 +535,7 @@ void TMDIHost::ExportierenClick() {
             table->ExportSystem();
         else if (SectorWindow* sector = ActiveSector())
             ExportSector(dialogs_, this, sector->Snapshot(), sector->Caption(),
-                         sector->Document().NotesSnapshot());
+                         sector->Document().NotesSnapshot(), sector->PlayersView());
     });
 }
 

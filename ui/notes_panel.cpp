@@ -2,6 +2,7 @@
 
 #include "document/sector_document.h"
 #include "document/system_document.h"
+#include "storage/players_view.h"
 #include "storage/windows1252.h"
 
 #include <QCheckBox>
@@ -215,20 +216,23 @@ NotesPanel::NotesPanel(SystemDocument* document, SectorDocument* sector, QWidget
     connect(SystemNote, &NoteEditor::TextTyped, this, [this](const QString& text) {
         if (!document_)
             return;
-        Note note = document_->Notes().SystemNote();
-        note.text = text.toStdString();
-        document_->SetSystemNote(std::move(note), NoteChange, true);
+        SystemMarks marks = document_->Notes().Marks();
+        marks.note.text = text.toStdString();
+        SetMarks(std::move(marks), NoteChange, true);
     });
     connect(SystemNote, &NoteEditor::SecretToggled, this, [this](bool hidden) {
         if (!document_)
             return;
-        Note note = document_->Notes().SystemNote();
-        note.hidden = hidden;
-        document_->SetSystemNote(std::move(note), MarkChange);
+        SystemMarks marks = document_->Notes().Marks();
+        marks.note.hidden = hidden;
+        SetMarks(std::move(marks), MarkChange, false);
     });
     connect(SystemSecret, &QCheckBox::toggled, this, [this](bool hidden) {
-        if (!refreshing_ && document_)
-            document_->SetSystemHidden(hidden, MarkChange);
+        if (refreshing_ || !document_)
+            return;
+        SystemMarks marks = document_->Notes().Marks();
+        marks.hidden = hidden;
+        SetMarks(std::move(marks), MarkChange, false);
     });
     connect(Unplaced, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!refreshing_ && document_)
@@ -252,7 +256,7 @@ NotesPanel::NotesPanel(SystemDocument* document, SectorDocument* sector, QWidget
         if (index < 0 || index >= static_cast<int>(notes.size()))
             return;
         notes.erase(notes.begin() + index);
-        document_->SetUnplacedNotes(std::move(notes), NoteChange);
+        SetUnplaced(std::move(notes));
     });
     if (sector_) {
         connect(SectorNote, &NoteEditor::TextTyped, this, [this](const QString& text) {
@@ -360,7 +364,23 @@ void NotesPanel::EditUnplaced(int index, const QString& text) {
     if (index < 0 || index >= static_cast<int>(notes.size()))
         return;
     notes[static_cast<std::size_t>(index)].text = text.toStdString();
-    document_->SetUnplacedNotes(std::move(notes), NoteChange);
+    SetUnplaced(std::move(notes));
+}
+
+// Beside a sector's map the system's notes change on the sector's history,
+// which that window's "Rückgängig" undoes.
+void NotesPanel::SetMarks(SystemMarks marks, const QString& name, bool typed) {
+    if (sector_)
+        sector_->SetSystemMarks(*document_, std::move(marks), name, typed);
+    else
+        document_->SetSystemMarks(std::move(marks), name, typed);
+}
+
+void NotesPanel::SetUnplaced(std::vector<UnplacedNote> notes) {
+    if (sector_)
+        sector_->SetSystemUnplacedNotes(*document_, std::move(notes), NoteChange);
+    else
+        document_->SetUnplacedNotes(std::move(notes), NoteChange);
 }
 
 void NotesPanel::Refresh() {
@@ -378,12 +398,23 @@ void NotesPanel::Refresh() {
     }
     const SystemNotes& notes = document_->Notes();
     const SystemSheet& sheet = document_->Sheet();
-    // The trailing row and no row have no notes.
-    const bool dataRow = row_ >= 1 && row_ < sheet.RowCount() - 1;
+    // The trailing row and no row have no notes; in the players' view
+    // neither has a hidden row, and the rows are numbered as they see them.
+    int number = row_;
+    if (players_) {
+        const std::vector<int> shown = PlayersRows(sheet, notes);
+        const auto at = std::find(shown.begin(), shown.end(), row_);
+        number = at == shown.end() ? 0 : static_cast<int>(at - shown.begin()) + 1;
+    }
+    const bool dataRow = number >= 1 && row_ < sheet.RowCount() - 1;
     if (dataRow) {
-        const QString name = DecodeWindows1252(sheet.CellText(colName, row_));
-        const QString type = DecodeWindows1252(sheet.CellText(colType, row_));
-        QString title = QStringLiteral("Zeile %1").arg(row_);
+        const QString name = players_ && notes.ColumnHidden(colName)
+                                 ? QString()
+                                 : DecodeWindows1252(sheet.CellText(colName, row_));
+        const QString type = players_ && notes.ColumnHidden(colType)
+                                 ? QString()
+                                 : DecodeWindows1252(sheet.CellText(colType, row_));
+        QString title = QStringLiteral("Zeile %1").arg(number);
         if (!name.isEmpty())
             title += QStringLiteral(" „%1“").arg(name);
         if (!type.isEmpty())

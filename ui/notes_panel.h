@@ -112,6 +112,9 @@ private:
     NotesPanel(SystemDocument* document, SectorDocument* sector, QWidget* parent);
     void Refresh();
     void EditUnplaced(int index, const QString& text);
+    // The shown system's note and marks, its notes without a row.
+    void SetMarks(SystemMarks marks, const QString& name, bool typed);
+    void SetUnplaced(std::vector<UnplacedNote> notes);
     // Shows the notes of `document` (null for none), following its changes.
     void Attach(SystemDocument* document);
     // Beside a sector's map: the document of the selected hex, where the

@@ -594,16 +594,17 @@ QAction* AddForPlayersAction(QPrintPreviewDialog& preview, bool& forPlayers) {
 }
 
 void QtDialogs::ShowPagesFor(bool print,
-                             const std::function<void(QPrinter&, bool forPlayers)>& paint) {
+                             const std::function<void(QPrinter&, bool forPlayers)>& paint,
+                             bool forPlayers) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(SystemPageLayout());
-    bool forPlayers = false;
     if (print) {
         QPrintDialog dialog(&printer, parent_);
         auto* tab = new QWidget;
         tab->setWindowTitle(QStringLiteral("F\u00fcr Spieler"));
         auto* box = new QCheckBox(ForPlayersText(), tab);
         box->setObjectName(QStringLiteral("forPlayers"));
+        box->setChecked(forPlayers);
         auto* layout = new QVBoxLayout(tab);
         layout->addWidget(box);
         layout->addStretch();

@@ -91,9 +91,9 @@ public:
     std::optional<QString> AskMapSavePath(const QString& name) override;
     std::optional<QString> AskExportPath(const QString& name) override;
     void ShowPages(bool print, const std::function<void(QPrinter&)>& paint) override;
-    std::optional<ExportChoice> AskExport(const QString& name, bool forPlayers) override;
-    void ShowPagesFor(bool print,
-                      const std::function<void(QPrinter&, bool forPlayers)>& paint) override;
+    std::optional<ExportChoice> AskExport(const QString& name, bool forPlayers = false) override;
+    void ShowPagesFor(bool print, const std::function<void(QPrinter&, bool forPlayers)>& paint,
+                      bool forPlayers = false) override;
     std::optional<std::uint64_t> AskSeed(std::optional<std::uint64_t> suggested) override;
     std::optional<NewSectorChoice> AskNewSector(const QString& name) override;
     std::optional<QString> AskSectorSavePath(const QString& suggested) override;
@@ -106,7 +106,7 @@ public:
                                               const std::vector<SaveType>& types) override;
     std::optional<ExportChoice> AskExportOfTypes(const QString& title, const QString& name,
                                                  const std::vector<SaveType>& types,
-                                                 bool forPlayers) override;
+                                                 bool forPlayers = false) override;
     std::optional<int> AskScale(int suggested, int largest) override;
     std::unique_ptr<Progress> StartProgress(const QString& label, int steps,
                                             QWidget* parent) override;

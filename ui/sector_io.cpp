@@ -430,7 +430,8 @@ constexpr int LargestPictureScale = 4;
 } // namespace
 
 std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& sector,
-                                    const QString& name, const SectorNotes& notes) {
+                                    const QString& name, const SectorNotes& notes,
+                                    bool presetForPlayers) {
     const SectorFormatList formats = SectorExportFormats();
     const std::vector<SaveType> types = ExportTypes(formats);
     QStringList extensions;
@@ -449,7 +450,8 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
                    dialogs.ShowMessage(MessageKind::Confirmation,
                                        ReplaceFileQuestion(file.fileName()),
                                        MessageButtons::YesNo) == Answer::Yes;
-        });
+        },
+        presetForPlayers);
     if (!choice)
         return std::nullopt;
     const QString& path = choice->path;
@@ -478,30 +480,33 @@ std::optional<QString> ExportSector(Dialogs& dialogs, QWidget*, const Sector& se
 }
 
 void ShowSectorPages(Dialogs& dialogs, QWidget*, const Sector& gameMasters, bool print,
-                     const SectorNotes& notes) {
+                     const SectorNotes& notes, bool presetForPlayers) {
     // The preview paints from inside Qt's dialog, which no failure may pass
     // through: it is kept until the dialog is over and reported then.
     std::exception_ptr failure;
     // Made once, when first asked for: the preview paints again and again.
     std::optional<Sector> players;
-    dialogs.ShowPagesFor(print, [&](QPrinter& printer, bool forPlayers) {
-        if (failure)
-            return;
-        try {
-            if (forPlayers && !players)
-                players = ForPlayers(gameMasters, notes).sector;
-            const Sector& sector = forPlayers ? *players : gameMasters;
-            // Printed to a PDF, the pages carry the title an exported one has.
-            // The page layout is the printer's: the dialogs start it at the
-            // Sektorheft's own, a system's, and the user may have changed it.
-            printer.setDocName(SectorBookTitle(sector));
-            PaintThenEnd(printer, [&](QPainter& painter) {
-                PaintSectorBook(painter, printer, sector, QDate::currentDate());
-            });
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
+    dialogs.ShowPagesFor(
+        print,
+        [&](QPrinter& printer, bool forPlayers) {
+            if (failure)
+                return;
+            try {
+                if (forPlayers && !players)
+                    players = ForPlayers(gameMasters, notes).sector;
+                const Sector& sector = forPlayers ? *players : gameMasters;
+                // Printed to a PDF, the pages carry the title an exported one has.
+                // The page layout is the printer's: the dialogs start it at the
+                // Sektorheft's own, a system's, and the user may have changed it.
+                printer.setDocName(SectorBookTitle(sector));
+                PaintThenEnd(printer, [&](QPainter& painter) {
+                    PaintSectorBook(painter, printer, sector, QDate::currentDate());
+                });
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        presetForPlayers);
     if (failure)
         std::rethrow_exception(failure);
 }

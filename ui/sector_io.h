@@ -79,11 +79,14 @@ std::optional<Sector> ReadSectorFolder(const QString& folder, Dialogs& dialogs, 
 // The dialog's "Für Spieler" writes the players' form, made with `notes`.
 // The file written; nothing when cancelled or failed, a failure reported.
 std::optional<QString> ExportSector(Dialogs& dialogs, QWidget* parent, const Sector& sector,
-                                    const QString& name, const SectorNotes& notes = {});
+                                    const QString& name, const SectorNotes& notes = {},
+                                    bool forPlayers = false);
 
 // "Seitenansicht..." (print false) and "Drucken...": the Sektorheft's pages,
 // of the players' sector (see ForPlayers) where "Für Spieler" is chosen.
+// `forPlayers`: the choice at first, on from the players' view; so too for
+// ExportSector.
 void ShowSectorPages(Dialogs& dialogs, QWidget* parent, const Sector& sector, bool print,
-                     const SectorNotes& notes = {});
+                     const SectorNotes& notes = {}, bool forPlayers = false);
 
 } // namespace kelvoran

@@ -575,6 +575,14 @@ void SectorWindow::SetPlayersView(bool on) {
     HexMenu->close();
     Map->SetPlayersView(on);
     Notes->SetPlayersView(on);
+    // A hidden system's window would show the players all of it. Closing it
+    // loses nothing: its document stays in the sector, the typed cell too.
+    if (on)
+        for (TTable* table : SystemWindows())
+            if (table->Document().Notes().SystemHidden()) {
+                table->CommitOpenEditor();
+                table->CloseAgreed();
+            }
 }
 
 bool SectorWindow::ShowsSystem(HexCoord hex) const {
@@ -690,10 +698,16 @@ bool SectorWindow::InsertSystemFile(HexCoord hex) {
     if (!path)
         return false;
     // Read before anything is asked or changed: a file that fails changes
-    // nothing.
-    SystemSheet sheet = ReadFormatOfPath(*path).read(*path);
+    // nothing. Read as a system window opens it, with the notes beside a
+    // system file or in a JSON: the rows they hide stay hidden.
+    SystemDocument read;
+    const std::optional<QString> message = ReadDocumentFile(read, *path);
     RememberDialogFolder(*path);
-    return MayDiscard(hex) && document_->InsertSystem(hex, std::move(sheet));
+    if (!MayDiscard(hex) || !document_->InsertSystem(hex, read.Sheet(), read.Notes()))
+        return false;
+    if (message)
+        dialogs_.ShowMessage(MessageKind::Information, *message, MessageButtons::Ok);
+    return true;
 }
 
 bool SectorWindow::MayReplace(const QString& path) {

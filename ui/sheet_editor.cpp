@@ -125,8 +125,10 @@ void SheetEditor::Copy() {
             emit Done(QStringLiteral("Auswahl kopiert"));
         return;
     }
+    // A cell the view hides is not there to be copied.
     const QModelIndex current = view_.currentIndex();
-    if (!current.isValid())
+    if (!current.isValid() || view_.isRowHidden(current.row()) ||
+        view_.isColumnHidden(current.column()))
         return;
     QGuiApplication::clipboard()->setText(current.data(Qt::EditRole).toString());
     emit Done(QStringLiteral("Zelle kopiert"));

@@ -353,7 +353,8 @@ void TTable::CommitOpenEditor() {
 }
 
 void TTable::CopySeed() {
-    const std::optional<std::uint64_t> seed = document_->Seed();
+    // The seed rolls the rows the players' view hides again.
+    const std::optional<std::uint64_t> seed = players_ ? std::nullopt : document_->Seed();
     if (!seed)
         return;
     QGuiApplication::clipboard()->setText(QString::number(*seed));
@@ -419,7 +420,8 @@ bool TTable::WriteSystemFile(const QString& path) {
 
 std::optional<ExportChoice> TTable::AskOtherFilePath(
     const FormatList& formats,
-    const std::function<std::optional<ExportChoice>(const ExportChoice& offered)>& ask) {
+    const std::function<std::optional<ExportChoice>(const ExportChoice& offered)>& ask,
+    bool forPlayers) {
     CommitOpenEditor();
     // Offered under the window's name, without the system file's extension.
     QString name = Caption();
@@ -435,8 +437,9 @@ std::optional<ExportChoice> TTable::AskOtherFilePath(
         name = SafeOfferedName(name, extensions);
     }
     // As for the system file: No to replacing a file goes back to the dialog.
-    return AskFileToWrite(name, ask,
-                          [this](const QString& path) { return MayReplaceFile(dialogs_, path); });
+    return AskFileToWrite(
+        name, ask, [this](const QString& path) { return MayReplaceFile(dialogs_, path); },
+        forPlayers);
 }
 
 bool TTable::SaveMapAs() {
@@ -458,10 +461,12 @@ bool TTable::SaveMapAs() {
 }
 
 bool TTable::ExportSystem() {
-    const std::optional<ExportChoice> choice =
-        AskOtherFilePath(ExportFormats(), [this](const ExportChoice& offered) {
+    const std::optional<ExportChoice> choice = AskOtherFilePath(
+        ExportFormats(),
+        [this](const ExportChoice& offered) {
             return dialogs_.AskExport(offered.path, offered.forPlayers);
-        });
+        },
+        players_);
     if (!choice)
         return false;
     const QString& path = choice->path;
@@ -483,24 +488,29 @@ void TTable::ShowPages(bool print) {
     // The preview paints from inside Qt's dialog, which no failure may pass
     // through: it is kept until the dialog is over and reported then.
     std::exception_ptr failure;
-    dialogs_.ShowPagesFor(print, [this, &failure](QPrinter& printer, bool forPlayers) {
-        if (failure)
-            return;
-        try {
-            // Printed to a PDF, the pages carry the title an exported PDF has.
-            printer.setDocName(SystemPdfTitle(Caption()));
-            PaintThenEnd(printer, [&](QPainter& painter) {
-                if (!forPlayers) {
-                    SystemPages(Sheet(), Caption(), QDate::currentDate()).Paint(painter, printer);
-                    return;
-                }
-                const PlayersSystem players = ForPlayers(Sheet(), document_->Notes());
-                SystemPages(players.sheet, Caption(), QDate::currentDate()).Paint(painter, printer);
-            });
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
+    dialogs_.ShowPagesFor(
+        print,
+        [this, &failure](QPrinter& printer, bool forPlayers) {
+            if (failure)
+                return;
+            try {
+                // Printed to a PDF, the pages carry the title an exported PDF has.
+                printer.setDocName(SystemPdfTitle(Caption()));
+                PaintThenEnd(printer, [&](QPainter& painter) {
+                    if (!forPlayers) {
+                        SystemPages(Sheet(), Caption(), QDate::currentDate())
+                            .Paint(painter, printer);
+                        return;
+                    }
+                    const PlayersSystem players = ForPlayers(Sheet(), document_->Notes());
+                    SystemPages(players.sheet, Caption(), QDate::currentDate())
+                        .Paint(painter, printer);
+                });
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        players_);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -522,6 +532,19 @@ void TTable::SetPlayersView(bool on) {
     Notes->SetPlayersView(on);
     Map->SetPlayersView(on);
     ShowPlayersRowsAndColumns();
+    // A hidden cell left current would still be copied, and its row's
+    // notes shown: the first cell the players see is current instead.
+    const QModelIndex current = StringGrid1->currentIndex();
+    if (!on || (current.isValid() && !StringGrid1->isRowHidden(current.row()) &&
+                !StringGrid1->isColumnHidden(current.column())))
+        return;
+    int row = 0;
+    while (row < model_->rowCount() && StringGrid1->isRowHidden(row))
+        ++row;
+    int column = 0;
+    while (column < ColumnCount && StringGrid1->isColumnHidden(column))
+        ++column;
+    StringGrid1->setCurrentIndex(model_->index(row, column));
 }
 
 void TTable::ShowPlayersRowsAndColumns() {

@@ -185,9 +185,11 @@ private:
     // The path for a map or an export in one of `formats`, asked under the
     // window's name; a file that is there is replaced only when the user
     // agrees.
+    // "Für Spieler" starts as `forPlayers`.
     std::optional<ExportChoice> AskOtherFilePath(
         const FormatList& formats,
-        const std::function<std::optional<ExportChoice>(const ExportChoice& offered)>& ask);
+        const std::function<std::optional<ExportChoice>(const ExportChoice& offered)>& ask,
+        bool forPlayers = false);
     void FormShow();
     void FormActivate();
     void FormClose();

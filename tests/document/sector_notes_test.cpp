@@ -4,6 +4,7 @@
 #include "document/sector_document.h"
 
 #include "document/system_document.h"
+#include "storage/players_view.h"
 #include "tests/support/sheet_fixture.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,14 @@ SystemNotes Marked(const std::string& text) {
     notes.SetRow(1, {Note{"Zeile: " + text}, false});
     SystemMarks marks;
     marks.note = Public("System: " + text);
+    marks.hidden = true;
+    notes.SetMarks(marks);
+    return notes;
+}
+
+SystemNotes HiddenOnly() {
+    SystemNotes notes;
+    SystemMarks marks;
     marks.hidden = true;
     notes.SetMarks(marks);
     return notes;
@@ -152,13 +161,42 @@ TEST(SectorDocumentNotes, AHexsNotesLeaveAndComeBackWithItsDocument) {
         const SystemNotes kept = before->Notes();
 
         ASSERT_TRUE(edit(sector, rolled.first));
-        // What takes the hex's place starts without notes.
-        EXPECT_TRUE(sector.NotesSnapshot().Of(rolled.first).Empty());
+        // What takes the hex's place starts without notes, but for the
+        // hidden system's mark: it keeps the hidden system's name.
+        const SystemNotes after = sector.NotesSnapshot().Of(rolled.first);
+        const SystemNotes expected = sector.HexAt(rolled.first) ? HiddenOnly() : SystemNotes{};
+        EXPECT_EQ(after, expected);
         sector.UndoStack().undo();
         EXPECT_EQ(sector.SystemOf(rolled.first), before);
         EXPECT_EQ(sector.NotesSnapshot().Of(rolled.first), kept);
         sector.UndoStack().redo();
-        EXPECT_TRUE(sector.NotesSnapshot().Of(rolled.first).Empty());
+        EXPECT_EQ(sector.NotesSnapshot().Of(rolled.first), expected);
+    }
+}
+
+// Rerolled or replaced by a file, a hidden system stays hidden from the
+// players, name and all; a public one stays public.
+TEST(SectorDocumentNotes, ARerolledOrInsertedSystemKeepsTheHexsHiddenMark) {
+    const std::vector<std::pair<const char*, std::function<bool(SectorDocument&, HexCoord)>>>
+        edits = {
+            {"reroll", [](SectorDocument& s, HexCoord h) { return s.RollHex(h, 7).has_value(); }},
+            {"insert",
+             [](SectorDocument& s, HexCoord h) {
+                 return s.InsertSystem(h, testing::SheetOf({"Fremd;Planet"}));
+             }},
+        };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        Rolled rolled;
+        SectorDocument& sector = rolled.sector;
+        ASSERT_TRUE(sector.RenameHex(rolled.first, "Geheime-Werft"));
+        ASSERT_TRUE(sector.SystemOf(rolled.first)->SetSystemHidden(true, QStringLiteral("x")));
+        ASSERT_TRUE(edit(sector, rolled.first));
+        ASSERT_TRUE(edit(sector, rolled.second));
+        const PlayersSector players = ForPlayers(sector.Snapshot(), sector.NotesSnapshot());
+        EXPECT_EQ(players.sector.SystemAt(rolled.first), nullptr);
+        EXPECT_NE(players.sector.SystemAt(rolled.second), nullptr);
+        EXPECT_FALSE(sector.NotesSnapshot().Of(rolled.second).SystemHidden());
     }
 }
 

@@ -91,8 +91,11 @@ public:
     std::deque<bool> exportForPlayers;
     // What "Für Spieler" was at first in each export dialog.
     std::vector<bool> offeredForPlayers;
-    std::optional<ExportChoice> AskExport(const QString& name, bool offered) override {
+    // How each export dialog, typed or not, started, in the dialogs' order.
+    std::vector<bool> presetForPlayers;
+    std::optional<ExportChoice> AskExport(const QString& name, bool offered = false) override {
         offeredForPlayers.push_back(offered);
+        presetForPlayers.push_back(offered);
         std::optional<QString> path = AskExportPath(name);
         bool forPlayers = offered;
         if (!exportForPlayers.empty()) {
@@ -103,11 +106,14 @@ public:
             return std::nullopt;
         return ExportChoice{*path, forPlayers};
     }
-    // "Für Spieler" in the print preview or print dialog.
-    bool pagesForPlayers = false;
-    void ShowPagesFor(bool print,
-                      const std::function<void(QPrinter&, bool forPlayers)>& paint) override {
-        ShowPages(print, [&](QPrinter& printer) { paint(printer, pagesForPlayers); });
+    // "Für Spieler" in the print preview or print dialog; as it started
+    // where the script says nothing.
+    std::optional<bool> pagesForPlayers;
+    void ShowPagesFor(bool print, const std::function<void(QPrinter&, bool forPlayers)>& paint,
+                      bool forPlayers = false) override {
+        presetForPlayers.push_back(forPlayers);
+        const bool chosen = pagesForPlayers.value_or(forPlayers);
+        ShowPages(print, [&](QPrinter& printer) { paint(printer, chosen); });
     }
     std::optional<QString> AskMapSavePath(const QString& name) override {
         mapNames.append(name);
@@ -182,8 +188,9 @@ public:
     std::vector<bool> typedOfferedForPlayers;
     std::optional<ExportChoice> AskExportOfTypes(const QString& title, const QString& name,
                                                  const std::vector<SaveType>& types,
-                                                 bool offered) override {
+                                                 bool offered = false) override {
         typedOfferedForPlayers.push_back(offered);
+        presetForPlayers.push_back(offered);
         std::optional<QString> path = AskSavePathOfTypes(title, name, types);
         bool forPlayers = offered;
         if (!typedExportForPlayers.empty()) {

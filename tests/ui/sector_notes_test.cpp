@@ -9,15 +9,21 @@
 #include "document/sector_document.h"
 #include "document/system_document.h"
 #include "storage/notes_file.h"
+#include "storage/players_view.h"
 #include "storage/sector_file.h"
 #include "storage/system_file.h"
+#include "storage/windows1252.h"
 #include "ui/edit_menu.h"
 #include "ui/notes_panel.h"
 #include "ui/sector_window.h"
+#include "ui/table.h"
 #include "ui/window_menu.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -387,6 +393,200 @@ TEST_F(SectorNotesWindows, ExportAndPagesForThePlayersLeaveTheHiddenSystemOut) {
             << (forPlayers ? "players" : "game master");
     }
     EXPECT_EQ(dialogs.previews, 2);
+}
+
+// A hidden system's window open before the players' view would show them
+// all of it: switching closes it, the cell being typed kept, and it is not
+// opened again while the view is on.
+TEST_F(SectorNotesWindows, ThePlayersViewClosesAHiddenSystemsWindow) {
+    ASSERT_NE(host->OpenSectorSystem(*sector, open), nullptr);
+    TTable* hidden = host->OpenSectorSystem(*sector, secret);
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_EQ(host->Tables().size(), 2);
+    host->MdiArea->setActiveSubWindow(hidden);
+    ASSERT_NE(TypeIntoCell(*hidden->StringGrid1, 0, colType, QStringLiteral("Werft"), false),
+              nullptr);
+
+    host->Spieleransicht->trigger();
+    FlushDeferredDeletes();
+    ASSERT_EQ(host->Tables().size(), 1);
+    EXPECT_EQ(host->Tables().front(), sector->SystemWindowOf(open));
+    EXPECT_EQ(Document().SystemOf(secret)->Sheet().CellText(colType, 1), "Werft");
+    // The "Fenster" menu lists the open windows.
+    for (const QMdiSubWindow* window : OpenWindows(*host->MdiArea))
+        EXPECT_FALSE(window->windowTitle().contains(QString::fromStdString(SecretName)))
+            << ToStd(window->windowTitle());
+    EXPECT_EQ(host->OpenSectorSystem(*sector, secret), nullptr);
+    EXPECT_EQ(host->Tables().size(), 1);
+
+    // Nothing was lost: back in the game master's view it opens as it was.
+    host->Spieleransicht->trigger();
+    TTable* again = host->OpenSectorSystem(*sector, secret);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Sheet().CellText(colType, 1), "Werft");
+}
+
+// A system's seed rolls its hidden rows again, as the sector's does: a
+// system window in the players' view neither shows it nor copies it.
+TEST_F(SectorNotesWindows, ThePlayersViewKeepsASystemsSeed) {
+    TTable* table = host->OpenSectorSystem(*sector, open);
+    ASSERT_NE(table, nullptr);
+    const std::optional<std::uint64_t> seed = table->Document().Seed();
+    ASSERT_TRUE(seed);
+    const QString shown = QStringLiteral("Startwert: %1").arg(*seed);
+    ASSERT_EQ(host->Status->text(), shown);
+    ASSERT_TRUE(Edit().StartwertKopieren->isEnabled());
+
+    host->Spieleransicht->trigger();
+    host->MdiArea->setActiveSubWindow(table);
+    EXPECT_EQ(host->Status->text(), QString());
+    EXPECT_FALSE(Edit().StartwertKopieren->isEnabled());
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+    table->CopySeed();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
+
+    host->Spieleransicht->trigger();
+    EXPECT_EQ(host->Status->text(), shown);
+    EXPECT_TRUE(Edit().StartwertKopieren->isEnabled());
+}
+
+// What was current when the players' view came on may be hidden: the grid
+// moves off it, "Kopieren" copies no hidden cell, and the notes panel tells
+// nothing of a hidden row or column.
+TEST_F(SectorNotesWindows, ThePlayersViewShowsNothingOfAHiddenCurrentCell) {
+    TTable* table = host->OpenSectorSystem(*sector, open);
+    ASSERT_NE(table, nullptr);
+    SystemDocument& doc = table->Document();
+    const std::string hiddenNote = "Oeffentliche Notiz der verborgenen Zeile";
+    ASSERT_TRUE(doc.SetRowHidden(2, true, QStringLiteral("x")));
+    ASSERT_TRUE(doc.SetRowNote(2, Note{hiddenNote, false}, QStringLiteral("x")));
+    ASSERT_TRUE(doc.SetColumnHidden(colName, true, QStringLiteral("x")));
+    // Model row 1 is sheet row 2.
+    table->StringGrid1->setCurrentIndex(table->StringGrid1->model()->index(1, colName));
+    const std::vector<int> shown = PlayersRows(doc.Sheet(), doc.Notes());
+    ASSERT_GE(shown.size(), 2U);
+    ASSERT_EQ(std::count(shown.begin(), shown.end(), 2), 0);
+    const QString name = QStringLiteral("Geheimname");
+    doc.WriteCell(colName, shown[1], "Geheimname");
+    const QString type = DecodeWindows1252(doc.Sheet().CellText(colType, shown[1]));
+
+    host->Spieleransicht->trigger();
+    host->MdiArea->setActiveSubWindow(table);
+    const QModelIndex current = table->StringGrid1->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_FALSE(table->StringGrid1->isRowHidden(current.row()));
+    EXPECT_FALSE(table->StringGrid1->isColumnHidden(current.column()));
+    EXPECT_NE(table->Notes->RowNote->View->toPlainText().toStdString(), hiddenNote);
+
+    // The players' second row, numbered so, without the hidden name.
+    table->SelectRow(shown[1]);
+    EXPECT_EQ(table->Notes->RowTitle->text(),
+              QStringLiteral("Zeile 2") +
+                  (type.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(type)));
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+    Edit().Kopieren->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              table->StringGrid1->currentIndex().data(Qt::EditRole).toString());
+    EXPECT_NE(QGuiApplication::clipboard()->text(), name);
+
+    // A hidden cell made current all the same is neither copied nor shown.
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+    table->StringGrid1->setCurrentIndex(table->StringGrid1->model()->index(1, colName));
+    Edit().Kopieren->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
+    EXPECT_EQ(table->Notes->RowTitle->text(), QStringLiteral("Keine Zeile"));
+    EXPECT_EQ(table->Notes->RowNote->View->toPlainText(), QString());
+}
+
+// "Systemdatei einfügen" reads a system file with the notes beside it, as
+// opening it does: the rows the game master hid stay hidden, and a file put
+// onto a hidden system keeps its own marks and the hex's secret.
+TEST_F(SectorNotesWindows, InsertingASystemFileBringsItsNotes) {
+    SystemDocument& saved = *Document().SystemOf(open);
+    ASSERT_TRUE(saved.SetRowHidden(2, true, QStringLiteral("x")));
+    const QString path = PathOf(QStringLiteral("Offen.KVX"));
+    dialogs.savePaths = {path};
+    ASSERT_TRUE(sector->SaveHexAs(open));
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral(".notizen")));
+
+    dialogs.openPaths = {path};
+    ASSERT_TRUE(sector->InsertSystemFile(empty));
+    EXPECT_EQ(Document().SystemOf(empty)->Notes(), saved.Notes());
+    const PlayersSector players = ForPlayers(Document().Snapshot(), Document().NotesSnapshot());
+    ASSERT_NE(players.sector.SystemAt(empty), nullptr);
+    EXPECT_EQ(players.sector.SystemAt(empty)->sheet.RowCount(),
+              players.sector.SystemAt(open)->sheet.RowCount());
+    // Undoable as one step, as before.
+    EXPECT_EQ(Document().UndoStack().undoText(), QStringLiteral("Systemdatei einfügen"));
+
+    dialogs.openPaths = {path};
+    dialogs.answers.push_back(Answer::Ok);
+    ASSERT_TRUE(sector->InsertSystemFile(secret));
+    const SystemNotes& onSecret = Document().SystemOf(secret)->Notes();
+    EXPECT_TRUE(onSecret.SystemHidden());
+    EXPECT_TRUE(onSecret.Row(2).hidden);
+    EXPECT_EQ(onSecret.SystemNote(), saved.Notes().SystemNote());
+    const PlayersSector after = ForPlayers(Document().Snapshot(), Document().NotesSnapshot());
+    EXPECT_EQ(after.sector.SystemAt(secret), nullptr);
+}
+
+// A system's note and marks edited in the sector window's panel are that
+// window's last edits: "Rückgängig" there undoes them, and nothing before.
+TEST_F(SectorNotesWindows, RueckgaengigInTheSectorWindowUndoesItsSystemNoteEdits) {
+    ASSERT_TRUE(Document().RenameHex(open, "Umbenannt"));
+    TTable* table = host->OpenSectorSystem(*sector, open);
+    ASSERT_NE(table, nullptr);
+    host->MdiArea->setActiveSubWindow(sector);
+    Click(open);
+    TypeNote("Systemnotiz", QStringLiteral(" und mehr"));
+    SystemDocument& system = *Document().SystemOf(open);
+    ASSERT_EQ(system.Notes().SystemNote().text, "Offene Notiz und mehr");
+    // The system's window shows it as well.
+    EXPECT_EQ(table->Notes->SystemNote->View->toPlainText(),
+              QStringLiteral("Offene Notiz und mehr"));
+    EXPECT_EQ(Edit().Rueckgaengig->text(), QStringLiteral("&Rückgängig: Notiz"));
+
+    Edit().Rueckgaengig->trigger();
+    EXPECT_EQ(system.Notes().SystemNote().text, "Offene Notiz");
+    EXPECT_EQ(Document().HexAt(open)->name, "Umbenannt");
+
+    // Both "Nur Spielleitung" boxes, one step each.
+    Part<QCheckBox>("SystemSpielleitung")->click();
+    Part<QCheckBox>("SystemnotizSpielleitung")->click();
+    ASSERT_TRUE(system.Notes().SystemHidden());
+    ASSERT_TRUE(system.Notes().SystemNote().hidden);
+    Edit().Rueckgaengig->trigger();
+    EXPECT_TRUE(system.Notes().SystemHidden());
+    EXPECT_FALSE(system.Notes().SystemNote().hidden);
+    Edit().Rueckgaengig->trigger();
+    EXPECT_FALSE(system.Notes().SystemHidden());
+    EXPECT_EQ(Document().HexAt(open)->name, "Umbenannt");
+    Edit().Rueckgaengig->trigger();
+    EXPECT_NE(Document().HexAt(open)->name, "Umbenannt");
+}
+
+// From the players' view the export dialog and the pages start with "Für
+// Spieler" chosen, in system and sector windows alike; otherwise without.
+TEST_F(SectorNotesWindows, HandoutsFromThePlayersViewStartForThePlayers) {
+    TTable* table = host->OpenSectorSystem(*sector, open);
+    ASSERT_NE(table, nullptr);
+    const auto handouts = [&] {
+        host->MdiArea->setActiveSubWindow(table);
+        dialogs.exportPaths.push_back(std::nullopt);
+        host->Exportieren->trigger();
+        host->Seitenansicht->trigger();
+        host->MdiArea->setActiveSubWindow(sector);
+        dialogs.typedSavePaths.push_back(std::nullopt);
+        host->Exportieren->trigger();
+        host->Seitenansicht->trigger();
+    };
+    handouts();
+    EXPECT_EQ(dialogs.presetForPlayers, std::vector<bool>(4, false));
+    dialogs.presetForPlayers.clear();
+    host->Spieleransicht->trigger();
+    handouts();
+    EXPECT_EQ(dialogs.presetForPlayers, std::vector<bool>(4, true));
+    EXPECT_EQ(dialogs.previews, 4);
 }
 
 } // namespace
