@@ -7,6 +7,7 @@
 #include "system_notes.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
 
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,40 @@ template <typename Writer> void WriteColumns(Writer& w, std::uint16_t columns) {
         if ((static_cast<unsigned>(columns) >> c & 1U) != 0)
             w.Int(c);
     w.EndArray();
+}
+
+// A row's mark and note as members of the object being written, each only
+// where it has one: a row without notes is written as it was before there
+// were notes.
+template <typename Writer> void WriteRowMembers(Writer& w, const RowNotes& notes) {
+    if (notes.hidden) {
+        Key(w, "hidden");
+        w.Bool(true);
+    }
+    if (!notes.note.IsDefault()) {
+        Key(w, "note");
+        WriteNote(w, notes.note);
+    }
+}
+
+// A system's note, hidden mark and hidden columns (on one line) as members
+// of the object being written, each only where it has one. A pretty writer:
+// the columns' line is its format.
+template <typename PrettyWriter> void WriteMarksMembers(PrettyWriter& w, const SystemMarks& marks) {
+    if (!marks.note.IsDefault()) {
+        Key(w, "note");
+        WriteNote(w, marks.note);
+    }
+    if (marks.hidden) {
+        Key(w, "hidden");
+        w.Bool(true);
+    }
+    if (marks.hiddenColumns != 0) {
+        Key(w, "hiddenColumns");
+        w.SetFormatOptions(rapidjson::kFormatSingleLineArray);
+        WriteColumns(w, marks.hiddenColumns);
+        w.SetFormatOptions(rapidjson::kFormatDefault);
+    }
 }
 
 // [{"text": ..., "origin": ...}, ...]

@@ -64,14 +64,7 @@ template <typename Writer> void WriteRowNotes(Writer& w, const SystemNotes::Entr
     w.StartObject();
     WriteKey(w, "row");
     w.Int(entry.row);
-    if (entry.notes.hidden) {
-        WriteKey(w, "hidden");
-        w.Bool(true);
-    }
-    if (!entry.notes.note.IsDefault()) {
-        WriteKey(w, "note");
-        notes_json::WriteNote(w, entry.notes.note);
-    }
+    notes_json::WriteRowMembers(w, entry.notes);
     w.EndObject();
 }
 
@@ -80,21 +73,7 @@ template <typename Writer> void WriteRowNotes(Writer& w, const SystemNotes::Entr
 // written as it was before there were notes.
 void WriteSystemNotes(JsonWriter& writer, const SystemNotes& notes) {
     auto& w = writer.Pretty();
-    const SystemMarks& marks = notes.Marks();
-    if (!marks.note.IsDefault()) {
-        WriteKey(w, "note");
-        notes_json::WriteNote(w, marks.note);
-    }
-    if (marks.hidden) {
-        WriteKey(w, "hidden");
-        w.Bool(true);
-    }
-    if (marks.hiddenColumns != 0) {
-        WriteKey(w, "hiddenColumns");
-        w.SetFormatOptions(rapidjson::kFormatSingleLineArray);
-        notes_json::WriteColumns(w, marks.hiddenColumns);
-        w.SetFormatOptions(rapidjson::kFormatDefault);
-    }
+    notes_json::WriteMarksMembers(w, notes.Marks());
     if (!notes.Rows().empty()) {
         WriteKey(w, "rowNotes");
         writer.Lines(notes.Rows(), [](auto& line, const SystemNotes::Entry& entry) {

@@ -90,19 +90,6 @@ bool IsSatellite(BodyKind kind) {
     return kind == BodyKind::Moon || kind == BodyKind::Ring;
 }
 
-// A row's notes and marks, where it has any: a system without notes is
-// written as it always was.
-template <typename Writer> void WriteRowNotes(Writer& w, const RowNotes& notes) {
-    if (notes.hidden) {
-        WriteKey(w, "hidden");
-        w.Bool(true);
-    }
-    if (!notes.note.IsDefault()) {
-        WriteKey(w, "note");
-        notes_json::WriteNote(w, notes.note);
-    }
-}
-
 // One body with its stations and satellites, the keys by its kind.
 template <typename Writer>
 void WriteBody(Writer& w, CellValues& values, const Body& body, const SystemNotes& notes) {
@@ -152,7 +139,7 @@ void WriteBody(Writer& w, CellValues& values, const Body& body, const SystemNote
     }
     if (IsSatellite(body.kind))
         number("distance", cells.Cell(colCompanion));
-    WriteRowNotes(w, notes.Row(body.row));
+    notes_json::WriteRowMembers(w, notes.Row(body.row));
     WriteKey(w, "stations");
     w.StartArray();
     for (const Body& station : body.stations)
@@ -185,7 +172,7 @@ void WriteOther(Writer& w, const OtherRow& other, const SystemNotes& notes) {
     w.Int(other.row);
     WriteKey(w, "reason");
     w.String(ReasonName(other.reason));
-    WriteRowNotes(w, notes.Row(other.row));
+    notes_json::WriteRowMembers(w, notes.Row(other.row));
     w.EndObject();
 }
 
@@ -815,21 +802,7 @@ QByteArray SystemJson(const SystemSheet& sheet, const SystemNotes& notes) {
         writer.Lines(reading.otherRows,
                      [&](auto& line, const OtherRow& other) { WriteOther(line, other, notes); });
         // The system's own notes and marks, only where it has any.
-        const SystemMarks& marks = notes.Marks();
-        if (!marks.note.IsDefault()) {
-            WriteKey(w, "note");
-            notes_json::WriteNote(w, marks.note);
-        }
-        if (marks.hidden) {
-            WriteKey(w, "hidden");
-            w.Bool(true);
-        }
-        if (marks.hiddenColumns != 0) {
-            WriteKey(w, "hiddenColumns");
-            w.SetFormatOptions(rapidjson::kFormatSingleLineArray);
-            notes_json::WriteColumns(w, marks.hiddenColumns);
-            w.SetFormatOptions(rapidjson::kFormatDefault);
-        }
+        notes_json::WriteMarksMembers(w, notes.Marks());
         if (!notes.Unplaced().empty()) {
             WriteKey(w, "unplacedNotes");
             notes_json::WriteUnplaced(w, notes.Unplaced());
