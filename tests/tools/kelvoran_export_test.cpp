@@ -2,6 +2,7 @@
 #include "generator/sector.h"
 #include "storage/sector_file.h"
 #include "storage/system_file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/golden.h"
 #include <QByteArray>
 
@@ -151,16 +152,8 @@ Result Export(const std::vector<std::string>& args, const RunOptions& options = 
     return result;
 }
 
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using kelvoran::testing::ReadBytes;
+using kelvoran::testing::WriteBytes;
 
 std::string Std(const QString& text) {
     return text.toStdString();

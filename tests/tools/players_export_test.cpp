@@ -5,6 +5,7 @@
 #include "storage/sector_file.h"
 #include "storage/system_file.h"
 #include "storage/system_json.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/secret_sector.h"
 #include "tests/support/secret_system.h"
 #include "tests/ui/pdf_tools.h"
@@ -47,16 +48,8 @@ Outcome Export(const QStringList& args) {
             process.readAllStandardError()};
 }
 
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using kelvoran::testing::ReadBytes;
+using kelvoran::testing::WriteBytes;
 
 // What a reader of the file sees: a PDF's text, the other forms' bytes.
 std::string Readable(const QString& path) {
