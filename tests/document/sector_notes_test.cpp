@@ -140,19 +140,27 @@ TEST(SectorDocumentNotes, EditingAHexsNotesModifiesTheSectorAndTellsTheHex) {
     EXPECT_FALSE(system.Modified());
 }
 
+// The edits that take a hex's document out of the sector: those that put
+// another system in its place (`replacing`), and the removal.
+using HexEdit = std::pair<const char*, std::function<bool(SectorDocument&, HexCoord)>>;
+std::vector<HexEdit> HexLeavingEdits(bool replacingOnly) {
+    std::vector<HexEdit> edits = {
+        {"reroll", [](SectorDocument& s, HexCoord h) { return s.RollHex(h, 7).has_value(); }},
+        {"insert",
+         [](SectorDocument& s, HexCoord h) {
+             return s.InsertSystem(h, testing::SheetOf({"Fremd;Planet"}));
+         }},
+    };
+    if (!replacingOnly)
+        edits.insert(edits.begin(),
+                     {"remove", [](SectorDocument& s, HexCoord h) { return s.RemoveSystem(h); }});
+    return edits;
+}
+
 // Every edit that takes a hex's document out of the sector keeps it, and
 // with it its notes, in the undo command; undo brings both back.
 TEST(SectorDocumentNotes, AHexsNotesLeaveAndComeBackWithItsDocument) {
-    const std::vector<std::pair<const char*, std::function<bool(SectorDocument&, HexCoord)>>>
-        edits = {
-            {"remove", [](SectorDocument& s, HexCoord h) { return s.RemoveSystem(h); }},
-            {"reroll", [](SectorDocument& s, HexCoord h) { return s.RollHex(h, 7).has_value(); }},
-            {"insert",
-             [](SectorDocument& s, HexCoord h) {
-                 return s.InsertSystem(h, testing::SheetOf({"Fremd;Planet"}));
-             }},
-        };
-    for (const auto& [name, edit] : edits) {
+    for (const auto& [name, edit] : HexLeavingEdits(false)) {
         SCOPED_TRACE(name);
         Rolled rolled;
         SectorDocument& sector = rolled.sector;
@@ -177,15 +185,7 @@ TEST(SectorDocumentNotes, AHexsNotesLeaveAndComeBackWithItsDocument) {
 // Rerolled or replaced by a file, a hidden system stays hidden from the
 // players, name and all; a public one stays public.
 TEST(SectorDocumentNotes, ARerolledOrInsertedSystemKeepsTheHexsHiddenMark) {
-    const std::vector<std::pair<const char*, std::function<bool(SectorDocument&, HexCoord)>>>
-        edits = {
-            {"reroll", [](SectorDocument& s, HexCoord h) { return s.RollHex(h, 7).has_value(); }},
-            {"insert",
-             [](SectorDocument& s, HexCoord h) {
-                 return s.InsertSystem(h, testing::SheetOf({"Fremd;Planet"}));
-             }},
-        };
-    for (const auto& [name, edit] : edits) {
+    for (const auto& [name, edit] : HexLeavingEdits(true)) {
         SCOPED_TRACE(name);
         Rolled rolled;
         SectorDocument& sector = rolled.sector;
