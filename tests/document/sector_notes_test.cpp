@@ -141,7 +141,8 @@ TEST(SectorDocumentNotes, EditingAHexsNotesModifiesTheSectorAndTellsTheHex) {
 }
 
 // The edits that take a hex's document out of the sector: those that put
-// another system in its place (`replacing`), and the removal.
+// another system in its place (all that `replacingOnly` asks for), and the
+// removal.
 using HexEdit = std::pair<const char*, std::function<bool(SectorDocument&, HexCoord)>>;
 std::vector<HexEdit> HexLeavingEdits(bool replacingOnly) {
     std::vector<HexEdit> edits = {
