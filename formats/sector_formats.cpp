@@ -22,8 +22,7 @@ const std::array<SectorFormat, 6> Formats = {{
      .help = "der Sektor als JSON: die Sektordatei selbst",
      .kind = SectorFormatKind::Document,
      .text = true,
-     .write = [](const Sector& sector,
-                 const SectorNotes& notes) { return SectorJson(sector, notes); }},
+     .write = SectorJson},
     {.id = "csv",
      .extension = "csv",
      .description = "CSV-Tabelle",
@@ -62,9 +61,8 @@ const std::array<SectorFormat, 6> Formats = {{
      .help = "wieder als Sektordatei",
      .kind = SectorFormatKind::SectorFile,
      .text = true,
-     .write = [](const Sector& sector,
-                 const SectorNotes& notes) { return SectorJson(sector, notes); },
-     .read = [](const QString& path) { return ReadSectorFile(path); }},
+     .write = SectorJson,
+     .read = ReadSectorFile},
 }};
 
 using format_lookup::HasExtension;

@@ -58,9 +58,9 @@ struct SectorFormat {
     // The file's bytes, for a drawn form (the map as a picture, the
     // Sektorheft); null for a text form.
     QByteArray (*render)(const Sector& sector, const SectorDrawing& drawing) = nullptr;
-    // Reads a file of the form; null for a form that is only written.
-    // Throws FileError.
-    Sector (*read)(const QString& path) = nullptr;
+    // Reads a file of the form, its notes into `notes` where given; null for
+    // a form that is only written. Throws FileError.
+    Sector (*read)(const QString& path, SectorNotes* notes) = nullptr;
 
     bool Reads() const { return read != nullptr; }
     bool Writes() const { return write != nullptr || render != nullptr; }
